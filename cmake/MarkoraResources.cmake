@@ -1,0 +1,40 @@
+# Fonts are copied from the installed Debian font packages into the build tree and embedded
+# as Qt resources, so the program never depends on what the user's system has.
+set(MARKORA_FONT_FILES
+    /usr/share/fonts/opentype/inter/Inter-Regular.otf
+    /usr/share/fonts/opentype/inter/Inter-Medium.otf
+    /usr/share/fonts/opentype/inter/Inter-SemiBold.otf
+    /usr/share/fonts/opentype/inter/Inter-Bold.otf
+    /usr/share/fonts/opentype/inter/Inter-ExtraBold.otf
+    /usr/share/fonts/opentype/inter/Inter-Black.otf
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Italic.ttf
+    /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf)
+set(MARKORA_ICON_CODEPOINTS_SCSS
+    /usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss)
+
+function(markora_add_font_resources target)
+    set(out_dir ${CMAKE_BINARY_DIR}/embedded)
+    set(resources)
+    foreach(font ${MARKORA_FONT_FILES})
+        if(NOT EXISTS ${font})
+            message(FATAL_ERROR "Font file ${font} is missing: run scripts/setup.sh")
+        endif()
+        get_filename_component(name ${font} NAME)
+        configure_file(${font} ${out_dir}/fonts/${name} COPYONLY)
+        list(APPEND resources ${out_dir}/fonts/${name})
+    endforeach()
+    # The icon names map one to one to code points; the table comes from the icon font package.
+    file(STRINGS ${MARKORA_ICON_CODEPOINTS_SCSS} lines REGEX "^[ \t]*\"[a-z0-9_]+\": [0-9a-f]+,")
+    set(table "")
+    foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*\"([a-z0-9_]+)\": ([0-9a-f]+),.*" "\\1 \\2" entry "${line}")
+        string(APPEND table "${entry}\n")
+    endforeach()
+    file(WRITE ${out_dir}/fonts/material_icons.codepoints.tmp "${table}")
+    configure_file(${out_dir}/fonts/material_icons.codepoints.tmp
+                   ${out_dir}/fonts/material_icons.codepoints COPYONLY)
+    list(APPEND resources ${out_dir}/fonts/material_icons.codepoints)
+    qt_add_resources(${target} markora_fonts PREFIX /fonts BASE ${out_dir}/fonts FILES ${resources})
+endfunction()

@@ -1,0 +1,38 @@
+// The desktop host: creates the application and the single top-level window, lets the
+// application library build its content, and runs the event loop.
+#include "host_platform.h"
+#include "host_window.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    markora::host::prepareProcess();
+
+    std::unique_ptr<QApplication> app;
+    try {
+        app = std::make_unique<QApplication>(argc, argv);
+    } catch (...) {
+        return 1;
+    }
+
+    // Handed over to the application, which does not read them.
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+
+    int exitCode = 1;
+    {
+        markora::host::HostWindow window(arguments);
+        if (window.create(QStringLiteral("markora"), QPoint(10, 10), QSize(1280, 720))) {
+            QApplication::setQuitOnLastWindowClosed(true);
+            exitCode = QApplication::exec() == 0 ? 0 : 1;
+        }
+    }
+
+    markora::host::finishProcess();
+    return exitCode;
+}
