@@ -1,13 +1,53 @@
 #include "main/app_main.h"
 
+#include "common/logging.h"
+#include "main/markora_app.h"
+#include "services/key_storage_service.h"
+#include "services/recognition/ai_balloon_service.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QWidget>
+
+#include <sqlite3.h>
 
 namespace markora {
 
+namespace {
+
+// Loads the SQLite library once, so the first real query does not pay for it.
+bool prepareSqlite()
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+} // namespace
+
 QWidget *appMain(QWidget *host, const QStringList &arguments)
 {
-    Q_UNUSED(arguments)
-    return new QWidget(host);
+    Q_UNUSED(arguments) // handed over by the host; the application reads none
+    QCoreApplication::setApplicationName(QStringLiteral("Markora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MARKORA_VERSION));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo.svg")));
+
+    if (!prepareSqlite())
+        qCWarning(lcApp) << "SQLite could not be loaded";
+
+    const QString key = KeyStorageService::instance().loadKeys().paddle;
+    if (!key.isEmpty())
+        AiBalloonService::instance().setApiKey(key);
+
+    try {
+        return new MarkoraApp(host);
+    } catch (const std::exception &e) {
+        qCCritical(lcApp) << "application could not be built:" << e.what();
+        return nullptr;
+    }
 }
 
 } // namespace markora

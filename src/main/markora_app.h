@@ -1,0 +1,54 @@
+#pragma once
+
+#include "main/app_context.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace markora {
+
+class AppThemePresetNotifier;
+class Navigator;
+
+// The application object: owns the shared state holders and the screen stack, draws the whole
+// interface in the chosen theme preset, and is the overlay layer toasts appear in.
+class MarkoraApp final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MarkoraApp)
+
+public:
+    static constexpr int kThemeFadeMs = 200;
+
+    struct Options
+    {
+        // The update check the splash waits for; the real one when not given.
+        std::function<QCoro::Task<VersionCheckResult>()> checkVersion;
+        bool showSplash = true;
+    };
+
+    explicit MarkoraApp(QWidget *parent = nullptr);
+    MarkoraApp(Options options, QWidget *parent);
+    ~MarkoraApp() override;
+
+    static QString title() { return QStringLiteral("Markora"); }
+
+    Navigator *navigator() const { return m_navigator; }
+    AppThemePresetNotifier *themePreset() const { return m_themePreset; }
+    const AppContext &context() const { return m_context; }
+    double textScale() const { return m_textScale; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyTheme(bool animate);
+
+    AppContext m_context;
+    Navigator *m_navigator = nullptr;
+    AppThemePresetNotifier *m_themePreset = nullptr;
+    double m_textScale = 1.0;
+};
+
+} // namespace markora

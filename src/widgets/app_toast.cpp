@@ -1,0 +1,305 @@
+#include "widgets/app_toast.h"
+
+#include "widgets/app_fonts.h"
+#include "widgets/material_icon.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace markora {
+
+namespace {
+
+QPointer<ToastCard> &slot()
+{
+    static QPointer<ToastCard> current;
+    return current;
+}
+
+const char *const kOverlayProperty = "markoraToastOverlay";
+
+QColor withAlpha(QColor c, qreal alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+constexpr int kTopOffset = 24;
+constexpr int kSideMargin = 16;
+constexpr int kMinWidth = 260;
+constexpr int kMaxWidth = 480;
+
+} // namespace
+
+ToastStyle ToastStyle::of(ToastType type)
+{
+    const auto c = [](QRgb v) { return QColor::fromRgba(v); };
+    switch (type) {
+    case ToastType::golden:
+        return {c(0xFF2A1C04), c(0xFF422C0A), c(0xFF1E1303), c(0xFFFFD700), c(0xFFFFF7D6),
+                withAlpha(c(0xFFD4AF37), 0.35), QStringLiteral("auto_awesome")};
+    case ToastType::success:
+        return {c(0xFF062817), c(0xFF0F472A), c(0xFF04180E), c(0xFF4ADE80), c(0xFFF0FDF4),
+                withAlpha(c(0xFF22C55E), 0.30), QStringLiteral("check_circle")};
+    case ToastType::error:
+        return {c(0xFF330909), c(0xFF5C1717), c(0xFF200505), c(0xFFF87171), c(0xFFFEF2F2),
+                withAlpha(c(0xFFDC2626), 0.35), QStringLiteral("error")};
+    case ToastType::info:
+        return {c(0xFF0B1936), c(0xFF183160), c(0xFF091328), c(0xFF60A5FA), c(0xFFEFF6FF),
+                withAlpha(c(0xFF3B82F6), 0.35), QStringLiteral("info")};
+    }
+    return {};
+}
+
+void AppToast::golden(QWidget *context, const QString &title, const QString &subtitle,
+                      std::optional<int> durationMs, const QString &icon)
+{
+    show(context, title, durationMs.value_or(kGoldenDurationMs),
+         icon.isEmpty() ? ToastStyle::of(ToastType::golden).defaultIcon : icon, subtitle,
+         ToastType::golden);
+}
+
+void AppToast::info(QWidget *context, const QString &title, const QString &subtitle)
+{
+    show(context, title, kInfoDurationMs, ToastStyle::of(ToastType::info).defaultIcon, subtitle,
+         ToastType::info);
+}
+
+void AppToast::error(QWidget *context, const QString &title, const QString &subtitle)
+{
+    show(context, title, kErrorDurationMs, ToastStyle::of(ToastType::error).defaultIcon, subtitle,
+         ToastType::error);
+}
+
+void AppToast::setOverlayLayer(QWidget *layer)
+{
+    layer->setProperty(kOverlayProperty, true);
+}
+
+QWidget *AppToast::findOverlayLayer(QWidget *context)
+{
+    // A dialog has no overlay of its own: its toasts go to the window it belongs to.
+    for (QWidget *w = context; w; w = w->parentWidget()) {
+        if (w->property(kOverlayProperty).toBool())
+            return w;
+        const QList<QWidget *> layers = w->window()->findChildren<QWidget *>();
+        for (QWidget *candidate : layers) {
+            if (candidate->property(kOverlayProperty).toBool())
+                return candidate;
+        }
+        w = w->window();
+    }
+    return nullptr;
+}
+
+ToastCard *AppToast::current()
+{
+    return slot().data();
+}
+
+void AppToast::show(QWidget *context, const QString &title, int durationMs, const QString &icon,
+                    const QString &subtitle, ToastType type)
+{
+    if (ToastCard *old = slot().data()) {
+        slot().clear();
+        old->hide();
+        old->deleteLater();
+    }
+    QWidget *overlay = context ? AppToast::findOverlayLayer(context) : nullptr;
+    if (!overlay)
+        return;
+    auto *card = new ToastCard(overlay, title, subtitle, icon, type, durationMs);
+    slot() = card;
+    card->animateIn();
+
+    QPointer<ToastCard> guard(card);
+    QTimer::singleShot(durationMs, card, [guard] {
+        if (guard && !guard->isLeaving())
+            guard->dismiss();
+    });
+}
+
+ToastCard::ToastCard(QWidget *overlay, const QString &title, const QString &subtitle,
+                     const QString &icon, ToastType type, int durationMs)
+    : QWidget(overlay)
+    , m_title(title)
+    , m_subtitle(subtitle)
+    , m_icon(icon)
+    , m_type(type)
+    , m_durationMs(durationMs)
+    , m_style(ToastStyle::of(type))
+{
+    AppFonts::registerEmbedded();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::PointingHandCursor);
+    setObjectName(QStringLiteral("appToast"));
+    resize(cardSize() + QSize(2 * kGlowMargin, 2 * kGlowMargin));
+    overlay->installEventFilter(this);
+    placeAt(0.0);
+    raise();
+    QWidget::show();
+}
+
+QSize ToastCard::cardSize() const
+{
+    const QFontMetricsF titleMetrics(AppFonts::inter(13, QFont::Bold, 0.3));
+    const QFontMetricsF subMetrics(AppFonts::inter(11));
+    const qreal textWidth = qMax(titleMetrics.horizontalAdvance(m_title),
+                                 m_subtitle.isEmpty() ? 0.0
+                                                      : subMetrics.horizontalAdvance(m_subtitle));
+    // padding 16 | icon 20 | gap 12 | text | gap 12 | close 14 | padding 14
+    const int available = parentWidget() ? parentWidget()->width() - 2 * kSideMargin : kMaxWidth;
+    int width = qCeil(16 + 20 + 12 + textWidth + 12 + 14 + 14);
+    width = qBound(kMinWidth, width, kMaxWidth);
+    width = qMin(width, qMax(available, 120));
+    const int height = m_subtitle.isEmpty() ? 48 : 62;
+    return {width, height};
+}
+
+void ToastCard::placeAt(qreal progress)
+{
+    if (!parentWidget())
+        return;
+    const QSize card = cardSize();
+    resize(card + QSize(2 * kGlowMargin, 2 * kGlowMargin));
+    const int x = (parentWidget()->width() - card.width()) / 2 - kGlowMargin;
+    const qreal restY = kTopOffset - kGlowMargin;
+    const qreal startY = restY - 0.6 * card.height();
+    move(x, qRound(startY + (restY - startY) * QEasingCurve(QEasingCurve::OutBack).valueForProgress(progress)));
+    m_opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress);
+    update();
+}
+
+void ToastCard::animateIn()
+{
+    m_animation = new QVariantAnimation(this);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(300);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { placeAt(v.toDouble()); });
+    m_animation->start();
+}
+
+void ToastCard::finishEntrance()
+{
+    if (m_animation)
+        m_animation->stop();
+    placeAt(1.0);
+}
+
+void ToastCard::dismiss()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    const qreal from = m_animation && m_animation->state() == QAbstractAnimation::Running
+                           ? m_animation->currentValue().toDouble()
+                           : 1.0;
+    if (m_animation)
+        m_animation->stop();
+    auto *exit = new QVariantAnimation(this);
+    exit->setStartValue(from);
+    exit->setEndValue(0.0);
+    exit->setDuration(250);
+    connect(exit, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { placeAt(v.toDouble()); });
+    connect(exit, &QVariantAnimation::finished, this, [this] {
+        if (slot().data() == this)
+            slot().clear();
+        hide();
+        deleteLater();
+    });
+    exit->start();
+}
+
+bool ToastCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        placeAt(m_leaving ? m_opacity : 1.0);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToastCard::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    dismiss();
+}
+
+void ToastCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_opacity);
+    const QRectF card(kGlowMargin, kGlowMargin, width() - 2 * kGlowMargin,
+                      height() - 2 * kGlowMargin);
+    constexpr qreal radius = 12.0;
+
+    // Soft shadows drawn as stacked translucent outlines: a dark one 2 down (blur 10) and the
+    // type's glow 4 down (blur 16).
+    const auto softShadow = [&](const QColor &color, qreal blur, qreal dy) {
+        const int steps = 8;
+        for (int i = steps; i >= 1; --i) {
+            const qreal spread = blur * i / steps;
+            QColor c = color;
+            c.setAlphaF(float(color.alphaF() * (1.0 - qreal(i - 1) / steps) / steps * 1.6));
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(card.translated(0, dy).adjusted(-spread / 2, -spread / 2,
+                                                                spread / 2, spread / 2),
+                              radius + spread / 2, radius + spread / 2);
+        }
+    };
+    softShadow(QColor(0, 0, 0, 89), 10, 2);
+    softShadow(m_style.glow, 16, 4);
+
+    QLinearGradient gradient(card.topLeft(), card.bottomRight());
+    gradient.setColorAt(0.0, m_style.gradientStart);
+    gradient.setColorAt(0.5, m_style.gradientMiddle);
+    gradient.setColorAt(1.0, m_style.gradientEnd);
+    p.setBrush(gradient);
+    QColor edge = m_style.icon;
+    edge.setAlphaF(0.35f);
+    p.setPen(QPen(edge, 1.0));
+    p.drawRoundedRect(card, radius, radius);
+
+    const QRectF iconRect(card.left() + 16, card.center().y() - 10, 20, 20);
+    MaterialIcon::paint(p, m_icon, iconRect, m_style.icon);
+
+    const qreal textLeft = iconRect.right() + 12;
+    const qreal textRight = card.right() - 14 - 14 - 12;
+    p.setPen(m_style.text);
+    p.setFont(AppFonts::inter(13, QFont::Bold, 0.3));
+    const QFontMetricsF tm(p.font());
+    if (m_subtitle.isEmpty()) {
+        p.drawText(QRectF(textLeft, card.top(), textRight - textLeft, card.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft,
+                   tm.elidedText(m_title, Qt::ElideRight, textRight - textLeft));
+    } else {
+        const QRectF titleRect(textLeft, card.top() + 12, textRight - textLeft, tm.height());
+        p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   tm.elidedText(m_title, Qt::ElideRight, titleRect.width()));
+        QColor sub = m_style.text;
+        sub.setAlphaF(0.75f);
+        p.setPen(sub);
+        p.setFont(AppFonts::inter(11));
+        const QFontMetricsF sm(p.font());
+        p.drawText(QRectF(textLeft, titleRect.bottom() + 3, titleRect.width(), sm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   sm.elidedText(m_subtitle, Qt::ElideRight, titleRect.width()));
+    }
+
+    QColor close = m_style.text;
+    close.setAlphaF(0.40f);
+    MaterialIcon::paint(p, QStringLiteral("close"),
+                        QRectF(card.right() - 14 - 14, card.center().y() - 7, 14, 14), close);
+}
+
+} // namespace markora

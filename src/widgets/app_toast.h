@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QVariantAnimation;
+
+namespace markora {
+
+enum class ToastType { golden, success, error, info };
+
+// Colours and default icon of a toast type.
+struct ToastStyle
+{
+    QColor gradientStart, gradientMiddle, gradientEnd;
+    QColor icon;
+    QColor text;
+    QColor glow;
+    QString defaultIcon;
+
+    static ToastStyle of(ToastType type);
+};
+
+class ToastCard;
+
+// The short message card that drops in at the top of the window and leaves by itself. At most
+// one is shown: a process-wide slot holds the current one.
+class AppToast final
+{
+public:
+    static constexpr int kGoldenDurationMs = 2200;
+    static constexpr int kInfoDurationMs = 2200;
+    static constexpr int kErrorDurationMs = 2800;
+
+    static void golden(QWidget *context, const QString &title, const QString &subtitle = {},
+                       std::optional<int> durationMs = std::nullopt, const QString &icon = {});
+    static void info(QWidget *context, const QString &title, const QString &subtitle = {});
+    static void error(QWidget *context, const QString &title, const QString &subtitle = {});
+    static void show(QWidget *context, const QString &title, int durationMs, const QString &icon,
+                     const QString &subtitle, ToastType type);
+
+    // The card in the slot, if any (tests and the screenshot tool look at it).
+    static ToastCard *current();
+
+    // Marks a widget as the overlay layer toasts are shown in; the application root is one.
+    static void setOverlayLayer(QWidget *layer);
+    static QWidget *findOverlayLayer(QWidget *context);
+};
+
+class ToastCard final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ToastCard)
+
+public:
+    ToastCard(QWidget *overlay, const QString &title, const QString &subtitle, const QString &icon,
+              ToastType type, int durationMs);
+
+    QString title() const { return m_title; }
+    QString subtitle() const { return m_subtitle; }
+    ToastType type() const { return m_type; }
+    int durationMs() const { return m_durationMs; }
+    bool isLeaving() const { return m_leaving; }
+
+    void animateIn();
+    // Plays the exit and then removes the card.
+    void dismiss();
+
+    // Jumps to the end of the entrance (screenshots).
+    void finishEntrance();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static constexpr int kGlowMargin = 22;
+    void placeAt(qreal progress);
+    QSize cardSize() const;
+
+    QString m_title;
+    QString m_subtitle;
+    QString m_icon;
+    ToastType m_type;
+    int m_durationMs;
+    ToastStyle m_style;
+    qreal m_opacity = 0.0;
+    bool m_leaving = false;
+    QVariantAnimation *m_animation = nullptr;
+};
+
+} // namespace markora
