@@ -1,1 +1,134 @@
-int main() { return 0; }
+// Renders a screen or widget offscreen to a PNG, so its look can be reviewed without a
+// display:  markora_shot <target> <out.png> [--preset NAME] [--time MS] [--size WxH]
+// Targets: splash, grid, logo-loader, theme-picker, toast-golden, toast-success, toast-error,
+// toast-info, projects, force-update.
+#include "common/preferences.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "providers/app_theme_preset_notifier.h"
+#include "screens/force_update_screen.h"
+#include "screens/projects_screen.h"
+#include "screens/splash_screen.h"
+#include "widgets/app_logo_loader.h"
+#include "widgets/app_toast.h"
+#include "widgets/grid_background.h"
+#include "widgets/theme_picker_dialog.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+using namespace markora;
+
+namespace {
+
+QCoro::Task<VersionCheckResult> noCheck()
+{
+    co_return VersionCheckResult{};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Markora"));
+    QStandardPaths::setTestModeEnabled(true);
+
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("target"), QStringLiteral("what to render"));
+    parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("PNG file"));
+    parser.addOption({QStringLiteral("preset"), QStringLiteral("theme preset"), QStringLiteral("name")});
+    parser.addOption({QStringLiteral("time"), QStringLiteral("animation time (ms)"), QStringLiteral("ms")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("window size"), QStringLiteral("WxH")});
+    parser.addHelpOption();
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2) {
+        parser.showHelp(2);
+    }
+    const QString target = args.at(0);
+    const QString out = args.at(1);
+    const qint64 time = parser.value(QStringLiteral("time")).toLongLong();
+    QSize size(1280, 720);
+    if (parser.isSet(QStringLiteral("size"))) {
+        const QStringList wh = parser.value(QStringLiteral("size")).split(u'x');
+        if (wh.size() == 2)
+            size = QSize(wh[0].toInt(), wh[1].toInt());
+    }
+
+    MarkoraApp::Options options;
+    options.checkVersion = noCheck;
+    options.showSplash = false;
+    MarkoraApp root(options, nullptr);
+    root.resize(size);
+    if (parser.isSet(QStringLiteral("preset"))) {
+        const auto preset = enumFromName<AppThemePreset>(parser.value(QStringLiteral("preset")));
+        if (!preset) {
+            std::fprintf(stderr, "unknown preset\n");
+            return 2;
+        }
+        root.themePreset()->setPreset(*preset);
+    }
+
+    QWidget *shot = &root;
+    QScopedPointer<QWidget> standalone;
+    if (target == u"splash") {
+        auto *splash = new SplashScreen(root.context());
+        root.navigator()->push(splash, Transition::none);
+        splash->setAnimationTime(time);
+    } else if (target == u"grid") {
+        auto *grid = new GridBackground();
+        grid->setAnimationTime(time);
+        root.navigator()->push(grid, Transition::none);
+    } else if (target == u"logo-loader") {
+        auto *screen = new QWidget;
+        screen->setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(screen);
+        auto *loader = new AppLogoLoader(80, QStringLiteral("Rendering Blueprint CAD Page..."));
+        loader->setAnimationTime(time);
+        layout->addWidget(loader, 0, Qt::AlignCenter);
+        root.navigator()->push(screen, Transition::none);
+    } else if (target.startsWith(u"toast-")) {
+        root.navigator()->push(new ProjectsScreen(root.context(), {}), Transition::none);
+        root.show();
+        const QString kind = target.mid(6);
+        const auto type = kind == u"golden"  ? ToastType::golden
+                          : kind == u"success" ? ToastType::success
+                          : kind == u"error"   ? ToastType::error
+                                               : ToastType::info;
+        AppToast::show(&root, QStringLiteral("Drawing Imported"), 2200,
+                       ToastStyle::of(type).defaultIcon,
+                       QStringLiteral("bracket_rev_b.pdf · 3 pages"), type);
+        AppToast::current()->finishEntrance();
+    } else if (target == u"theme-picker") {
+        standalone.reset(new ThemePickerDialog(*root.themePreset()));
+        standalone->adjustSize();
+        shot = standalone.data();
+    } else if (target == u"projects") {
+        root.navigator()->push(new ProjectsScreen(root.context(), {}), Transition::none);
+    } else if (target == u"force-update") {
+        VersionCheckResult r;
+        r.forceUpdate = true;
+        r.version = QStringLiteral("1.1.0");
+        r.minSupportedVersion = QStringLiteral("1.1.0");
+        r.releaseNotes = QStringLiteral("A new version of Markora (1.1.0) is available.");
+        root.navigator()->push(new ForceUpdateScreen(root.context(), r), Transition::none);
+    } else {
+        std::fprintf(stderr, "unknown target\n");
+        return 2;
+    }
+
+    shot->show();
+    QTest::qWait(50);
+    if (!shot->grab().save(out)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}

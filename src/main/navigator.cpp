@@ -15,7 +15,7 @@ QWidget *Navigator::top() const
     return m_stack.isEmpty() ? nullptr : m_stack.constLast().data();
 }
 
-void Navigator::show(QWidget *screen, QWidget *previous, Transition transition)
+void Navigator::present(QWidget *screen, QWidget *previous, Transition transition)
 {
     if (previous && transition != Transition::none && isVisible()) {
         const int duration = transition == Transition::fade ? 600 : 280;
@@ -36,7 +36,7 @@ void Navigator::push(QWidget *screen, Transition transition)
 {
     QWidget *previous = top();
     m_stack.append(screen);
-    show(screen, previous, transition);
+    present(screen, previous, transition);
 }
 
 bool Navigator::pop()
@@ -46,7 +46,7 @@ bool Navigator::pop()
     QPointer<QWidget> leaving = m_stack.takeLast();
     QWidget *arriving = top();
     if (arriving)
-        show(arriving, leaving, Transition::standard);
+        present(arriving, leaving, Transition::standard);
     if (leaving)
         leaving->deleteLater();
     return true;
@@ -56,7 +56,7 @@ void Navigator::replace(QWidget *screen, Transition transition)
 {
     QPointer<QWidget> leaving = m_stack.isEmpty() ? nullptr : m_stack.takeLast();
     m_stack.append(screen);
-    show(screen, leaving, transition);
+    present(screen, leaving, transition);
     if (leaving)
         leaving->deleteLater();
 }

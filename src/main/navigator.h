@@ -38,7 +38,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void show(QWidget *screen, QWidget *previous, Transition transition);
+    void present(QWidget *screen, QWidget *previous, Transition transition);
 
     QList<QPointer<QWidget>> m_stack;
 };

@@ -1,0 +1,156 @@
+#include "common/preferences.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "main/text_scale.h"
+#include "providers/app_theme_preset_notifier.h"
+#include "screens/force_update_screen.h"
+#include "screens/projects_screen.h"
+#include "screens/splash_screen.h"
+#include "theme/active_theme.h"
+#include "widgets/theme_picker_dialog.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::function<QCoro::Task<VersionCheckResult>()> checkAnswering(VersionCheckResult result,
+                                                                 std::chrono::milliseconds after)
+{
+    return [result, after]() -> QCoro::Task<VersionCheckResult> {
+        co_await QCoro::sleepFor(after);
+        co_return result;
+    };
+}
+
+} // namespace
+
+class TestAppShell final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void splashLeadsToProjectsAfterItsMinimumTime();
+    void splashWaitsForASlowCheck();
+    void forcedUpdateReplacesTheApplication();
+    void textScaleIsClamped_data();
+    void textScaleIsClamped();
+    void navigatorPushPopReplace();
+    void themeChangeKeepsScreensOpen();
+};
+
+void TestAppShell::splashLeadsToProjectsAfterItsMinimumTime()
+{
+    MarkoraApp::Options options;
+    options.checkVersion = checkAnswering({}, 0ms);
+    MarkoraApp app(options, nullptr);
+    app.resize(1000, 700);
+    app.show();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(qobject_cast<SplashScreen *>(app.navigator()->top()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProjectsScreen *>(app.navigator()->top()), 6000);
+    QVERIFY(clock.elapsed() >= SplashScreen::kMinimumShowMs - 50);
+    QCOMPARE(app.navigator()->depth(), 1);
+}
+
+void TestAppShell::splashWaitsForASlowCheck()
+{
+    MarkoraApp::Options options;
+    options.checkVersion = checkAnswering({}, 4600ms);
+    MarkoraApp app(options, nullptr);
+    app.resize(800, 600);
+    app.show();
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProjectsScreen *>(app.navigator()->top()), 8000);
+    QVERIFY(clock.elapsed() >= 4500);
+}
+
+void TestAppShell::forcedUpdateReplacesTheApplication()
+{
+    VersionCheckResult forced;
+    forced.forceUpdate = true;
+    forced.minSupportedVersion = u"1.2.0"_s;
+    forced.releaseNotes = u"notes"_s;
+    MarkoraApp::Options options;
+    options.checkVersion = checkAnswering(forced, 0ms);
+    MarkoraApp app(options, nullptr);
+    app.resize(800, 600);
+    app.show();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ForceUpdateScreen *>(app.navigator()->top()), 6000);
+    QVERIFY(!app.navigator()->canPop());
+    QCOMPARE(qobject_cast<ForceUpdateScreen *>(app.navigator()->top())->result(), forced);
+}
+
+void TestAppShell::textScaleIsClamped_data()
+{
+    QTest::addColumn<double>("platform");
+    QTest::addColumn<double>("applied");
+    QTest::newRow("large") << 2.0 << 1.2;
+    QTest::newRow("small") << 0.5 << 0.8;
+    QTest::newRow("inside") << 1.1 << 1.1;
+    QTest::newRow("none") << -1.0 << 1.0;
+}
+
+void TestAppShell::textScaleIsClamped()
+{
+    QFETCH(double, platform);
+    QFETCH(double, applied);
+    const auto factor = platform < 0 ? std::nullopt : std::optional<double>(platform);
+    QCOMPARE(clampedTextScale(factor), applied);
+}
+
+void TestAppShell::navigatorPushPopReplace()
+{
+    Navigator nav;
+    nav.resize(400, 300);
+    nav.show();
+    QPointer<QWidget> a = new QWidget;
+    QPointer<QWidget> b = new QWidget;
+    nav.push(a, Transition::none);
+    nav.push(b);
+    QCOMPARE(nav.top(), b.data());
+    QVERIFY(nav.pop());
+    QCOMPARE(nav.top(), a.data());
+    QTRY_VERIFY(!b);
+    QVERIFY(!nav.pop()); // the root stays
+    QPointer<QWidget> c = new QWidget;
+    nav.replace(c);
+    QCOMPARE(nav.depth(), 1);
+    QTRY_VERIFY(!a);
+    QVERIFY(c->isVisible());
+}
+
+void TestAppShell::themeChangeKeepsScreensOpen()
+{
+    MarkoraApp::Options options;
+    options.showSplash = false;
+    MarkoraApp app(options, nullptr);
+    app.resize(800, 600);
+    app.show();
+    auto *screen = new ProjectsScreen(app.context(), {});
+    app.navigator()->push(screen, Transition::none);
+    app.themePreset()->setPreset(AppThemePreset::blueprintLight);
+    QCOMPARE(ActiveTheme::instance().theme().preset, AppThemePreset::blueprintLight);
+    QCOMPARE(app.navigator()->top(), screen);
+
+    // Picking a tile in the theme studio recolours at once and keeps the dialog open.
+    ThemePickerDialog dialog(*app.themePreset(), &app);
+    dialog.show();
+    ThemePresetTile *crimson = dialog.tiles().at(int(AppThemePreset::crimsonDark));
+    QTest::mouseClick(crimson, Qt::LeftButton);
+    QCOMPARE(app.themePreset()->state(), AppThemePreset::crimsonDark);
+    QVERIFY(crimson->isCurrent());
+    QVERIFY(dialog.isVisible());
+}
+
+QTEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"
