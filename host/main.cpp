@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -27,6 +28,14 @@ int main(int argc, char *argv[])
     int exitCode = 1;
     {
         markora::host::HostWindow window(arguments);
+        // Start-up measurement: leave as soon as the first frame is on screen.
+        if (qEnvironmentVariableIsSet("MARKORA_EXIT_AFTER_FIRST_FRAME")) {
+            QObject::connect(&window, &markora::host::HostWindow::firstFrameShown, &window, [] {
+                std::fputs("first-frame\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
         if (window.create(QStringLiteral("markora"), QPoint(10, 10), QSize(1280, 720))) {
             QApplication::setQuitOnLastWindowClosed(true);
             exitCode = QApplication::exec() == 0 ? 0 : 1;

@@ -90,6 +90,15 @@ QPointF bubblePosition(const Bubble &b, qint64 t, QSize area)
     return {x, y};
 }
 
+// Moving parts are drawn with one-pixel cosmetic pens: the rasteriser strokes those directly
+// instead of outlining a wide stroke into a fill, which keeps a frame cheap.
+QPen hairline(const QColor &color, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(color, 1.0, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 } // namespace
 
 GridBackground::GridBackground(QWidget *child, std::optional<QColor> background, QWidget *parent)
@@ -194,22 +203,32 @@ QPointF GridBackground::gearCentre(int index) const
     return second + QPointF(-(kGears[1].radius + kGears[2].radius - 4), 0);
 }
 
-QRect GridBackground::movingBounds() const
+QRegion GridBackground::movingRegion(qint64 t) const
 {
-    QRectF r;
+    QRegion dirty;
     for (int i = 0; i < 3; ++i) {
-        const qreal reach = kGears[size_t(i)].radius + 6;
-        r |= QRectF(gearCentre(i) - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+        const int reach = qCeil(kGears[size_t(i)].radius) + 6;
+        const QPoint c = gearCentre(i).toPoint();
+        dirty += QRect(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
     }
-    return r.toAlignedRect();
+    dirty += QRect(0, 40, 300, 280);
+    // A bubble moves well under a pixel per frame, so a margin around it covers where it was.
+    for (const Bubble &b : kBubbles) {
+        const QPointF c = bubblePosition(b, t, size());
+        const int reach = qCeil(b.radius) + 24;
+        dirty += QRect(qFloor(c.x()) - reach, qFloor(c.y()) - reach, 2 * reach, 2 * reach);
+    }
+    return dirty;
 }
 
-void GridBackground::paintFrame(QPainter &p, const QRect &clip, qint64 t)
+void GridBackground::paintFrame(QPainter &p, const QRegion &region, qint64 t)
 {
     if (m_static.isNull() || m_static.deviceIndependentSize().toSize() != size())
         rebuildStatic();
-    p.drawPixmap(clip, m_static, QRectF(QPointF(clip.topLeft()) * m_static.devicePixelRatio(),
-                                        QSizeF(clip.size()) * m_static.devicePixelRatio()));
+    const qreal dpr = m_static.devicePixelRatio();
+    for (const QRect &r : region)
+        p.drawPixmap(r, m_static, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    const QRect clip = region.boundingRect();
     const Colors c = colors();
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(0.9);
@@ -218,16 +237,16 @@ void GridBackground::paintFrame(QPainter &p, const QRect &clip, qint64 t)
     const qreal turn = 360.0 * qreal(t % kGearPeriodMs) / kGearPeriodMs;
     const QPointF turbine(150, 170);
     if (clip.intersects(QRect(0, 40, 300, 280))) {
-        p.setPen(QPen(c.gears, 1.2));
+        p.setPen(hairline(c.gears));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(turbine, 78, 78);
         p.drawEllipse(turbine, 20, 20);
-        p.setPen(QPen(c.accentB, 1.0, Qt::DashLine));
+        p.setPen(hairline(c.accentB, Qt::DashLine));
         p.drawEllipse(turbine, 92, 92);
         p.save();
         p.translate(turbine);
         p.rotate(turn * 2);
-        p.setPen(QPen(c.gears, 1.4));
+        p.setPen(hairline(c.gears));
         for (int i = 0; i < 12; ++i) {
             p.drawLine(QPointF(22, 0), QPointF(72, 14));
             p.rotate(30);
@@ -237,7 +256,7 @@ void GridBackground::paintFrame(QPainter &p, const QRect &clip, qint64 t)
 
     // Three meshing gears; neighbours turn the other way at the ratio of their teeth.
     const auto &paths = gearPaths();
-    p.setPen(QPen(c.accentA, 1.0, Qt::DashDotLine));
+    p.setPen(hairline(c.accentA, Qt::DashDotLine));
     p.drawLine(gearCentre(0), gearCentre(1));
     p.drawLine(gearCentre(1), gearCentre(2));
     for (int i = 0; i < 3; ++i) {
@@ -246,14 +265,14 @@ void GridBackground::paintFrame(QPainter &p, const QRect &clip, qint64 t)
         p.save();
         p.translate(gearCentre(i));
         p.rotate(angle);
-        p.setPen(QPen(c.gears, 1.3));
+        p.setPen(hairline(c.gears));
         p.setBrush(alpha(c.gears, c.gears.alphaF() * 0.15));
         p.drawPath(paths[size_t(i)]);
         p.restore();
     }
 
     // Bubbles drift up and sideways; each takes its own period to rise across the screen.
-    p.setPen(QPen(c.accentA, 1.0));
+    p.setPen(hairline(c.accentA));
     p.setBrush(c.accentB);
     for (const Bubble &b : kBubbles)
         p.drawEllipse(bubblePosition(b, t, size()), b.radius, b.radius);
@@ -262,22 +281,13 @@ void GridBackground::paintFrame(QPainter &p, const QRect &clip, qint64 t)
 void GridBackground::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    paintFrame(p, event->rect(), animationTime());
+    paintFrame(p, event->region(), animationTime());
 }
 
 void GridBackground::tick()
 {
     // Only the gears, turbine and bubbles change between frames.
-    QRegion dirty(movingBounds());
-    dirty += QRect(0, 40, 300, 280);
-    // A bubble moves well under a pixel per frame, so a margin around it covers where it was.
-    const qint64 t = animationTime();
-    for (const Bubble &b : kBubbles) {
-        const QPointF c = bubblePosition(b, t, size());
-        const int reach = qCeil(b.radius) + 24;
-        dirty += QRect(qFloor(c.x()) - reach, qFloor(c.y()) - reach, 2 * reach, 2 * reach);
-    }
-    update(dirty);
+    update(movingRegion(animationTime()));
 }
 
 void GridBackground::resizeEvent(QResizeEvent *event)

@@ -34,8 +34,12 @@ public:
     void setAnimationTime(qint64 ms);
     qint64 animationTime() const;
 
-    // Paints one full frame at the given time; the benchmark calls it directly.
-    void paintFrame(QPainter &painter, const QRect &clip, qint64 timeMs);
+    // Paints the frame at the given time inside region (the painter is clipped to it); the
+    // benchmark calls it directly.
+    void paintFrame(QPainter &painter, const QRegion &region, qint64 timeMs);
+
+    // What changes between two frames at time timeMs: gears, turbine and bubbles.
+    QRegion movingRegion(qint64 timeMs) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -52,7 +56,6 @@ private:
     Colors colors() const;
     void rebuildStatic();
     void tick();
-    QRect movingBounds() const;
     QPointF gearCentre(int index) const;
 
     QWidget *m_child = nullptr;
