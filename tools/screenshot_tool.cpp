@@ -3,6 +3,12 @@
 // Targets: splash, grid, logo-loader, theme-picker, toast-golden, toast-success, toast-error,
 // toast-info, projects, force-update.
 #include "common/preferences.h"
+#include "database/database_service.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
+#include "widgets/projects/create_project_dialog.h"
+#include "widgets/projects/notifications_panel.h"
+#include "widgets/projects/settings_dialog.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
 #include "providers/app_theme_preset_notifier.h"
@@ -17,6 +23,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -62,13 +69,18 @@ int main(int argc, char *argv[])
             size = QSize(wh[0].toInt(), wh[1].toInt());
     }
 
+    QTemporaryDir scratch;
+    DatabaseService database(scratch.filePath(QStringLiteral("shots.db")));
     MarkoraApp::Options options;
     options.checkVersion = noCheck;
     options.showSplash = false;
+    options.database = &database;
     MarkoraApp root(options, nullptr);
     root.resize(size);
-    if (parser.isSet(QStringLiteral("preset"))) {
-        const auto preset = enumFromName<AppThemePreset>(parser.value(QStringLiteral("preset")));
+    {
+        const auto preset = enumFromName<AppThemePreset>(
+            parser.isSet(QStringLiteral("preset")) ? parser.value(QStringLiteral("preset"))
+                                                   : QStringLiteral("aerospaceDark"));
         if (!preset) {
             std::fprintf(stderr, "unknown preset\n");
             return 2;
@@ -112,6 +124,47 @@ int main(int argc, char *argv[])
         shot = standalone.data();
     } else if (target == u"projects") {
         root.navigator()->push(new ProjectsScreen(root.context(), {}), Transition::none);
+    } else if (target == u"projects-full" || target == u"notifications") {
+        const struct { const char *name, *pn, *rev, *customer; ProjectStatus status; int days; } rows[] = {
+            {"Turbine Housing", "TH-4410", "C", "Orbital Dynamics", ProjectStatus::underReview, 0},
+            {"Bracket Assembly Demo", "BKT-2024-001", "B", "Corvel Aerospace Engineering", ProjectStatus::inProgress, 1},
+            {"Hydraulic Manifold Block", "HM-2207", "A", "Northwind Fluid Power", ProjectStatus::approvedFai, 3},
+            {"Gearbox Output Shaft", "GS-118", "D", "", ProjectStatus::completed, 6},
+            {"Sensor Mount Plate", "", "", "Kestrel Instruments", ProjectStatus::inProgress, 9},
+            {"Landing Gear Bushing with an unusually long descriptive name", "LGB-77", "F", "Skyline Aero", ProjectStatus::inProgress, 14},
+            {"Pump Impeller", "PI-3", "A", "Delta Marine", ProjectStatus::completed, 30},
+        };
+        for (const auto &r : rows) {
+            Project p;
+            p.id = QString::fromLatin1(r.name);
+            p.name = QString::fromLatin1(r.name);
+            p.partNumber = QString::fromLatin1(r.pn);
+            p.revision = QString::fromLatin1(r.rev);
+            p.customer = QString::fromLatin1(r.customer);
+            p.status = r.status;
+            p.createdAt = p.updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)).addDays(-r.days);
+            root.providers()->projectsProvider().addProject(p);
+        }
+        auto *screen = new ProjectsScreen(root.context(), {});
+        root.navigator()->push(screen, Transition::none);
+        if (target == u"notifications") {
+            root.show();
+            VersionCheckResult update;
+            update.updateAvailable = true;
+            update.version = QStringLiteral("1.0.17");
+            update.releaseNotes = QStringLiteral("Faster PDF rendering and new GD&T symbols.");
+            auto *panel = new NotificationsPanel({update, false, QStringLiteral("Scheduled maintenance on Saturday 02:00 UTC."), true}, &root);
+            QTest::qWait(400);
+            Q_UNUSED(panel)
+        }
+    } else if (target == u"create-dialog") {
+        standalone.reset(new CreateProjectDialog({}));
+        standalone->adjustSize();
+        shot = standalone.data();
+    } else if (target == u"settings-dialog") {
+        standalone.reset(new SettingsDialog(presetLabel(root.themePreset()->state())));
+        standalone->adjustSize();
+        shot = standalone.data();
     } else if (target == u"force-update") {
         VersionCheckResult r;
         r.forceUpdate = true;

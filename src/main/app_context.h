@@ -6,9 +6,13 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace markora {
 
 class AppThemePresetNotifier;
+class BackupDialogs;
+class BackupService;
 class Navigator;
 class Providers;
 
@@ -20,6 +24,10 @@ struct AppContext
     AppThemePresetNotifier *themePreset = nullptr;
     // The update check; replaceable so tests and tools need no network.
     std::function<QCoro::Task<VersionCheckResult>()> checkVersion;
+    // Opens the update dialog for a result (modal); replaceable for tests.
+    std::function<void(QWidget *parent, const VersionCheckResult &result)> openUpdateDialog;
+    BackupService *backup = nullptr;
+    BackupDialogs *backupDialogs = nullptr;
 };
 
 } // namespace markora

@@ -3,13 +3,18 @@
 #include "common/preferences.h"
 #include "main/navigator.h"
 #include "main/text_scale.h"
+#include "database/database_service.h"
 #include "providers/app_theme_preset_notifier.h"
+#include "providers/providers.h"
+#include "services/backup/backup_service.h"
 #include "screens/splash_screen.h"
 #include "services/update/version_enforcement_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
 #include "widgets/fade_cover.h"
+#include "widgets/file_backup_dialogs.h"
+#include "widgets/update/app_update_dialog.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -38,18 +43,33 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
     connect(m_themePreset, &AppThemePresetNotifier::changed, this, [this] { applyTheme(true); });
     applyTheme(false);
 
+    DatabaseService &db = options.database ? *options.database : DatabaseService::instance();
+    m_providers = std::make_unique<Providers>(db);
+    m_backupDialogs = std::make_unique<FileBackupDialogs>(this);
+
     m_navigator = new Navigator(this);
     m_context.navigator = m_navigator;
+    m_context.providers = m_providers.get();
+    m_context.backup = &BackupService::instance();
+    m_context.backupDialogs = m_backupDialogs.get();
     m_context.themePreset = m_themePreset;
     m_context.checkVersion = options.checkVersion
                                  ? options.checkVersion
                                  : [] { return VersionEnforcementService::instance().checkVersion(); };
 
+    m_context.openUpdateDialog = [](QWidget *parent, const VersionCheckResult &result) {
+        AppUpdateDialog::show(parent, result, result.forceUpdate);
+    };
+
     if (options.showSplash)
         m_navigator->push(new SplashScreen(m_context), Transition::none);
 }
 
-MarkoraApp::~MarkoraApp() = default;
+MarkoraApp::~MarkoraApp()
+{
+    // Screens hold references into the registry: they go first.
+    delete m_navigator;
+}
 
 void MarkoraApp::applyTheme(bool animate)
 {

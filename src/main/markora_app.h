@@ -9,7 +9,10 @@
 namespace markora {
 
 class AppThemePresetNotifier;
+class BackupDialogs;
+class DatabaseService;
 class Navigator;
+class Providers;
 
 // The application object: owns the shared state holders and the screen stack, draws the whole
 // interface in the chosen theme preset, and is the overlay layer toasts appear in.
@@ -26,6 +29,8 @@ public:
         // The update check the splash waits for; the real one when not given.
         std::function<QCoro::Task<VersionCheckResult>()> checkVersion;
         bool showSplash = true;
+        // The store the application works on; the shared one when not given.
+        DatabaseService *database = nullptr;
     };
 
     explicit MarkoraApp(QWidget *parent = nullptr);
@@ -36,6 +41,7 @@ public:
 
     Navigator *navigator() const { return m_navigator; }
     AppThemePresetNotifier *themePreset() const { return m_themePreset; }
+    Providers *providers() const { return m_providers.get(); }
     const AppContext &context() const { return m_context; }
     double textScale() const { return m_textScale; }
 
@@ -49,6 +55,8 @@ private:
     Navigator *m_navigator = nullptr;
     AppThemePresetNotifier *m_themePreset = nullptr;
     double m_textScale = 1.0;
+    std::unique_ptr<Providers> m_providers;
+    std::unique_ptr<BackupDialogs> m_backupDialogs;
 };
 
 } // namespace markora

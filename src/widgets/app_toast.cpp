@@ -89,6 +89,8 @@ QWidget *AppToast::findOverlayLayer(QWidget *context)
     for (QWidget *w = context; w; w = w->parentWidget()) {
         if (w->property(kOverlayProperty).toBool())
             return w;
+        if (w->window()->property(kOverlayProperty).toBool())
+            return w->window();
         const QList<QWidget *> layers = w->window()->findChildren<QWidget *>();
         for (QWidget *candidate : layers) {
             if (candidate->property(kOverlayProperty).toBool())

@@ -1,0 +1,369 @@
+#include "providers/balloons_notifier.h"
+
+#include "common/logging.h"
+#include "providers/balloon_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace markora {
+
+namespace {
+
+// Two balloons further apart than this (in normalised y) are in different rows.
+constexpr double rowTolerance = 0.03;
+
+bool readsBefore(const Balloon &a, const Balloon &b)
+{
+    if (std::abs(a.normalizedY - b.normalizedY) > rowTolerance)
+        return a.normalizedY < b.normalizedY;
+    return a.normalizedX < b.normalizedX;
+}
+
+} // namespace
+
+BalloonsNotifier::BalloonsNotifier(BalloonStore &store, const QString &drawingId, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_drawingId(drawingId)
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, &BalloonsNotifier::flushPendingSave);
+    try {
+        load();
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "Balloons of" << drawingId << "could not be loaded:" << e.what();
+    }
+}
+
+BalloonsNotifier::~BalloonsNotifier()
+{
+    dispose();
+}
+
+void BalloonsNotifier::setNextNumberOverride(std::optional<int> number)
+{
+    m_nextNumberOverride = number;
+}
+
+// Every operation that reads the stored list or writes over it first saves a pending drag:
+// otherwise a reload would show the dragged balloon jump back, and the late drag write would
+// land on top of an undo, a rotation or a renumbering, leaving store and screen apart.
+
+void BalloonsNotifier::load()
+{
+    flushPendingSave();
+    publish(fetch());
+}
+
+Balloon BalloonsNotifier::addBalloon(const Placement &p)
+{
+    flushPendingSave();
+    saveUndo();
+    const int storedNext = m_store.getNextBalloonNumber(m_drawingId);
+    const int number = m_nextNumberOverride.value_or(storedNext);
+
+    const qint64 stamp = m_stamp.next([&](qint64 candidate) {
+        return indexOf(m_drawingId + u'_' + QString::number(candidate)) >= 0;
+    });
+    const QString id = m_drawingId + u'_' + QString::number(stamp);
+    const Balloon balloon {
+        .id = id,
+        .drawingId = m_drawingId,
+        .normalizedX = p.x,
+        .normalizedY = p.y,
+        .leaderEndDx = p.leaderDx.value_or(p.rectWidth ? -40.0 : 0.0),
+        .leaderEndDy = p.leaderDy.value_or(p.rectHeight ? -50.0 : 40.0),
+        .number = number,
+        .shape = p.shape,
+        .color = p.color,
+        .scale = 1.0,
+        .opacity = 1.0,
+        .isVisible = true,
+        .pageIndex = p.pageIndex,
+        .inspectionData = std::nullopt,
+        .rectWidth = p.rectWidth,
+        .rectHeight = p.rectHeight,
+        .rotation = std::nullopt,
+        .gdtSymbol = std::nullopt,
+        .datumReference = std::nullopt,
+    };
+    InspectionData inspection;
+    inspection.id = id + u"_insp"_s;
+    inspection.balloonId = id;
+    inspection.criticality = Criticality::minor;
+    inspection.status = InspectionStatus::pending;
+
+    m_store.insertBalloon(balloon);
+    // Counted only once the balloon is stored, so a failed placement does not skip a number.
+    if (m_nextNumberOverride)
+        ++*m_nextNumberOverride;
+    m_store.upsertInspection(inspection);
+    publish(fetch());
+
+    const qsizetype index = indexOf(id);
+    if (index >= 0)
+        return m_state.at(index);
+    Balloon added = balloon;
+    added.inspectionData = inspection;
+    return added;
+}
+
+void BalloonsNotifier::moveBalloon(const QString &id, double a, double b)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    const Balloon &current = m_state.at(index);
+    const Balloon moved = current.rectWidth
+        ? current.copyWith({.leaderEndDx = a, .leaderEndDy = b})
+        : current.copyWith({.normalizedX = a, .normalizedY = b});
+    replaceAt(index, moved);
+    scheduleSave(moved);
+}
+
+void BalloonsNotifier::moveBalloonNormalized(const QString &id, double x, double y)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    const Balloon moved = m_state.at(index).copyWith({.normalizedX = x, .normalizedY = y});
+    replaceAt(index, moved);
+    scheduleSave(moved);
+}
+
+void BalloonsNotifier::flushPendingSave()
+{
+    m_saveTimer.stop();
+    if (!m_pendingSave)
+        return;
+    const Balloon balloon = std::move(*m_pendingSave);
+    m_pendingSave.reset();
+    // Nobody waits for this write: a failure keeps the new position on screen for this run.
+    try {
+        m_store.updateBalloon(balloon);
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "Saving the dragged balloon" << balloon.id << "failed:" << e.what();
+    }
+}
+
+void BalloonsNotifier::rotateBalloon(const QString &id, double degrees)
+{
+    flushPendingSave();
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    const Balloon rotated = m_state.at(index).copyWith({.rotation = degrees});
+    replaceAt(index, rotated);
+    m_store.updateBalloon(rotated);
+}
+
+void BalloonsNotifier::updateBalloon(const Balloon &balloon)
+{
+    flushPendingSave();
+    saveUndo();
+    m_store.updateBalloon(balloon);
+    if (balloon.inspectionData)
+        m_store.upsertInspection(*balloon.inspectionData);
+    publish(fetch());
+}
+
+void BalloonsNotifier::updateInspection(const InspectionData &data)
+{
+    flushPendingSave();
+    m_store.upsertInspection(data);
+    publish(fetch());
+}
+
+void BalloonsNotifier::deleteBalloon(const QString &id)
+{
+    deleteBalloons({id});
+}
+
+void BalloonsNotifier::deleteBalloons(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    flushPendingSave();
+    // One snapshot per deleted balloon, as separate deletions would take, but all of them
+    // before the first store call: a single undo then restores every balloon of the action.
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        saveUndo();
+    for (const QString &id : ids)
+        m_store.deleteBalloon(id);
+    QList<Balloon> remaining = fetch();
+    if (storeContiguousNumbers(remaining))
+        remaining = fetch();
+    publish(std::move(remaining));
+}
+
+void BalloonsNotifier::renumberBalloons()
+{
+    flushPendingSave();
+    if (storeContiguousNumbers(m_state))
+        publish(fetch());
+}
+
+void BalloonsNotifier::renumberByPosition(int page, int startNumber)
+{
+    flushPendingSave();
+    saveUndo();
+    QList<const Balloon *> order;
+    for (const Balloon &b : std::as_const(m_state)) {
+        if (b.pageIndex == page && b.isVisible)
+            order.append(&b);
+    }
+    // The row rule compares pairs and is not transitive (a chain of balloons each within
+    // 0.03 of the next can span more), so library sorts, which require a strict weak
+    // ordering, may misbehave on it. An insertion sort applies it pair by pair and gives the
+    // same order for the same list every time.
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        const Balloon *current = order.at(i);
+        qsizetype j = i;
+        while (j > 0 && readsBefore(*current, *order.at(j - 1))) {
+            order[j] = order.at(j - 1);
+            --j;
+        }
+        order[j] = current;
+    }
+    int number = startNumber;
+    for (const Balloon *b : std::as_const(order))
+        m_store.updateBalloon(b->copyWith({.number = number++}));
+    publish(fetch());
+}
+
+void BalloonsNotifier::bulkUpdateShape(const QStringList &ids, BalloonShape shape)
+{
+    bulkUpdate(ids, [&](const Balloon &b) { return b.copyWith({.shape = shape}); });
+}
+
+void BalloonsNotifier::bulkUpdateColor(const QStringList &ids, QRgb color)
+{
+    bulkUpdate(ids, [&](const Balloon &b) { return b.copyWith({.color = color}); });
+}
+
+void BalloonsNotifier::bulkUpdateScale(const QStringList &ids, double scale)
+{
+    bulkUpdate(ids, [&](const Balloon &b) { return b.copyWith({.scale = scale}); });
+}
+
+void BalloonsNotifier::bulkUpdateOpacity(const QStringList &ids, double opacity)
+{
+    bulkUpdate(ids, [&](const Balloon &b) { return b.copyWith({.opacity = opacity}); });
+}
+
+template<typename Change> void BalloonsNotifier::bulkUpdate(const QStringList &ids, Change change)
+{
+    flushPendingSave();
+    saveUndo();
+    for (const QString &id : ids) {
+        const qsizetype index = indexOf(id);
+        if (index >= 0)
+            m_store.updateBalloon(change(m_state.at(index)));
+    }
+    publish(fetch());
+}
+
+// Undo and redo write the snapshot before they show it: if the write fails, list, history
+// and store all stay as they were, instead of showing a list the store does not hold.
+
+void BalloonsNotifier::undo()
+{
+    if (m_undoStack.isEmpty())
+        return;
+    flushPendingSave();
+    const QList<Balloon> snapshot = m_undoStack.constLast();
+    m_store.syncBalloonsForDrawing(m_drawingId, snapshot);
+    m_redoStack.append(m_state);
+    m_undoStack.removeLast();
+    m_nextNumberOverride.reset();
+    publish(snapshot);
+}
+
+void BalloonsNotifier::redo()
+{
+    if (m_redoStack.isEmpty())
+        return;
+    flushPendingSave();
+    const QList<Balloon> snapshot = m_redoStack.constLast();
+    m_store.syncBalloonsForDrawing(m_drawingId, snapshot);
+    m_undoStack.append(m_state);
+    m_redoStack.removeLast();
+    m_nextNumberOverride.reset();
+    publish(snapshot);
+}
+
+void BalloonsNotifier::dispose()
+{
+    flushPendingSave();
+}
+
+void BalloonsNotifier::saveUndo()
+{
+    m_undoStack.append(m_state);
+    if (m_undoStack.size() > maxUndoEntries)
+        m_undoStack.removeFirst();
+    m_redoStack.clear();
+}
+
+qsizetype BalloonsNotifier::indexOf(const QString &id) const
+{
+    const auto it = std::find_if(
+        m_state.cbegin(), m_state.cend(), [&](const Balloon &b) { return b.id == id; });
+    return it == m_state.cend() ? -1 : qsizetype(it - m_state.cbegin());
+}
+
+void BalloonsNotifier::replaceAt(qsizetype index, const Balloon &balloon)
+{
+    // Writing through m_state detaches it when a watcher or a snapshot still shares the list,
+    // so no copy handed out earlier ever changes; while nobody shares it, a drag step does not
+    // copy the whole list.
+    m_state[index] = balloon;
+    Q_EMIT changed();
+}
+
+void BalloonsNotifier::scheduleSave(const Balloon &balloon)
+{
+    // A newer position of the same balloon replaces the older write; a pending write of
+    // another balloon is saved first rather than lost.
+    if (m_pendingSave && m_pendingSave->id != balloon.id)
+        flushPendingSave();
+    m_pendingSave = balloon;
+    m_saveTimer.start();
+}
+
+bool BalloonsNotifier::storeContiguousNumbers(QList<Balloon> balloons)
+{
+    std::stable_sort(balloons.begin(), balloons.end(), [](const Balloon &a, const Balloon &b) {
+        if (a.pageIndex != b.pageIndex)
+            return a.pageIndex < b.pageIndex;
+        return a.number < b.number;
+    });
+    bool stored = false;
+    int counter = 1;
+    for (const Balloon &b : std::as_const(balloons)) {
+        if (b.number != counter) {
+            m_store.updateBalloon(b.copyWith({.number = counter}));
+            stored = true;
+        }
+        ++counter;
+    }
+    return stored;
+}
+
+QList<Balloon> BalloonsNotifier::fetch()
+{
+    return m_store.getBalloonsForDrawing(m_drawingId);
+}
+
+void BalloonsNotifier::publish(QList<Balloon> balloons)
+{
+    m_state = std::move(balloons);
+    Q_EMIT changed();
+}
+
+} // namespace markora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "providers/annotation_style.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <map>
+#include <memory>
+
+namespace markora {
+
+class AnnotationsNotifier;
+class BalloonsNotifier;
+class DatabaseService;
+class DatabaseWorkspaceStore;
+class DrawingsNotifier;
+class ProjectsNotifier;
+class SelectedProjectNotifier;
+class ShortcutsNotifier;
+class ViewerNotifier;
+
+// The registry of shared state holders. Each holder is created on first use and kept until
+// the registry goes, so every screen that asks for the same entry watches the same holder.
+// Families keyed by an id (drawings per project, and later balloons and annotations per
+// drawing) keep one holder per id. The application owns one registry; tests build their own
+// over a temporary store.
+//
+// A new entry is one accessor named after it (`...Provider`) plus the member that keeps it.
+class Providers final
+{
+public:
+    explicit Providers(DatabaseService &db);
+    ~Providers();
+    Q_DISABLE_COPY_MOVE(Providers)
+
+    DatabaseService &dbProvider() const { return m_db; }
+    ProjectsNotifier &projectsProvider();
+    DrawingsNotifier &drawingsProvider(const QString &projectId);
+    SelectedProjectNotifier &selectedProjectProvider();
+    ViewerNotifier &viewerProvider();
+    BalloonsNotifier &balloonsProvider(const QString &drawingId);
+    AnnotationsNotifier &annotationsProvider(const QString &drawingId);
+    ShortcutsNotifier &shortcutsProvider();
+    static constexpr AnnotationStyle annotationStyleProvider() { return AnnotationStyle::fixed(); }
+
+private:
+    DatabaseService &m_db;
+    std::unique_ptr<ProjectsNotifier> m_projects;
+    std::map<QString, std::unique_ptr<DrawingsNotifier>> m_drawings;
+    std::unique_ptr<SelectedProjectNotifier> m_selectedProject;
+    std::unique_ptr<ViewerNotifier> m_viewer;
+    // Declared before the balloon and annotation holders: a balloon holder saves a pending
+    // drag through it when the registry goes.
+    std::unique_ptr<DatabaseWorkspaceStore> m_workspaceStore;
+    std::map<QString, std::unique_ptr<BalloonsNotifier>> m_balloons;
+    std::map<QString, std::unique_ptr<AnnotationsNotifier>> m_annotations;
+    std::unique_ptr<ShortcutsNotifier> m_shortcuts;
+};
+
+} // namespace markora

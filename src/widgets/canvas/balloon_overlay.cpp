@@ -1,0 +1,427 @@
+#include "widgets/canvas/balloon_overlay.h"
+
+#include "common/clock.h"
+#include "controllers/balloon_geometry.h"
+#include "controllers/canvas_geometry.h"
+#include "widgets/canvas/balloon_painter.h"
+#include "widgets/canvas/held_keys.h"
+#include "widgets/canvas/rect_painter.h"
+
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace markora {
+
+namespace {
+
+bool isAnnotationTool(ToolMode tool)
+{
+    switch (tool) {
+    case ToolMode::annotateText:
+    case ToolMode::annotateArrow:
+    case ToolMode::annotateRect:
+    case ToolMode::annotateHighlight:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+BalloonOverlay::BalloonOverlay(QWidget *parent)
+    : CanvasLayer(parent)
+{
+    HeldKeys::instance();
+    updateInputMode();
+}
+
+BalloonOverlay::~BalloonOverlay() = default;
+
+void BalloonOverlay::setCallbacks(Callbacks callbacks)
+{
+    m_callbacks = std::move(callbacks);
+}
+
+void BalloonOverlay::setBalloons(const QList<Balloon> &balloons)
+{
+    m_balloons = balloons;
+    m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
+    update();
+}
+
+void BalloonOverlay::setCurrentPage(int page)
+{
+    if (page == m_page)
+        return;
+    m_page = page;
+    m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
+    update();
+}
+
+void BalloonOverlay::setTool(ToolMode tool)
+{
+    if (tool == m_tool)
+        return;
+    m_tool = tool;
+    updateInputMode();
+    update();
+}
+
+void BalloonOverlay::setSelectedBalloon(const std::optional<Balloon> &balloon)
+{
+    m_selected = balloon;
+    update();
+}
+
+void BalloonOverlay::setSelectedIds(const QStringList &ids)
+{
+    if (ids == m_selectedIds)
+        return;
+    m_selectedIds = ids;
+    update();
+}
+
+void BalloonOverlay::setShowLeaderLines(bool show)
+{
+    if (show == m_leaderLines)
+        return;
+    m_leaderLines = show;
+    update();
+}
+
+void BalloonOverlay::setCapturing(bool capturing)
+{
+    if (capturing == m_capturing)
+        return;
+    m_capturing = capturing;
+    updateInputMode();
+    update();
+}
+
+ToolMode BalloonOverlay::effectiveTool() const
+{
+    return m_capturing ? ToolMode::select : m_tool;
+}
+
+QString BalloonOverlay::effectiveSelectedId() const
+{
+    return m_capturing || !m_selected ? QString() : m_selected->id;
+}
+
+bool BalloonOverlay::hasSelection() const
+{
+    return !m_capturing && (m_selected.has_value() || !m_selectedIds.isEmpty());
+}
+
+void BalloonOverlay::updateInputMode()
+{
+    // The annotation layer above takes the pointer while one of its tools is active.
+    setAttribute(Qt::WA_TransparentForMouseEvents, isAnnotationTool(effectiveTool()));
+    if (effectiveTool() == ToolMode::pan)
+        setCursor(m_panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    else
+        setCursor(Qt::ArrowCursor);
+}
+
+std::optional<Balloon> BalloonOverlay::hitAt(const QPointF &point) const
+{
+    const auto index =
+        BalloonGeometry::hitTest(m_visible, point, effectiveSelectedId(), m_leaderLines);
+    if (!index)
+        return std::nullopt;
+    return m_visible.at(*index);
+}
+
+std::optional<Balloon> BalloonOverlay::findVisible(const QString &id) const
+{
+    for (const Balloon &b : m_visible) {
+        if (b.id == id)
+            return b;
+    }
+    return std::nullopt;
+}
+
+void BalloonOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setTransform(canvasToWidget());
+    BalloonPainter::Inputs inputs;
+    inputs.balloons = m_visible;
+    inputs.selectedId = effectiveSelectedId();
+    if (!m_capturing)
+        inputs.selectedIds = m_selectedIds;
+    inputs.showLeaderLines = m_leaderLines;
+    BalloonPainter::paint(painter, inputs);
+    if (m_drawingRect)
+        RectPainter::paint(painter, m_rectStart, m_rectEnd,
+                           RectPainter::colorForTool(effectiveTool()));
+}
+
+void BalloonOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPoint = widgetToCanvas(event->position());
+    tapDown(m_pressPoint, event->modifiers() & Qt::ControlModifier);
+}
+
+void BalloonOverlay::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPointF point = widgetToCanvas(event->position());
+    if (!m_dragging) {
+        if (point == m_pressPoint)
+            return;
+        // The drag begins where the button went down, so the box and the move both start
+        // under the press, and the 5-unit rule measures from there.
+        m_dragging = true;
+        dragStart(m_pressPoint);
+    }
+    dragUpdate(point);
+}
+
+void BalloonOverlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_pressed = false;
+    if (m_dragging) {
+        m_dragging = false;
+        dragEnd();
+    } else if (effectiveTool() == ToolMode::addBalloon) {
+        // A click in the balloon tool places as a drag that never moved does.
+        dragStart(m_pressPoint);
+        dragEnd();
+    }
+}
+
+void BalloonOverlay::hideEvent(QHideEvent *event)
+{
+    cancelGesture();
+    CanvasLayer::hideEvent(event);
+}
+
+void BalloonOverlay::tapDown(const QPointF &point, bool ctrl)
+{
+    if (m_moved)
+        return;
+    const std::optional<Balloon> hit = hitAt(point);
+    m_tapDownPoint = point;
+    m_tapDownHit = hit ? std::optional<QString>(hit->id) : std::nullopt;
+    const ToolMode tool = effectiveTool();
+
+    if (tool == ToolMode::pan) {
+        doubleTapCheck(point);
+        return;
+    }
+    if (hit) {
+        m_lastTapTime.reset();
+        if (ctrl) {
+            if (m_callbacks.onToggleSelect)
+                m_callbacks.onToggleSelect(*hit);
+        } else if (m_callbacks.onSelect) {
+            m_callbacks.onSelect(*hit);
+        }
+        return;
+    }
+    // Placing and scanning happen when the drag ends.
+    if (tool != ToolMode::select)
+        return;
+    if (hasSelection()) {
+        // This click only clears the selection; it does not start a double click.
+        m_lastTapTime.reset();
+        m_tapDownHit.reset();
+        if (m_callbacks.onTap)
+            m_callbacks.onTap(CanvasGeometry::normalize(point), std::nullopt);
+        if (m_callbacks.onMarqueeSelect)
+            m_callbacks.onMarqueeSelect({});
+        return;
+    }
+    doubleTapCheck(point);
+}
+
+void BalloonOverlay::doubleTapCheck(const QPointF &point)
+{
+    const qint64 now = Clock::currentMSecsSinceEpoch();
+    if (m_lastTapTime && now - *m_lastTapTime < doubleTapMs
+        && QLineF(m_lastTapPoint, point).length() < doubleTapDistance) {
+        m_lastTapTime.reset();
+        if (m_callbacks.onDoubleTap)
+            m_callbacks.onDoubleTap();
+        return;
+    }
+    m_lastTapTime = now;
+    m_lastTapPoint = point;
+}
+
+void BalloonOverlay::dragStart(const QPointF &point)
+{
+    m_moved = false;
+    m_dragStart = point;
+    const ToolMode tool = effectiveTool();
+    if (tool == ToolMode::pan || HeldKeys::instance().isSpaceHeld()) {
+        // The wrapper moves the view; the overlay only keeps out of the way.
+        m_panning = true;
+        updateInputMode();
+        return;
+    }
+    std::optional<Balloon> balloon;
+    if (m_tapDownHit)
+        balloon = findVisible(*m_tapDownHit);
+    if (!balloon)
+        balloon = hitAt(m_tapDownPoint.value_or(point));
+    if (!balloon)
+        balloon = hitAt(point);
+
+    if (!balloon) {
+        if (tool == ToolMode::addBalloon || tool == ToolMode::scanRegion
+            || tool == ToolMode::select) {
+            m_drawingRect = true;
+            m_rectStart = point;
+            m_rectEnd = point;
+            update();
+        }
+        return;
+    }
+    m_draggedId = balloon->id;
+    m_dragOrigin = m_tapDownPoint.value_or(point);
+    if (balloon->rectWidth && m_leaderLines)
+        m_dragValueStart = QPointF(balloon->leaderEndDx, balloon->leaderEndDy);
+    else
+        m_dragValueStart = QPointF(balloon->normalizedX, balloon->normalizedY);
+}
+
+void BalloonOverlay::dragUpdate(const QPointF &point)
+{
+    if (QLineF(point, m_dragStart).length() > moveThreshold)
+        m_moved = true;
+    if (m_panning)
+        return;
+    if (m_drawingRect) {
+        m_rectEnd = point;
+        update();
+        return;
+    }
+    if (!m_draggedId)
+        return;
+    const QString id = *m_draggedId;
+    const QPointF d = point - m_dragOrigin;
+    const std::optional<Balloon> balloon = findVisible(id);
+    if (balloon && balloon->rectWidth && m_leaderLines) {
+        // Only the bubble moves, and it stays 20 units inside the canvas.
+        const QPointF a = BalloonGeometry::anchor(*balloon);
+        const double w = CanvasGeometry::canvasWidth;
+        const double h = CanvasGeometry::canvasHeight;
+        const QPointF offset(
+            std::clamp(m_dragValueStart.x() + d.x(), -a.x() + bubbleEdgeMargin,
+                       w - a.x() - bubbleEdgeMargin),
+            std::clamp(m_dragValueStart.y() + d.y(), -a.y() + bubbleEdgeMargin,
+                       h - a.y() - bubbleEdgeMargin));
+        if (m_callbacks.onMove)
+            m_callbacks.onMove(id, offset);
+        return;
+    }
+    const QPointF position(
+        std::clamp(m_dragValueStart.x() + d.x() / CanvasGeometry::canvasWidth, 0.0, 1.0),
+        std::clamp(m_dragValueStart.y() + d.y() / CanvasGeometry::canvasHeight, 0.0, 1.0));
+    if (!balloon || !balloon->rectWidth) {
+        if (m_callbacks.onMove)
+            m_callbacks.onMove(id, position);
+    } else if (m_callbacks.onMoveNormalized) {
+        // Leader lines off: the whole region moves with its anchor.
+        m_callbacks.onMoveNormalized(id, position);
+    }
+}
+
+void BalloonOverlay::dragEnd()
+{
+    if (m_draggedId && m_callbacks.onDragEnd)
+        m_callbacks.onDragEnd();
+    m_panning = false;
+    updateInputMode();
+    if (m_drawingRect) {
+        const QRectF r = QRectF(m_rectStart, m_rectEnd).normalized();
+        const bool moved = m_moved;
+        const QPointF start = m_rectStart;
+        // Reset first: a callback may change the tool or the balloons under us.
+        resetGesture();
+        switch (effectiveTool()) {
+        case ToolMode::scanRegion:
+            if (moved && r.width() > minRegionSize && r.height() > minRegionSize
+                && m_callbacks.onScanRect) {
+                m_callbacks.onScanRect(CanvasGeometry::normalizeRect(r));
+            }
+            break;
+        case ToolMode::addBalloon:
+            if (moved && r.width() > minRegionSize && r.height() > minRegionSize) {
+                const QRectF n = CanvasGeometry::normalizeRect(r);
+                const auto onAiRect = m_callbacks.onAiRect;
+                if (m_callbacks.onTap)
+                    m_callbacks.onTap(n.topLeft(), n.size());
+                if (onAiRect)
+                    onAiRect(n);
+            } else if (!moved && m_callbacks.onTap) {
+                m_callbacks.onTap(CanvasGeometry::normalize(start), std::nullopt);
+            }
+            break;
+        case ToolMode::select:
+            if (moved && r.width() > minMarqueeSize && r.height() > minMarqueeSize) {
+                QStringList ids;
+                for (const Balloon &b : m_visible) {
+                    const QPointF a = BalloonGeometry::anchor(b);
+                    if (a.x() >= r.left() && a.x() < r.right() && a.y() >= r.top()
+                        && a.y() < r.bottom()) {
+                        ids.append(b.id);
+                    }
+                }
+                if (m_callbacks.onMarqueeSelect)
+                    m_callbacks.onMarqueeSelect(ids);
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    resetGesture();
+}
+
+void BalloonOverlay::cancelGesture()
+{
+    if (m_draggedId && m_callbacks.onDragEnd)
+        m_callbacks.onDragEnd();
+    m_pressed = false;
+    m_dragging = false;
+    m_panning = false;
+    resetGesture();
+    updateInputMode();
+}
+
+void BalloonOverlay::resetGesture()
+{
+    if (m_drawingRect)
+        update();
+    m_drawingRect = false;
+    m_draggedId.reset();
+    m_moved = false;
+    m_tapDownPoint.reset();
+    m_tapDownHit.reset();
+}
+
+} // namespace markora

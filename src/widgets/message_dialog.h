@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+
+namespace markora {
+
+// The small dialogs of the application: a coloured icon and a title, a text, and one or two
+// buttons. Used for confirmations ("Delete Project", "Restore Backup") and notices ("Up to
+// Date", "Restore Complete").
+class MessageDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MessageDialog)
+
+public:
+    struct Spec
+    {
+        QString title{};
+        QString icon{};
+        QColor iconColor{};
+        QString text{};
+        QString cancelText{};      // empty: no cancel button
+        QString confirmText{};
+        QColor confirmColor{};     // invalid: the theme's button colour
+        bool dismissible = true;   // closes on Escape / outside
+    };
+
+    explicit MessageDialog(const Spec &spec, QWidget *parent = nullptr);
+
+    // Returns true when the confirm button was chosen; closing the dialog counts as no.
+    static bool confirm(QWidget *parent, const Spec &spec);
+    static void inform(QWidget *parent, const Spec &spec);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool m_dismissible;
+};
+
+} // namespace markora

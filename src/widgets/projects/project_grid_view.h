@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/project.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+
+namespace markora {
+
+// The grid of project cards. Cards are painted, not built as widgets, so a list of thousands
+// of projects scrolls and filters without creating anything: only the visible rows are drawn.
+class ProjectGridView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProjectGridView)
+
+public:
+    static constexpr int kSpacing = 14;
+    static constexpr int kPadding = 20;
+    static constexpr qreal kAspect = 1.5;
+    static constexpr int kBreakpoint = 600;
+
+    explicit ProjectGridView(QWidget *parent = nullptr);
+
+    void setProjects(const QList<Project> &projects);
+    const QList<Project> &projects() const { return m_projects; }
+
+    // The widest a cell may be for a window of this width.
+    static int maxCellWidth(int windowWidth);
+    int columnCount() const;
+    QSizeF cellSize() const;
+    // Where card `index` lies, in viewport coordinates.
+    QRectF cardRect(int index) const;
+
+    // The hot spots of a card, relative to its own rectangle.
+    static QRectF moreButtonRect(const QRectF &card);
+    QRectF statusPillRect(const QRectF &card, const Project &project) const;
+
+Q_SIGNALS:
+    void openRequested(const markora::Project &project);
+    void statusRequested(const markora::Project &project, markora::ProjectStatus status);
+    void deleteRequested(const markora::Project &project);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void updateScrollRange();
+    int indexAt(const QPointF &pos) const;
+    void paintCard(QPainter &p, const QRectF &rect, const Project &project) const;
+    // Cards are drawn once into a picture and reused: shaping their texts is the costly part.
+    const QPixmap &cardPicture(const Project &project, const QSizeF &size);
+    void showCardMenu(const Project &project, const QPoint &globalPos);
+    void showStatusMenu(const Project &project, const QPoint &globalPos);
+
+    QList<Project> m_projects;
+    int m_hovered = -1;
+    QHash<QString, QPixmap> m_cardCache;
+    QSizeF m_cacheCellSize;
+};
+
+} // namespace markora

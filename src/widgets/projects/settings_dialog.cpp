@@ -1,0 +1,141 @@
+#include "widgets/projects/settings_dialog.h"
+
+#include "common/app_info.h"
+#include "theme/active_theme.h"
+#include "widgets/app_fonts.h"
+#include "widgets/material_icon.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace markora {
+
+namespace {
+
+class SettingsTile final : public QAbstractButton
+{
+public:
+    SettingsTile(const QString &icon, const QColor &color, const QString &title,
+                 const QString &subtitle, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+        , m_color(color)
+        , m_subtitle(subtitle)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(62);
+        setMinimumWidth(360);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = ActiveTheme::instance().theme();
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = underMouse() ? theme.primary : theme.background;
+        fill.setAlphaF(underMouse() ? 0.08f : (theme.isDark ? 0.6f : 1.0f));
+        p.setPen(QPen(theme.border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(r, 10, 10);
+        const QRectF tile(r.left() + 12, r.center().y() - 19, 38, 38);
+        QColor tint = m_color;
+        tint.setAlphaF(0.15f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(tile, 9, 9);
+        MaterialIcon::paint(p, m_icon, tile.adjusted(8, 8, -8, -8), m_color);
+        p.setPen(theme.text);
+        p.setFont(AppFonts::inter(14, QFont::DemiBold));
+        p.drawText(QRectF(tile.right() + 14, r.top() + 10, r.width() - 110, 22),
+                   Qt::AlignLeft | Qt::AlignVCenter, text());
+        QColor muted = theme.text;
+        muted.setAlphaF(0.6f);
+        p.setPen(muted);
+        p.setFont(AppFonts::inter(11.5));
+        p.drawText(QRectF(tile.right() + 14, r.top() + 31, r.width() - 110, 20),
+                   Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
+        MaterialIcon::paint(p, QStringLiteral("chevron_right"),
+                            QRectF(r.right() - 34, r.center().y() - 11, 22, 22), muted);
+    }
+
+private:
+    QString m_icon;
+    QColor m_color;
+    QString m_subtitle;
+};
+
+} // namespace
+
+SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("settingsDialog"));
+    setWindowTitle(QStringLiteral("Settings"));
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 18);
+    layout->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("settings"), 26, theme.primary,
+                                         devicePixelRatioF()));
+    header->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("Settings"));
+    title->setFont(AppFonts::inter(18, QFont::Bold));
+    header->addWidget(title, 1);
+    layout->addLayout(header);
+    layout->addSpacing(6);
+
+    const struct
+    {
+        Choice choice;
+        const char *icon;
+        QRgb color;
+        QString title;
+        QString subtitle;
+        const char *name;
+    } tiles[] = {
+        {Choice::themeStudio, "palette", 0xFFF59E0B, QStringLiteral("Theme Studio"),
+         QStringLiteral("Current: ") + presetLabel, "tile_theme"},
+        {Choice::createBackup, "backup", 0xFF3B82F6, QStringLiteral("Create Backup"),
+         QStringLiteral("Save DB + drawing files as a .mkbak archive"), "tile_backup"},
+        {Choice::restoreBackup, "settings_backup_restore", 0xFFF97316,
+         QStringLiteral("Restore Backup"), QStringLiteral("Open a .mkbak file and restore all data"),
+         "tile_restore"},
+        {Choice::checkForUpdates, "system_update", 0xFF10B981, QStringLiteral("Check for Updates"),
+         QStringLiteral("Current: ") + appVersionLabel(), "tile_updates"},
+    };
+    for (const auto &t : tiles) {
+        auto *tile = new SettingsTile(QString::fromLatin1(t.icon), QColor::fromRgba(t.color),
+                                      t.title, t.subtitle);
+        tile->setObjectName(QString::fromLatin1(t.name));
+        connect(tile, &QAbstractButton::clicked, this, [this, choice = t.choice] {
+            m_choice = choice;
+            accept();
+        });
+        layout->addWidget(tile);
+    }
+    layout->addSpacing(6);
+    auto *close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setProperty("outlined", true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close, 0, Qt::AlignRight);
+}
+
+SettingsDialog::Choice SettingsDialog::ask(const QString &presetLabel, QWidget *parent)
+{
+    SettingsDialog dialog(presetLabel, parent);
+    dialog.exec();
+    return dialog.choice();
+}
+
+} // namespace markora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+namespace markora {
+
+class AppThemePresetNotifier;
+
+// "Settings": a column of tiles — Theme Studio, Create Backup, Restore Backup, Check for
+// Updates. Choosing a tile closes the dialog and reports which one was chosen.
+class SettingsDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsDialog)
+
+public:
+    enum class Choice { none, themeStudio, createBackup, restoreBackup, checkForUpdates };
+
+    explicit SettingsDialog(const QString &presetLabel, QWidget *parent = nullptr);
+
+    Choice choice() const { return m_choice; }
+
+    // Shows the dialog and returns the chosen tile (none when closed).
+    static Choice ask(const QString &presetLabel, QWidget *parent);
+
+private:
+    Choice m_choice = Choice::none;
+};
+
+} // namespace markora

@@ -1,0 +1,407 @@
+#include "common/clock.h"
+#include "common/error.h"
+#include "database/database_service.h"
+#include "services/backup/backup_dialogs.h"
+#include "services/backup/backup_service.h"
+#include "services/backup/zip_archive_reader.h"
+#include "services/backup/zip_archive_writer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FakeDialogs final : public BackupDialogs
+{
+public:
+    QString saveAnswer;
+    QString openAnswer;
+    QStringList titles;
+    QString suggested;
+
+    QString saveFileName(const QString &title, const QString &suggestedName) override
+    {
+        titles.append(title);
+        suggested = suggestedName;
+        return saveAnswer;
+    }
+    QString openFileName(const QString &title) override
+    {
+        titles.append(title);
+        return openAnswer;
+    }
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entryNames(const QString &archivePath)
+{
+    QStringList names;
+    for (const ZipArchiveReader::Entry &e : ZipArchiveReader::readAll(readFile(archivePath)))
+        names.append(e.name);
+    return names;
+}
+
+// Every path below root with its size, links included and not followed.
+QStringList listing(const QString &root)
+{
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        paths.append(QDir(root).relativeFilePath(it.filePath()) + u' '
+            + QString::number(it.fileInfo().size()));
+    }
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+class TestBackup final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void backupHoldsDatabaseAndDrawings_data();
+    void backupHoldsDatabaseAndDrawings();
+    void cancelledSaveLeavesNoArchive();
+    void restoreBringsBackDeletedProject();
+    void cancelledOpenChangesNothing();
+    void entriesOutsideDocumentsAreSkipped_data();
+    void entriesOutsideDocumentsAreSkipped();
+    void badArchiveChangesNothing_data();
+    void badArchiveChangesNothing();
+    void fuzzArchiveReader();
+
+private:
+    QString docs() const { return m_sandbox->filePath(u"docs"_s); }
+    QString saved(const QString &name) const { return m_sandbox->filePath(u"saved/"_s + name); }
+    void makeProjectWithDrawing();
+    // An archive that a backup made now would be, plus extra entries.
+    QByteArray archiveWith(
+        const QList<std::pair<QString, QByteArray>> &entries, bool withDatabase = true);
+
+    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<DatabaseService> m_db;
+    std::unique_ptr<BackupService> m_backup;
+    FakeDialogs m_dialogs;
+};
+
+void TestBackup::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestBackup::init()
+{
+    m_sandbox = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_sandbox->isValid());
+    m_db = std::make_unique<DatabaseService>(m_sandbox->filePath(u"support/markora.db"_s));
+    m_backup = std::make_unique<BackupService>(*m_db, docs(), m_sandbox->filePath(u"tmp"_s));
+    m_dialogs = FakeDialogs();
+    QDir().mkpath(m_sandbox->filePath(u"saved"_s));
+    Clock::setSource([] { return QDateTime(QDate(2025, 3, 5), QTime(14, 22, 10)); });
+}
+
+void TestBackup::cleanup()
+{
+    Clock::setSource({});
+    m_backup.reset();
+    m_db.reset();
+    m_sandbox.reset();
+}
+
+void TestBackup::makeProjectWithDrawing()
+{
+    const QDateTime t = Clock::now();
+    m_db->insertProject(
+        Project {.id = u"p1"_s, .name = u"Bracket"_s, .createdAt = t, .updatedAt = t});
+    const QString file = docs() + u"/drawings/p1/bracket.pdf"_s;
+    writeFile(file, QByteArray("%PDF-1.4 bracket"));
+    m_db->insertDrawing(Drawing {.id = u"d1"_s,
+        .projectId = u"p1"_s,
+        .name = u"bracket"_s,
+        .filePath = file,
+        .importedAt = t});
+}
+
+QByteArray TestBackup::archiveWith(
+    const QList<std::pair<QString, QByteArray>> &entries, bool withDatabase)
+{
+    const QString path = m_sandbox->filePath(u"made.zip"_s);
+    ZipArchiveWriter writer(path);
+    if (withDatabase) {
+        m_db->getAllProjects(); // make sure the file exists
+        writer.addFile(m_db->dbPath(), u"markora.db"_s);
+    }
+    for (const auto &[name, bytes] : entries)
+        writer.addBytes(name, bytes);
+    writer.close();
+    const QByteArray bytes = readFile(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+void TestBackup::backupHoldsDatabaseAndDrawings_data()
+{
+    QTest::addColumn<bool>("withDatabase");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("before any import") << true << QStringList {} << QStringList {u"markora.db"_s};
+    QTest::newRow("nested and hidden files")
+        << true
+        << QStringList {u"drawings/p1/a.pdf"_s, u"drawings/p1/sub/b.png"_s, u"drawings/.hidden"_s,
+               u"reports/not-a-drawing.xlsx"_s}
+        << QStringList {u"markora.db"_s, u"drawings/.hidden"_s, u"drawings/p1/a.pdf"_s,
+               u"drawings/p1/sub/b.png"_s};
+    QTest::newRow("no database yet")
+        << false << QStringList {u"drawings/p2/c.jpg"_s} << QStringList {u"drawings/p2/c.jpg"_s};
+}
+
+void TestBackup::backupHoldsDatabaseAndDrawings()
+{
+    QFETCH(bool, withDatabase);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, entries);
+    if (withDatabase)
+        makeProjectWithDrawing();
+    QFile::remove(docs() + u"/drawings/p1/bracket.pdf"_s);
+    for (const QString &file : files)
+        writeFile(docs() + u'/' + file, file.toUtf8());
+
+    // Links are neither followed nor archived.
+    QDir().mkpath(m_sandbox->filePath(u"elsewhere"_s));
+    writeFile(m_sandbox->filePath(u"elsewhere/secret.txt"_s), "secret");
+    QDir().mkpath(docs() + u"/drawings"_s);
+    if (!QFile::link(m_sandbox->filePath(u"elsewhere"_s), docs() + u"/drawings/linked-dir"_s)
+        || !QFile::link(
+            m_sandbox->filePath(u"elsewhere/secret.txt"_s), docs() + u"/drawings/linked.pdf"_s))
+        QSKIP("symbolic links are not available here");
+
+    m_dialogs.saveAnswer = saved(u"mine.mkbak"_s);
+    QCOMPARE(m_backup->createBackup(m_dialogs), std::optional(saved(u"mine.mkbak"_s)));
+    QCOMPARE(m_dialogs.titles, QStringList {u"Save Backup"_s});
+    QCOMPARE(m_dialogs.suggested, u"Markora_Backup_20250305_142210.mkbak"_s);
+    QVERIFY(QDir(m_backup->tempFolder()).entryList(QDir::Files).isEmpty());
+
+    QCOMPARE(entryNames(saved(u"mine.mkbak"_s)), entries);
+    for (const ZipArchiveReader::Entry &e :
+        ZipArchiveReader::readAll(readFile(saved(u"mine.mkbak"_s)))) {
+        if (e.name == u"markora.db")
+            QCOMPARE(e.data, readFile(m_db->dbPath()));
+        else
+            QCOMPARE(e.data, e.name.toUtf8());
+    }
+}
+
+void TestBackup::cancelledSaveLeavesNoArchive()
+{
+    makeProjectWithDrawing();
+    m_dialogs.saveAnswer.clear();
+    QCOMPARE(m_backup->createBackup(m_dialogs), std::nullopt);
+    QVERIFY(QDir(m_backup->tempFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(m_sandbox->filePath(u"saved"_s)).isEmpty());
+}
+
+void TestBackup::restoreBringsBackDeletedProject()
+{
+    makeProjectWithDrawing();
+    m_dialogs.saveAnswer = saved(u"backup.mkbak"_s);
+    QVERIFY(m_backup->createBackup(m_dialogs));
+
+    m_db->deleteProject(u"p1"_s);
+    m_db->deleteDrawing(u"d1"_s);
+    QVERIFY(QFile::remove(docs() + u"/drawings/p1/bracket.pdf"_s));
+    writeFile(docs() + u"/drawings/p2/later.pdf"_s, "imported after the backup");
+    QVERIFY(m_db->getAllProjects().isEmpty());
+
+    m_dialogs.openAnswer = saved(u"backup.mkbak"_s);
+    QVERIFY(m_backup->restoreBackup(m_dialogs));
+    QCOMPARE(m_dialogs.titles.last(), u"Open Backup File"_s);
+    QVERIFY(!m_db->isOpen());
+
+    // The store reopens on the next call, as after a restart.
+    const QList<Project> projects = m_db->getAllProjects();
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects[0].name, u"Bracket"_s);
+    QCOMPARE(m_db->getDrawingsForProject(u"p1"_s).size(), 1);
+    QCOMPARE(readFile(docs() + u"/drawings/p1/bracket.pdf"_s), QByteArray("%PDF-1.4 bracket"));
+    QVERIFY(QFile::exists(docs() + u"/drawings/p2/later.pdf"_s));
+}
+
+void TestBackup::cancelledOpenChangesNothing()
+{
+    makeProjectWithDrawing();
+    m_dialogs.openAnswer.clear();
+    QVERIFY(!m_backup->restoreBackup(m_dialogs));
+    QVERIFY(m_db->isOpen());
+}
+
+void TestBackup::entriesOutsideDocumentsAreSkipped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<uint>("unixMode");
+    const uint file = 0100644;
+    QTest::newRow("climbs out") << u"../evil.txt"_s << file;
+    QTest::newRow("climbs out from drawings") << u"drawings/../../evil.txt"_s << file;
+    QTest::newRow("climbs out with backslashes") << u"drawings\\..\\..\\evil.txt"_s << file;
+    QTest::newRow("absolute") << u"<sandbox>/evil.txt"_s << file;
+    QTest::newRow("drive letter") << u"C:/evil.txt"_s << file;
+    QTest::newRow("documents folder itself") << u"drawings/.."_s << file;
+    // A link entry would otherwise become a file holding the link's target path.
+    QTest::newRow("symbolic link") << u"drawings/p1/link.pdf"_s << uint(0120777);
+}
+
+void TestBackup::entriesOutsideDocumentsAreSkipped()
+{
+    QFETCH(QString, name);
+    QFETCH(uint, unixMode);
+    name.replace(u"<sandbox>"_s, m_sandbox->path());
+    makeProjectWithDrawing();
+    const QStringList before = listing(m_sandbox->path());
+
+    const QString path = m_sandbox->filePath(u"made.zip"_s);
+    {
+        ZipArchiveWriter writer(path);
+        writer.addFile(m_db->dbPath(), u"markora.db"_s);
+        writer.addBytes(name, "evil", unixMode);
+        writer.addBytes(u"drawings/p1/new.pdf"_s, "fine");
+        writer.addBytes(u"drawings/p1/sub/"_s, {}, 040755);
+        writer.close();
+    }
+    const QByteArray archive = readFile(path);
+    QFile::remove(path);
+    writeFile(saved(u"evil.mkbak"_s), archive);
+    m_dialogs.openAnswer = saved(u"evil.mkbak"_s);
+    QVERIFY(m_backup->restoreBackup(m_dialogs));
+
+    QCOMPARE(readFile(docs() + u"/drawings/p1/new.pdf"_s), QByteArray("fine"));
+    QStringList after = listing(m_sandbox->path());
+    after.removeAll(u"docs/drawings/p1/new.pdf 4"_s);
+    after.removeAll(u"saved/evil.mkbak %1"_s.arg(archive.size()));
+    QCOMPARE(after, before);
+}
+
+void TestBackup::badArchiveChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text file renamed") << u"text"_s << u"not a ZIP archive"_s;
+    QTest::newRow("truncated archive") << u"truncated"_s << u"not a ZIP archive"_s;
+    QTest::newRow("entry fails its checksum") << u"checksum"_s << u"damaged"_s;
+    QTest::newRow("database entry not SQLite") << u"notSqlite"_s << u"not a valid SQLite"_s;
+    QTest::newRow("database entry cut short") << u"cutDatabase"_s << u"not a valid SQLite"_s;
+}
+
+void TestBackup::badArchiveChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    makeProjectWithDrawing();
+
+    QByteArray bytes;
+    const QList<std::pair<QString, QByteArray>> drawing {
+        {u"drawings/p1/bracket.pdf"_s, QByteArray("replaced").repeated(200)}};
+    if (kind == u"text") {
+        bytes = "Shopping list: bolts, nuts\n";
+    } else if (kind == u"truncated") {
+        bytes = archiveWith(drawing);
+        bytes.chop(bytes.size() / 3);
+    } else if (kind == u"checksum") {
+        bytes = archiveWith(drawing);
+        // The local header of the first entry holds its checksum at offset 14.
+        bytes[14] = char(bytes[14] ^ 0x5A);
+    } else if (kind == u"notSqlite") {
+        bytes = archiveWith({{u"markora.db"_s, "just text"}, drawing.first()}, false);
+    } else {
+        const QByteArray database = readFile(m_db->dbPath());
+        bytes = archiveWith(
+            {{u"markora.db"_s, database.left(database.size() / 2)}, drawing.first()}, false);
+    }
+    writeFile(saved(u"bad.mkbak"_s), bytes);
+    const QStringList before = listing(m_sandbox->path());
+    const QByteArray databaseBefore = readFile(m_db->dbPath());
+
+    m_dialogs.openAnswer = saved(u"bad.mkbak"_s);
+    try {
+        m_backup->restoreBackup(m_dialogs);
+        QFAIL("a bad archive was restored");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QVERIFY(m_db->isOpen());
+    QCOMPARE(listing(m_sandbox->path()), before);
+    QCOMPARE(readFile(m_db->dbPath()), databaseBefore);
+    QCOMPARE(m_db->getAllProjects().size(), 1);
+}
+
+void TestBackup::fuzzArchiveReader()
+{
+    makeProjectWithDrawing();
+    const QByteArray valid = archiveWith({{u"drawings/p1/a.pdf"_s, QByteArray("a").repeated(300)},
+        {u"../up.txt"_s, "up"}, {u"drawings/p1/b.png"_s, "b"}});
+    const QString archivePath = saved(u"fuzz.mkbak"_s);
+    const QString outside = m_sandbox->filePath(u"elsewhere"_s);
+    QDir().mkpath(outside);
+    m_dialogs.openAnswer = archivePath;
+
+    QRandomGenerator random(42);
+    int restored = 0;
+    for (int n = 0; n < 300; ++n) {
+        QByteArray bytes = valid;
+        switch (random.bounded(3)) {
+        case 0:
+            bytes.truncate(random.bounded(int(bytes.size())));
+            break;
+        case 1:
+            for (int flips = random.bounded(1, 8); flips > 0; --flips)
+                bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+            break;
+        default: {
+            // Damage the central directory, where names, sizes and offsets live.
+            const int from = int(bytes.lastIndexOf("PK\x01\x02"));
+            const int at = from + random.bounded(int(bytes.size()) - from);
+            bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
+        }
+        }
+        writeFile(archivePath, bytes);
+        try {
+            if (m_backup->restoreBackup(m_dialogs))
+                ++restored;
+        } catch (const Error &) {
+        }
+        QVERIFY(listing(outside).isEmpty());
+        QVERIFY(!QFile::exists(m_sandbox->filePath(u"up.txt"_s)));
+    }
+    qInfo() << restored << "of 300 damaged archives still restored";
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
