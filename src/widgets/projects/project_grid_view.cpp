@@ -12,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace markora {
 
@@ -133,6 +135,20 @@ void ProjectGridView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
+}
+
+bool ProjectGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int index = indexAt(help->pos());
+        if (index >= 0 && statusPillRect(cardRect(index), m_projects.at(index)).contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Change status"), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void ProjectGridView::scrollContentsBy(int, int)
@@ -401,7 +417,6 @@ void ProjectGridView::showStatusMenu(const Project &project, const QPoint &globa
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("statusMenu"));
-    menu.setToolTip(QStringLiteral("Change status"));
     addStatusActions(menu, project, this);
     menu.exec(globalPos);
 }
