@@ -1,7 +1,9 @@
 // Benchmarks of the balloon list of a drawing with 1,000 balloons, each with a filled
-// inspection record, in a real SQLite file. Run with -median 21 for medians.
+// inspection record, in a real SQLite file. Run with -median 21 for medians; on a busy machine
+// add -perf -perfcounter task-clock to count this process's CPU time only.
 //   addBalloon including its reload, and the reload alone
 //   one undo (the sync of the whole list)
+//   deleting balloon 1, which renumbers the other 999
 //   one drag step (no store write until the drag ends), with and without a watcher that keeps
 //   its own copy of the list
 #include "database/database_service.h"
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void addBalloon();
     void reload();
     void undo();
+    void deleteFirst();
     void dragStep_data();
     void dragStep();
 };
@@ -121,6 +124,18 @@ void BenchBalloons::undo()
         f.notifier.undo();
     }
     QCOMPARE(f.db.getBalloonsForDrawing(drawingId).first().color, QRgb(0xFFFFEB3B));
+}
+
+void BenchBalloons::deleteFirst()
+{
+    Fixture f;
+    const QString first = f.notifier.state().first().id;
+    QBENCHMARK_ONCE
+    {
+        f.notifier.deleteBalloon(first);
+    }
+    QCOMPARE(f.notifier.state().size(), balloonCount - 1);
+    QCOMPARE(f.notifier.state().last().number, balloonCount - 1);
 }
 
 void BenchBalloons::dragStep_data()

@@ -119,7 +119,7 @@ struct View
 
 void waitFor(DrawingCanvas *canvas)
 {
-    QTest::qWaitFor([canvas] {
+    (void)QTest::qWaitFor([canvas] {
         return !canvas->errorText().isEmpty() || canvas->isUndecodable()
                || !canvas->pageImage().isNull();
     }, 30000);

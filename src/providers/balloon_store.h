@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace markora {
 
 // The store calls the balloon list makes. DatabaseWorkspaceStore serves them from
@@ -23,6 +25,10 @@ public:
     virtual void syncBalloonsForDrawing(const QString &drawingId, const QList<Balloon> &balloons)
         = 0;
     virtual void upsertInspection(const InspectionData &data) = 0;
+    // Runs the writes of one operation as a single transaction: they land together or not at
+    // all, and the file is synced once instead of once per row. Not nested, and not around
+    // syncBalloonsForDrawing, which has its own.
+    virtual void inTransaction(const std::function<void()> &writes) = 0;
 
 protected:
     BalloonStore() = default;

@@ -98,11 +98,13 @@ Balloon BalloonsNotifier::addBalloon(const Placement &p)
     inspection.criticality = Criticality::minor;
     inspection.status = InspectionStatus::pending;
 
-    m_store.insertBalloon(balloon);
+    m_store.inTransaction([&] {
+        m_store.insertBalloon(balloon);
+        m_store.upsertInspection(inspection);
+    });
     // Counted only once the balloon is stored, so a failed placement does not skip a number.
     if (m_nextNumberOverride)
         ++*m_nextNumberOverride;
-    m_store.upsertInspection(inspection);
     publish(fetch());
 
     const qsizetype index = indexOf(id);
@@ -166,9 +168,11 @@ void BalloonsNotifier::updateBalloon(const Balloon &balloon)
 {
     flushPendingSave();
     saveUndo();
-    m_store.updateBalloon(balloon);
-    if (balloon.inspectionData)
-        m_store.upsertInspection(*balloon.inspectionData);
+    m_store.inTransaction([&] {
+        m_store.updateBalloon(balloon);
+        if (balloon.inspectionData)
+            m_store.upsertInspection(*balloon.inspectionData);
+    });
     publish(fetch());
 }
 
@@ -193,18 +197,25 @@ void BalloonsNotifier::deleteBalloons(const QStringList &ids)
     // before the first store call: a single undo then restores every balloon of the action.
     for (qsizetype i = 0; i < ids.size(); ++i)
         saveUndo();
-    for (const QString &id : ids)
-        m_store.deleteBalloon(id);
-    QList<Balloon> remaining = fetch();
-    if (storeContiguousNumbers(remaining))
+    // Deleting an early balloon renumbers all later ones; as one transaction that is a single
+    // sync of the file, and a failure part way never leaves the drawing half renumbered.
+    QList<Balloon> remaining;
+    bool renumbered = false;
+    m_store.inTransaction([&] {
+        for (const QString &id : ids)
+            m_store.deleteBalloon(id);
         remaining = fetch();
-    publish(std::move(remaining));
+        renumbered = storeContiguousNumbers(remaining);
+    });
+    publish(renumbered ? fetch() : std::move(remaining));
 }
 
 void BalloonsNotifier::renumberBalloons()
 {
     flushPendingSave();
-    if (storeContiguousNumbers(m_state))
+    bool renumbered = false;
+    m_store.inTransaction([&] { renumbered = storeContiguousNumbers(m_state); });
+    if (renumbered)
         publish(fetch());
 }
 
@@ -230,9 +241,11 @@ void BalloonsNotifier::renumberByPosition(int page, int startNumber)
         }
         order[j] = current;
     }
-    int number = startNumber;
-    for (const Balloon *b : std::as_const(order))
-        m_store.updateBalloon(b->copyWith({.number = number++}));
+    m_store.inTransaction([&] {
+        int number = startNumber;
+        for (const Balloon *b : std::as_const(order))
+            m_store.updateBalloon(b->copyWith({.number = number++}));
+    });
     publish(fetch());
 }
 
@@ -260,11 +273,13 @@ template<typename Change> void BalloonsNotifier::bulkUpdate(const QStringList &i
 {
     flushPendingSave();
     saveUndo();
-    for (const QString &id : ids) {
-        const qsizetype index = indexOf(id);
-        if (index >= 0)
-            m_store.updateBalloon(change(m_state.at(index)));
-    }
+    m_store.inTransaction([&] {
+        for (const QString &id : ids) {
+            const qsizetype index = indexOf(id);
+            if (index >= 0)
+                m_store.updateBalloon(change(m_state.at(index)));
+        }
+    });
     publish(fetch());
 }
 

@@ -25,8 +25,9 @@ class BalloonStore;
 // list at once and reaches the store only once the pointer has rested.
 //
 // Operations run synchronously and let store failures (markora::Error) pass to the caller.
-// A failing operation publishes nothing, so the list stays as it was before the failing store
-// call; rotateBalloon is the exception, its new angle is shown before it is stored.
+// The writes of one operation form one transaction. A failing operation publishes nothing, so
+// the list stays as it was before the failing store call; rotateBalloon is the exception, its
+// new angle is shown before it is stored.
 class BalloonsNotifier final : public QObject
 {
     Q_OBJECT

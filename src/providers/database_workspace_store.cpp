@@ -1,6 +1,7 @@
 #include "providers/database_workspace_store.h"
 
 #include "database/database_service.h"
+#include "database/sqlite_transaction.h"
 
 namespace markora {
 
@@ -43,6 +44,13 @@ void DatabaseWorkspaceStore::syncBalloonsForDrawing(
 void DatabaseWorkspaceStore::upsertInspection(const InspectionData &data)
 {
     m_db.upsertInspection(data);
+}
+
+void DatabaseWorkspaceStore::inTransaction(const std::function<void()> &writes)
+{
+    SqliteTransaction transaction(m_db.db(), SqliteTransaction::Mode::Immediate);
+    writes();
+    transaction.commit();
 }
 
 QList<DrawingAnnotation> DatabaseWorkspaceStore::getAnnotationsForDrawing(const QString &drawingId)

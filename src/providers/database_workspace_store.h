@@ -20,6 +20,7 @@ public:
     void deleteBalloon(const QString &id) override;
     void syncBalloonsForDrawing(const QString &drawingId, const QList<Balloon> &balloons) override;
     void upsertInspection(const InspectionData &data) override;
+    void inTransaction(const std::function<void()> &writes) override;
 
     QList<DrawingAnnotation> getAnnotationsForDrawing(const QString &drawingId) override;
     void insertAnnotation(const DrawingAnnotation &annotation) override;

@@ -73,6 +73,10 @@ public:
         hit(QStringLiteral("upsertInspection"));
         m_inner.upsertInspection(data);
     }
+    void inTransaction(const std::function<void()> &writes) override
+    {
+        m_inner.inTransaction(writes);
+    }
     QList<DrawingAnnotation> getAnnotationsForDrawing(const QString &drawingId) override
     {
         hit(QStringLiteral("getAnnotationsForDrawing"));

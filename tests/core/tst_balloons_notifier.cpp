@@ -638,6 +638,9 @@ void TestBalloonsNotifier::failingStoreLeavesTheList()
 
     QCOMPARE(changed.count(), 0);
     QCOMPARE(m_notifier->state(), before);
+    // The writes of one operation land together or not at all: a balloon without its record,
+    // or a deletion without its renumbering, never stays behind.
+    QCOMPARE(stored(), before);
 }
 
 void TestBalloonsNotifier::failingUndoKeepsHistory()

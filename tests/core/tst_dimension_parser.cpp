@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace markora;
 using namespace Qt::StringLiterals;
 
@@ -378,13 +380,19 @@ void TestDimensionParser::hostileInputFinishes_data()
     QTest::newRow("spaced datums") << u"1 A "_s.repeated(n / 4) + u"x"_s << u"minor"_s;
     QTest::newRow("chamfer digits") << u"C"_s + QString(n, u'1') + u"x"_s << u"minor"_s;
     QTest::newRow("count then spaces") << u"4x"_s + QString(n, u' ') + u"5"_s << u"minor"_s;
+    // Each number is finite but their sum is not: the symmetric form gives way to the bare
+    // number, whose limits differ by less than the number's precision.
+    const QString huge = u"17"_s + QString(307, u'0');
+    QTest::newRow("limits beyond the largest double") << huge + u" ± "_s + huge << u"critical"_s;
 }
 
 void TestDimensionParser::hostileInputFinishes()
 {
     QFETCH(QString, input);
     QFETCH(QString, criticality);
-    QCOMPARE(EngineeringDimensionParser::instance().parse(input).criticality, criticality);
+    const ParsedDimension d = EngineeringDimensionParser::instance().parse(input);
+    QCOMPARE(d.criticality, criticality);
+    QVERIFY(std::isfinite(d.upperLimit.value_or(0.0)) && std::isfinite(d.lowerLimit.value_or(0.0)));
 }
 
 QTEST_GUILESS_MAIN(TestDimensionParser)

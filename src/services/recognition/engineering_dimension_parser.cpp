@@ -77,6 +77,15 @@ ParsedDimension informational(const QString &description, std::optional<int> qua
     return d;
 }
 
+// A form whose limits overflow (two numbers near the largest double) is treated like one whose
+// numbers do not convert, so that no caller ever sees an infinite limit.
+std::optional<ParsedDimension> finiteOnly(ParsedDimension d)
+{
+    if (!std::isfinite(d.upperLimit.value_or(0.0)) || !std::isfinite(d.lowerLimit.value_or(0.0)))
+        return std::nullopt;
+    return d;
+}
+
 int quantityFrom(const QString &digits)
 {
     bool ok = false;
@@ -407,7 +416,7 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
         f.minusText = u'-' + toleranceText;
         f.plusValue = *tolerance;
         f.minusValue = *tolerance;
-        return buildNumericResult(f);
+        return finiteOnly(buildNumericResult(f));
     };
 
     // (a) Symmetric: 10 ± 0.1
@@ -454,7 +463,7 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
                 f.minusText = u'-' + m.captured(3);
                 f.plusValue = *plus;
                 f.minusValue = *minus;
-                return buildNumericResult(f);
+                return finiteOnly(buildNumericResult(f));
             }
         }
     }
@@ -480,7 +489,7 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
                     f.minusValue = tolerance;
                     f.upperOverride = hi;
                     f.lowerOverride = lo;
-                    return buildNumericResult(f);
+                    return finiteOnly(buildNumericResult(f));
                 }
             }
         }
@@ -505,7 +514,7 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
                 f.minusValue = -fit.lower;
                 f.upperOverride = *nominal + fit.upper;
                 f.lowerOverride = *nominal + fit.lower;
-                return buildNumericResult(f);
+                return finiteOnly(buildNumericResult(f));
             }
         }
     }
@@ -524,7 +533,7 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
                 f.minusText = u'-' + fixed3(tolerance);
                 f.plusValue = tolerance;
                 f.minusValue = tolerance;
-                return buildNumericResult(f);
+                return finiteOnly(buildNumericResult(f));
             }
         }
     }

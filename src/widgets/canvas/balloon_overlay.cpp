@@ -36,6 +36,9 @@ BalloonOverlay::BalloonOverlay(QWidget *parent)
     : CanvasLayer(parent)
 {
     HeldKeys::instance();
+    m_viewSettle.setSingleShot(true);
+    m_viewSettle.setInterval(120);
+    connect(&m_viewSettle, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     updateInputMode();
 }
 
@@ -145,6 +148,12 @@ std::optional<Balloon> BalloonOverlay::findVisible(const QString &id) const
     return std::nullopt;
 }
 
+void BalloonOverlay::viewChanged()
+{
+    m_viewSettle.start();
+    CanvasLayer::viewChanged();
+}
+
 void BalloonOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -155,7 +164,12 @@ void BalloonOverlay::paintEvent(QPaintEvent *)
     if (!m_capturing)
         inputs.selectedIds = m_selectedIds;
     inputs.showLeaderLines = m_leaderLines;
-    BalloonPainter::paint(painter, inputs);
+    const qreal dpr = devicePixelRatioF();
+    const QTransform device = canvasToWidget() * QTransform::fromScale(dpr, dpr);
+    m_sprites.beginPaint(QTransform(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0),
+                         !m_viewSettle.isActive());
+    BalloonPainter::paint(painter, inputs, &m_sprites);
+    m_sprites.endPaint();
     if (m_drawingRect)
         RectPainter::paint(painter, m_rectStart, m_rectEnd,
                            RectPainter::colorForTool(effectiveTool()));

@@ -2,6 +2,7 @@
 
 #include "models/balloon.h"
 #include "providers/viewer_state.h"
+#include "widgets/canvas/balloon_sprite_cache.h"
 #include "widgets/canvas/canvas_layer.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -85,6 +87,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void viewChanged() override;
 
 private:
     ToolMode effectiveTool() const;
@@ -110,6 +113,9 @@ private:
     QStringList m_selectedIds;
     bool m_leaderLines = true;
     bool m_capturing = false;
+    BalloonSpriteCache m_sprites;
+    // Restarted by every change of the view; the sprites follow a new zoom once it fires.
+    QTimer m_viewSettle;
 
     // Gesture state.
     bool m_pressed = false;

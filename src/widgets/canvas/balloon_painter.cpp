@@ -2,6 +2,7 @@
 
 #include "controllers/balloon_geometry.h"
 #include "widgets/app_fonts.h"
+#include "widgets/canvas/balloon_sprite_cache.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -18,6 +19,9 @@ namespace markora {
 namespace {
 
 constexpr double numberSize = 11.0;
+
+enum SpriteKind : quint8 { plainSprite, bubbleSprite, regionSprite };
+enum MarkBits : quint8 { selectedMark = 1, multiMark = 2, leaderMark = 4 };
 
 QColor withOpacity(QRgb rgb, double opacity)
 {
@@ -38,13 +42,19 @@ QPen strokePen(const QColor &color, double width, Qt::PenCapStyle cap = Qt::Flat
 struct PaintContext
 {
     const BalloonPainter::Inputs &inputs;
+    BalloonSpriteCache *sprites;
     QSet<QString> multiSelected;
     QFont numberFont;
     QFontMetricsF numberMetrics;
     double baseline; // from the centre, for a font of numberSize
+    QTransform world;  // canvas units → the painter's logical coordinates
+    QTransform device; // canvas units → device pixels
+    qreal dpr = 1.0;
+    QRectF visible; // the painter's logical area
 
-    explicit PaintContext(const BalloonPainter::Inputs &in)
+    PaintContext(const BalloonPainter::Inputs &in, BalloonSpriteCache *cache, const QPainter &p)
         : inputs(in)
+        , sprites(cache)
         , numberFont(AppFonts::inter(numberSize, QFont::Bold))
         , numberMetrics(numberFont)
     {
@@ -55,6 +65,15 @@ struct PaintContext
         const double ascent = numberMetrics.ascent();
         const double descent = numberMetrics.descent();
         baseline = -numberSize / 2.0 + numberSize * ascent / (ascent + descent);
+        world = p.worldTransform();
+        const QPaintDevice *dev = p.device();
+        dpr = dev ? dev->devicePixelRatioF() : 1.0;
+        device = world * QTransform::fromScale(dpr, dpr);
+        // Logical size of a widget; an image with a pixel ratio above 1 reports more, which
+        // only culls less.
+        visible = dev ? QRectF(0.0, 0.0, dev->width(), dev->height()) : QRectF();
+        if (p.hasClipping())
+            visible &= p.clipBoundingRect();
     }
 };
 
@@ -66,9 +85,19 @@ void drawShape(QPainter &painter, BalloonShape shape, const QPointF &centre, dou
         painter.drawPath(BalloonPainter::shapePath(shape, centre, radius));
 }
 
-void drawBubble(QPainter &painter, const PaintContext &context, const Balloon &balloon,
-                const QPointF &centre, bool selected, bool multi, bool region)
+void drawDot(QPainter &painter, const QPointF &at, double radius, const QColor &color)
 {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(at, radius, radius);
+}
+
+// Ring, fill, outline, glow and number, centred on a point.
+void drawBubble(QPainter &painter, const PaintContext &context, const Balloon &balloon,
+                const QPointF &centre, quint8 marks, bool region)
+{
+    const bool selected = marks & selectedMark;
+    const bool multi = marks & multiMark;
     const double c = balloon.scale;
     const double r = BalloonGeometry::radius(balloon);
     if (multi) {
@@ -99,38 +128,25 @@ void drawBubble(QPainter &painter, const PaintContext &context, const Balloon &b
     painter.setWorldTransform(before);
 }
 
-void drawDot(QPainter &painter, const QPointF &at, double radius, const QColor &color)
+// A plain balloon: its leader (when leader lines are on), then its bubble on the anchor.
+void drawPlain(QPainter &painter, const PaintContext &context, const Balloon &balloon,
+               const QPointF &p, quint8 marks)
 {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(at, radius, radius);
+    if (marks & leaderMark) {
+        const double c = balloon.scale;
+        const QColor color = QColor::fromRgba(balloon.color);
+        const QPointF e = p + QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c);
+        painter.setPen(strokePen(color, 2.0 * c, Qt::RoundCap));
+        painter.drawLine(p, e);
+        drawDot(painter, e, 2.5 * c, color);
+    }
+    drawBubble(painter, context, balloon, p, marks, false);
 }
 
-void drawBalloon(QPainter &painter, const PaintContext &context, const Balloon &balloon)
+// The region, turned about its centre, filled and dashed.
+void drawRegion(QPainter &painter, const Balloon &balloon, const QRectF &region, bool selected)
 {
-    const bool leaderLines = context.inputs.showLeaderLines;
-    const bool selected = !context.inputs.selectedId.isEmpty()
-                          && balloon.id == context.inputs.selectedId;
-    const bool multi = context.multiSelected.contains(balloon.id);
-    const double c = balloon.scale;
-    const QColor color = QColor::fromRgba(balloon.color);
-
-    if (!BalloonGeometry::drawsAsRegion(balloon, leaderLines)) {
-        const QPointF p = BalloonGeometry::anchor(balloon);
-        if (leaderLines) {
-            const QPointF e = p + QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c);
-            painter.setPen(strokePen(color, 2.0 * c, Qt::RoundCap));
-            painter.drawLine(p, e);
-            drawDot(painter, e, 2.5 * c, color);
-        }
-        drawBubble(painter, context, balloon, p, selected, multi, false);
-        return;
-    }
-
-    const QRectF region = BalloonGeometry::regionRect(balloon);
     const double degrees = balloon.rotation.value_or(0.0);
-    const QPointF bubble = BalloonGeometry::bubbleCentre(balloon, leaderLines);
-
     const QTransform before = painter.worldTransform();
     if (degrees != 0.0) {
         const QPointF centre = region.center();
@@ -139,38 +155,200 @@ void drawBalloon(QPainter &painter, const PaintContext &context, const Balloon &
                                   * QTransform::fromTranslate(centre.x(), centre.y()) * before);
     }
     painter.fillRect(region, withOpacity(balloon.color, 0.05));
-    painter.setPen(strokePen(selected ? QColor::fromRgba(BalloonPainter::selectionColor) : color,
-                             (selected ? 2.0 : 1.5) * c));
+    painter.setPen(strokePen(selected ? QColor::fromRgba(BalloonPainter::selectionColor)
+                                      : QColor::fromRgba(balloon.color),
+                             (selected ? 2.0 : 1.5) * balloon.scale));
     painter.drawLines(BalloonGeometry::dashedRect(region));
     painter.setWorldTransform(before);
-
-    const QPointF corner = BalloonGeometry::nearestCorner(
-        BalloonGeometry::rotatedCorners(region, degrees), bubble);
-    painter.setPen(strokePen(color, 1.5 * c, Qt::RoundCap));
-    painter.drawLine(bubble, corner);
-    drawDot(painter, corner, 3.0 * c, color);
-
-    drawBubble(painter, context, balloon, bubble, selected, multi, true);
 }
 
-// Everything a balloon may touch, in canvas units.
-QRectF balloonBounds(const Balloon &balloon, bool leaderLines)
+void drawRegionLeader(QPainter &painter, const Balloon &balloon, const QPointF &bubble,
+                      const QPointF &corner)
+{
+    const QColor color = QColor::fromRgba(balloon.color);
+    painter.setPen(strokePen(color, 1.5 * balloon.scale, Qt::RoundCap));
+    painter.drawLine(bubble, corner);
+    drawDot(painter, corner, 3.0 * balloon.scale, color);
+}
+
+double reachOf(const Balloon &balloon)
 {
     const double c = std::abs(balloon.scale);
-    const double reach = BalloonGeometry::radius(balloon) + 5.0 + 4.0 * c + 2.0;
-    const QPointF centre = BalloonGeometry::bubbleCentre(balloon, leaderLines);
-    QRectF box(centre - QPointF(reach, reach), centre + QPointF(reach, reach));
-    const double dot = 3.0 * c + 2.0 * c + 1.0;
-    if (BalloonGeometry::drawsAsRegion(balloon, leaderLines)) {
-        const auto corners = BalloonGeometry::rotatedCorners(BalloonGeometry::regionRect(balloon),
-                                                             balloon.rotation.value_or(0.0));
-        for (const QPointF &corner : corners)
-            box |= QRectF(corner - QPointF(dot, dot), corner + QPointF(dot, dot));
-    } else if (leaderLines) {
-        const QPointF e = centre + QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c);
-        box |= QRectF(e - QPointF(dot, dot), e + QPointF(dot, dot));
+    return BalloonGeometry::radius(balloon) + 5.0 + 4.0 * c + 2.0;
+}
+
+QRectF around(const QPointF &p, double reach)
+{
+    return {p - QPointF(reach, reach), p + QPointF(reach, reach)};
+}
+
+// What a plain balloon at the origin touches.
+QRectF plainBounds(const Balloon &balloon, bool leaderLines)
+{
+    QRectF box = around(QPointF(), reachOf(balloon));
+    if (leaderLines) {
+        const double c = balloon.scale;
+        box |= around(QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c),
+                      3.0 * std::abs(c) + 1.0);
     }
     return box;
+}
+
+// What a region touches, relative to its centre.
+QRectF regionBounds(const Balloon &balloon, const QRectF &region)
+{
+    const QRectF centred(-region.width() / 2.0, -region.height() / 2.0, region.width(),
+                         region.height());
+    const double grow = 2.0 * std::abs(balloon.scale) + 1.0;
+    QRectF box;
+    for (const QPointF &corner :
+         BalloonGeometry::rotatedCorners(centred, balloon.rotation.value_or(0.0))) {
+        box |= around(corner, grow);
+    }
+    return box;
+}
+
+// Everything a balloon touches, in canvas units.
+QRectF balloonBounds(const Balloon &balloon, bool leaderLines)
+{
+    if (!BalloonGeometry::drawsAsRegion(balloon, leaderLines))
+        return plainBounds(balloon, leaderLines).translated(BalloonGeometry::anchor(balloon));
+    const QRectF region = BalloonGeometry::regionRect(balloon);
+    return regionBounds(balloon, region).translated(region.center())
+           | around(BalloonGeometry::bubbleCentre(balloon, leaderLines), reachOf(balloon));
+}
+
+template<typename Draw>
+bool drawSprite(QPainter &painter, const PaintContext &context,
+                const BalloonSpriteCache::Key &key, const QPointF &reference,
+                const QRectF &relativeBounds, Draw draw)
+{
+    BalloonSpriteCache *cache = context.sprites;
+    if (!cache)
+        return false;
+    const BalloonSpriteCache::Sprite *sprite = cache->find(key);
+    if (!sprite) {
+        if (!cache->canCreate())
+            return false;
+        const QRectF area = cache->linear().mapRect(relativeBounds);
+        const QPoint topLeft(int(std::floor(area.left())) - 1, int(std::floor(area.top())) - 1);
+        const QPoint bottomRight(int(std::ceil(area.right())) + 1,
+                                 int(std::ceil(area.bottom())) + 1);
+        const QSize size(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y());
+        if (size.width() > BalloonSpriteCache::maxSide
+            || size.height() > BalloonSpriteCache::maxSide || size.isEmpty()) {
+            return false;
+        }
+        BalloonSpriteCache::Sprite made;
+        made.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        made.image.fill(Qt::transparent);
+        made.anchor = -topLeft;
+        {
+            QPainter sp(&made.image);
+            sp.setRenderHint(QPainter::Antialiasing);
+            sp.setRenderHint(QPainter::TextAntialiasing);
+            sp.setWorldTransform(cache->linear()
+                                 * QTransform::fromTranslate(made.anchor.x(), made.anchor.y()));
+            draw(sp);
+        }
+        made.image.setDevicePixelRatio(context.dpr);
+        sprite = cache->insert(key, std::move(made));
+    }
+    const QPointF at = context.device.map(reference);
+    painter.setWorldTransform(QTransform());
+    if (!cache->isStale()) {
+        // Whole device pixels: the copy lands on the pixel grid unresampled.
+        const QPointF topLeft(std::round(at.x()) - sprite->anchor.x(),
+                              std::round(at.y()) - sprite->anchor.y());
+        painter.drawImage(topLeft / context.dpr, sprite->image);
+    } else {
+        // The view is zooming: stretch the copy until the view rests and it is redrawn.
+        const double r = cache->staleRatio();
+        const QRectF target((at - QPointF(sprite->anchor) * r) / context.dpr,
+                            QSizeF(sprite->image.size()) * r / context.dpr);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, sprite->image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+    painter.setWorldTransform(context.world);
+    return true;
+}
+
+quint8 marksOf(const PaintContext &context, const Balloon &balloon)
+{
+    quint8 marks = 0;
+    if (!context.inputs.selectedId.isEmpty() && balloon.id == context.inputs.selectedId)
+        marks |= selectedMark;
+    if (context.multiSelected.contains(balloon.id))
+        marks |= multiMark;
+    if (context.inputs.showLeaderLines)
+        marks |= leaderMark;
+    return marks;
+}
+
+BalloonSpriteCache::Key keyOf(SpriteKind kind, const Balloon &balloon, quint8 marks)
+{
+    BalloonSpriteCache::Key key;
+    key.kind = kind;
+    key.shape = quint8(balloon.shape);
+    key.marks = marks;
+    key.color = balloon.color;
+    key.number = balloon.number;
+    key.scale = balloon.scale;
+    return key;
+}
+
+// Draws a balloon, from its sprites where the cache has them.
+void drawBalloon(QPainter &painter, const PaintContext &context, const Balloon &balloon)
+{
+    const quint8 marks = marksOf(context, balloon);
+    const bool leaderLines = context.inputs.showLeaderLines;
+
+    if (!BalloonGeometry::drawsAsRegion(balloon, leaderLines)) {
+        const QPointF p = BalloonGeometry::anchor(balloon);
+        BalloonSpriteCache::Key key = keyOf(plainSprite, balloon, marks);
+        if (leaderLines) {
+            key.a = balloon.leaderEndDx;
+            key.b = balloon.leaderEndDy;
+        }
+        const bool copied = drawSprite(painter, context, key, p,
+                                       plainBounds(balloon, leaderLines), [&](QPainter &sp) {
+                                           drawPlain(sp, context, balloon, QPointF(), marks);
+                                       });
+        if (!copied)
+            drawPlain(painter, context, balloon, p, marks);
+        return;
+    }
+
+    const QRectF region = BalloonGeometry::regionRect(balloon);
+    const QPointF bubble = BalloonGeometry::bubbleCentre(balloon, leaderLines);
+    const bool selected = marks & selectedMark;
+
+    BalloonSpriteCache::Key regionKey = keyOf(regionSprite, balloon, marks & selectedMark);
+    regionKey.number = 0;
+    regionKey.shape = 0;
+    regionKey.a = region.width();
+    regionKey.b = region.height();
+    regionKey.rotation = balloon.rotation.value_or(0.0);
+    const QRectF centred(-region.width() / 2.0, -region.height() / 2.0, region.width(),
+                         region.height());
+    if (!drawSprite(painter, context, regionKey, region.center(),
+                    regionBounds(balloon, region),
+                    [&](QPainter &sp) { drawRegion(sp, balloon, centred, selected); })) {
+        drawRegion(painter, balloon, region, selected);
+    }
+
+    const QPointF corner = BalloonGeometry::nearestCorner(
+        BalloonGeometry::rotatedCorners(region, balloon.rotation.value_or(0.0)), bubble);
+    drawRegionLeader(painter, balloon, bubble, corner);
+
+    const BalloonSpriteCache::Key bubbleKey = keyOf(bubbleSprite, balloon, marks);
+    if (!drawSprite(painter, context, bubbleKey, bubble, around(QPointF(), reachOf(balloon)),
+                    [&](QPainter &sp) {
+                        drawBubble(sp, context, balloon, QPointF(), marks, true);
+                    })) {
+        drawBubble(painter, context, balloon, bubble, marks, true);
+    }
 }
 
 // Draws a balloon into a layer of its own and composites the layer with the balloon's
@@ -178,33 +356,50 @@ QRectF balloonBounds(const Balloon &balloon, bool leaderLines)
 void drawFaded(QPainter &painter, const PaintContext &context, const Balloon &balloon,
                int alpha)
 {
-    const QTransform world = painter.worldTransform();
-    const QPaintDevice *device = painter.device();
-    const qreal dpr = device ? device->devicePixelRatioF() : 1.0;
-    QRectF area = world.mapRect(balloonBounds(balloon, context.inputs.showLeaderLines));
-    if (device)
-        area &= QRectF(0.0, 0.0, device->width(), device->height());
+    const bool leaderLines = context.inputs.showLeaderLines;
+    // A plain balloon's copy already is such a layer.
+    if (!BalloonGeometry::drawsAsRegion(balloon, leaderLines) && context.sprites) {
+        const quint8 marks = marksOf(context, balloon);
+        BalloonSpriteCache::Key key = keyOf(plainSprite, balloon, marks);
+        if (leaderLines) {
+            key.a = balloon.leaderEndDx;
+            key.b = balloon.leaderEndDy;
+        }
+        painter.setOpacity(alpha / 255.0);
+        const bool copied = drawSprite(painter, context, key, BalloonGeometry::anchor(balloon),
+                                       plainBounds(balloon, leaderLines), [&](QPainter &sp) {
+                                           drawPlain(sp, context, balloon, QPointF(), marks);
+                                       });
+        painter.setOpacity(1.0);
+        if (copied)
+            return;
+    }
+
+    QRectF area = context.world.mapRect(balloonBounds(balloon, leaderLines)) & context.visible;
     if (area.isEmpty())
         return;
+    const qreal dpr = context.dpr;
     // Whole device pixels, so the layer lands on the pixel grid unresampled.
     const QRect pixels(QPoint(int(std::floor(area.left() * dpr)), int(std::floor(area.top() * dpr))),
                        QPoint(int(std::ceil(area.right() * dpr)) - 1,
                               int(std::ceil(area.bottom() * dpr)) - 1));
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
-    const QPointF origin = QPointF(pixels.topLeft()) / dpr;
     {
         QPainter lp(&layer);
         lp.setRenderHints(painter.renderHints());
-        lp.setWorldTransform(world * QTransform::fromTranslate(-origin.x(), -origin.y()));
-        drawBalloon(lp, context, balloon);
+        lp.setWorldTransform(context.device
+                             * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        // The layer's own context draws everything directly.
+        PaintContext direct(context.inputs, nullptr, lp);
+        drawBalloon(lp, direct, balloon);
     }
-    painter.save();
-    painter.resetTransform();
+    layer.setDevicePixelRatio(dpr);
+    painter.setWorldTransform(QTransform());
     painter.setOpacity(alpha / 255.0);
-    painter.drawImage(origin, layer);
-    painter.restore();
+    painter.drawImage(QPointF(pixels.topLeft()) / dpr, layer);
+    painter.setOpacity(1.0);
+    painter.setWorldTransform(context.world);
 }
 
 } // namespace
@@ -242,15 +437,21 @@ QPainterPath BalloonPainter::shapePath(BalloonShape shape, const QPointF &centre
     return path;
 }
 
-void BalloonPainter::paint(QPainter &painter, const Inputs &inputs)
+void BalloonPainter::paint(QPainter &painter, const Inputs &inputs, BalloonSpriteCache *sprites)
 {
     if (inputs.balloons.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const PaintContext context(inputs);
+    const PaintContext context(inputs, sprites, painter);
     for (const Balloon &balloon : inputs.balloons) {
+        // Off-screen balloons cost nothing.
+        if (!context.visible.isEmpty()
+            && !context.world.mapRect(balloonBounds(balloon, inputs.showLeaderLines))
+                    .intersects(context.visible)) {
+            continue;
+        }
         if (balloon.opacity >= opaqueThreshold) {
             drawBalloon(painter, context, balloon);
             continue;

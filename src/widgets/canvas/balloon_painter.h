@@ -15,9 +15,12 @@ class QPainter;
 
 namespace markora {
 
+class BalloonSpriteCache;
+
 // Draws the balloons of the shown page in canvas units with the painter's transform: each
 // balloon's shape and number, its selection marks, its leader line and, for a balloon that
-// marks a region, the region. It keeps nothing between paints.
+// marks a region, the region. It keeps nothing between paints; a layer that repaints often
+// hands it a sprite cache of its own.
 class BalloonPainter final
 {
 public:
@@ -37,7 +40,10 @@ public:
         bool showLeaderLines = true;
     };
 
-    static void paint(QPainter &painter, const Inputs &inputs);
+    // With a sprite cache, balloons are copied from their sprites where possible; without one
+    // every balloon is drawn directly (reports, tests).
+    static void paint(QPainter &painter, const Inputs &inputs,
+                      BalloonSpriteCache *sprites = nullptr);
 
     // The outline of a balloon shape centred on a point.
     static QPainterPath shapePath(BalloonShape shape, const QPointF &centre, double radius);

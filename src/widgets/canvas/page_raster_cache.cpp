@@ -157,11 +157,19 @@ void PageRasterCache::paint(QPainter &painter, const QTransform &imageToWidget,
         blitCopy();
     m_lastSharp = false;
 
+    const Request request{toDevice, deviceView, dpr};
     const bool first = !m_request.has_value() && !m_copy;
-    m_request = Request{toDevice, deviceView, dpr};
-    // Every miss restarts the wait, so a copy is made only once the view rests; the very
-    // first one is made at once.
-    m_settle.start(first ? 0 : settleMs);
+    const bool moved = m_request
+                       && (m_request->imageToDevice != request.imageToDevice
+                           || m_request->deviceView != request.deviceView);
+    m_request = request;
+    // A moving view restarts the wait, so a copy is made only once it rests; a repaint of the
+    // same view (a layer above changed) leaves a running wait alone. The very first copy is
+    // made at once.
+    if (first)
+        m_settle.start(0);
+    else if (moved || (!m_settle.isActive() && !m_watcher.isRunning()))
+        m_settle.start(settleMs);
 }
 
 void PageRasterCache::startWorker()

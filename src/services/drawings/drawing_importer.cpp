@@ -1,0 +1,175 @@
+#include "services/drawings/drawing_importer.h"
+
+#include "common/clock.h"
+#include "common/error.h"
+#include "common/logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <poppler-qt6.h>
+
+using namespace Qt::StringLiterals;
+
+namespace markora {
+
+namespace {
+
+// NTFS and most other file systems cap a name at 255 UTF-16 units; ext4 caps it at 255
+// bytes. A name has to fit both, because backups move the copies between systems.
+constexpr qsizetype kMaxNameUnits = 255;
+constexpr qsizetype kMaxNameBytes = 255;
+
+// Copies made within the same millisecond (or under a pinned clock) take the next free
+// millisecond; this many tries means something else is wrong.
+constexpr int kMaxCopyAttempts = 1000;
+
+bool fits(const QString &name)
+{
+    return name.size() <= kMaxNameUnits && name.toUtf8().size() <= kMaxNameBytes;
+}
+
+// Shortens text, one whole character at a time, until `suffix` can follow it within the limits.
+QString shortenedFor(QString text, const QString &suffix)
+{
+    while (!text.isEmpty() && !fits(text + suffix)) {
+        qsizetype cut = text.size() - 1;
+        if (cut > 0 && text.at(cut).isLowSurrogate() && text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+    }
+    return text;
+}
+
+bool isReservedDeviceName(const QString &name)
+{
+    // Windows refuses these as the part before the first dot, whatever follows.
+    QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    static const QStringList reserved = {u"CON"_s, u"PRN"_s, u"AUX"_s, u"NUL"_s};
+    if (reserved.contains(stem))
+        return true;
+    if (stem.size() == 4 && (stem.startsWith(u"COM"_s) || stem.startsWith(u"LPT"_s)))
+        return stem.at(3) >= u'0' && stem.at(3) <= u'9';
+    return false;
+}
+
+} // namespace
+
+QStringList DrawingImporter::supportedExtensions()
+{
+    return {u"pdf"_s, u"png"_s, u"jpg"_s, u"jpeg"_s};
+}
+
+QString DrawingImporter::defaultDocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+DrawingImporter::DrawingImporter(QString documentsFolder)
+    : m_documentsFolder(std::move(documentsFolder))
+{
+}
+
+QString DrawingImporter::projectFolder(const QString &projectId) const
+{
+    return QDir(m_documentsFolder).filePath(u"drawings/"_s + safeName(projectId));
+}
+
+QString DrawingImporter::safeName(const QString &name)
+{
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F;
+        const bool refused = QStringView(u"<>:\"/\\|?*").contains(c);
+        safe.append(control || refused ? u'_' : c);
+    }
+    if (safe.isEmpty() || safe == u"."_s || safe == u".."_s)
+        safe.replace(u'.', u'_').prepend(u'_');
+    if (isReservedDeviceName(safe))
+        safe.prepend(u'_');
+    return safe;
+}
+
+QString DrawingImporter::copyFileName(const QString &pickedFileName, qint64 msecs)
+{
+    const QString extension = QFileInfo(pickedFileName).suffix().toLower();
+    const QString suffix = u'_' + QString::number(msecs) + u'.' + safeName(extension);
+    return shortenedFor(safeName(pickedFileName), suffix) + suffix;
+}
+
+int DrawingImporter::countPdfPages(const QString &path)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return 1;
+    const int pages = document->numPages();
+    return pages > 0 ? pages : 1;
+}
+
+DrawingType DrawingImporter::typeOfExtension(const QString &lowerCaseExtension)
+{
+    if (lowerCaseExtension == u"pdf")
+        return DrawingType::pdf;
+    if (lowerCaseExtension == u"png")
+        return DrawingType::png;
+    return DrawingType::jpg;
+}
+
+Drawing DrawingImporter::importFile(const QString &pickedPath, const QString &projectId) const
+{
+    const QFileInfo picked(pickedPath);
+    if (!picked.isFile())
+        throw Error(u"The file could not be found: "_s + pickedPath);
+    const QString extension = picked.suffix().toLower();
+    // The dialog filters by type, but a typed-in name can still bring anything; a text file
+    // stored as a "jpg" drawing would only ever show as broken.
+    if (!supportedExtensions().contains(extension))
+        throw Error(u"Unsupported file type. Choose a PDF, PNG or JPG file."_s);
+
+    const QString folder = projectFolder(projectId);
+    if (!QDir().mkpath(folder))
+        throw Error(u"Could not create the folder "_s + QDir::toNativeSeparators(folder));
+
+    // QFile::copy never replaces an existing file; a name already taken moves on to the next
+    // millisecond so two imports can never share one copy.
+    const qint64 msecs = Clock::currentMSecsSinceEpoch();
+    QString copyPath;
+    QString lastError;
+    for (int attempt = 0; attempt < kMaxCopyAttempts && copyPath.isEmpty(); ++attempt) {
+        const QString candidate = QDir(folder).filePath(copyFileName(picked.fileName(), msecs + attempt));
+        if (QFileInfo::exists(candidate))
+            continue;
+        QFile source(picked.absoluteFilePath());
+        if (source.copy(candidate)) {
+            copyPath = candidate;
+        } else if (!QFileInfo::exists(candidate)) {
+            lastError = source.errorString();
+            break;
+        }
+    }
+    if (copyPath.isEmpty()) {
+        throw Error(u"Could not copy the file into "_s + QDir::toNativeSeparators(folder)
+                    + (lastError.isEmpty() ? QString() : u": "_s + lastError));
+    }
+    qCDebug(lcApp) << "Imported" << pickedPath << "as" << copyPath;
+
+    const DrawingType type = typeOfExtension(extension);
+    return Drawing{
+        .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .projectId = projectId,
+        .name = picked.completeBaseName(),
+        .filePath = copyPath,
+        .type = type,
+        .pageCount = type == DrawingType::pdf ? countPdfPages(copyPath) : 1,
+        .importedAt = Clock::now(),
+        .revisions = {},
+    };
+}
+
+} // namespace markora

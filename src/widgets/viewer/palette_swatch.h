@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QRgb>
+
+namespace markora {
+
+// One round colour swatch of the placement palette. The current colour is ringed in white
+// with a check mark.
+class PaletteSwatch final : public QAbstractButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaletteSwatch)
+
+public:
+    PaletteSwatch(QRgb color, int diameter, const QString &tooltip, QWidget *parent = nullptr);
+
+    QRgb color() const { return m_color; }
+    void setColor(QRgb color);
+    void setCurrent(bool current);
+    bool isCurrent() const { return m_current; }
+
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRgb m_color;
+    int m_diameter;
+    bool m_current = false;
+};
+
+} // namespace markora
