@@ -193,13 +193,13 @@ void shootMinimap(const QString &prefix, const QColor &canvas)
 void shootShortcuts(const QString &prefix)
 {
     ShortcutsNotifier shortcuts;
-    shortcuts.update(u"tool_arrow"_s, shortcuts.state().arrowTool().copyWith(true, Qt::Key_Q, false));
+    shortcuts.update(u"redo"_s, shortcuts.state().redo().copyWith(true, Qt::Key_Y, true));
     KeyboardShortcutsDialog dialog(shortcuts);
     dialog.show();
     dialog.activateWindow();
     if (!QTest::qWaitForWindowActive(&dialog))
         std::fprintf(stderr, "the shortcuts dialog did not become active\n");
-    click(dialog.badge(u"tool_scan"_s));
+    click(dialog.badge(u"toggle_shape"_s));
     save(&dialog, prefix, u"shortcuts-recording"_s);
 }
 

@@ -246,7 +246,7 @@ void DrawingToolbar::showRecognitionMenu()
     connect(fullPage, &QPushButton::clicked, this,
             [choose] { choose(RecognitionChoice::fullPage); });
     column->addWidget(fullPage);
-    openPopover(menu);
+    showPopover(m_recognition, menu);
 }
 
 void DrawingToolbar::showColorPanel()
@@ -293,15 +293,13 @@ void DrawingToolbar::showColorPanel()
     dot->setFixedSize(16, 16);
     active->addWidget(dot);
     column->addLayout(active);
-    openPopover(panel);
+    showPopover(m_colorButton, panel);
 }
 
-void DrawingToolbar::openPopover(QWidget *content)
+void DrawingToolbar::showPopover(QWidget *anchor, QWidget *content)
 {
     closePopover();
-    QWidget *anchor = content->objectName() == u"recognitionMenu"_s
-                          ? static_cast<QWidget *>(m_recognition)
-                          : static_cast<QWidget *>(m_colorButton);
+    // Beside the bar rather than beside the button, so the card never covers the bar.
     m_popover = ViewerPopover::open(anchor, content, this);
 }
 

@@ -71,7 +71,7 @@ private:
     void addDivider(QVBoxLayout *column);
     void showRecognitionMenu();
     void showColorPanel();
-    void openPopover(QWidget *content);
+    void showPopover(QWidget *anchor, QWidget *content);
     void closePopover();
     void refreshTools();
 

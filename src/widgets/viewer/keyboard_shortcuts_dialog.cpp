@@ -49,7 +49,7 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(ShortcutsNotifier &shortcuts, Q
     header->addWidget(title, 1);
     layout->addLayout(header);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     scroll->setObjectName(u"shortcutsScroll"_s);
     scroll->setFixedSize(kContentSize, kContentSize);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -171,8 +171,10 @@ void KeyboardShortcutsDialog::startRecording(const QString &action)
             previous->setRecording(false);
     }
     m_recording = action;
-    if (ShortcutBadge *badge = m_badges.value(action))
+    if (ShortcutBadge *badge = m_badges.value(action)) {
+        m_scroll->ensureWidgetVisible(badge);
         badge->setRecording(true);
+    }
 }
 
 void KeyboardShortcutsDialog::stopRecording()

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+class QScrollArea;
+
 namespace markora {
 
 class ShortcutBadge;
@@ -34,6 +36,7 @@ private:
     ShortcutsNotifier &m_shortcuts;
     QString m_recording;
     QHash<QString, ShortcutBadge *> m_badges;
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace markora

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,17 +56,18 @@ PdfMinimap::PdfMinimap(QWidget *parent)
     setFixedWidth(mapWidth);
     setFixedHeight(sizeHint().height());
 
-    m_collapse = new ViewerIconButton(u"expand_less"_s, u"Collapse"_s, 24, this);
+    constexpr int button = 22;
+    m_collapse = new ViewerIconButton(u"expand_less"_s, u"Collapse"_s, button, this);
     m_collapse->setObjectName(u"minimapCollapse"_s);
     m_collapse->setIconSize(18);
     m_collapse->setRadius(6);
-    m_collapse->move(mapWidth - 2 * 24 - 8, (headerHeight - 24) / 2);
+    m_collapse->move(mapWidth - 2 * button - 8, (headerHeight - button) / 2);
     connect(m_collapse, &QAbstractButton::clicked, this, [this] { setCollapsed(!m_collapsed); });
-    m_close = new ViewerIconButton(u"close"_s, u"Close"_s, 24, this);
+    m_close = new ViewerIconButton(u"close"_s, u"Close"_s, button, this);
     m_close->setObjectName(u"minimapClose"_s);
     m_close->setIconSize(16);
     m_close->setRadius(6);
-    m_close->move(mapWidth - 24 - 6, (headerHeight - 24) / 2);
+    m_close->move(mapWidth - button - 6, (headerHeight - button) / 2);
     connect(m_close, &QAbstractButton::clicked, this, &PdfMinimap::closeRequested);
 
     connect(&m_watcher, &QFutureWatcher<Thumbnail>::finished, this, &PdfMinimap::thumbnailLoaded);
@@ -307,18 +309,21 @@ void PdfMinimap::paintEvent(QPaintEvent *)
 
     // Header: icon, title, zoom.
     const QColor cyan = QColor::fromRgba(kCyan);
-    MaterialIcon::paint(p, u"map"_s, QRectF(10, (headerHeight - 16) / 2.0, 16, 16), cyan);
-    p.setFont(AppFonts::inter(10.5, QFont::Bold, 1.0));
+    MaterialIcon::paint(p, u"map"_s, QRectF(9, (headerHeight - 15) / 2.0, 15, 15), cyan);
+    const QFont title = AppFonts::inter(10, QFont::Bold, 0.8);
+    p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRectF(32, 0, 80, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               u"NAVIGATOR"_s);
+    const QRectF titleRect(29, 0, QFontMetricsF(title).horizontalAdvance(u"NAVIGATOR"_s) + 2,
+                           headerHeight);
+    p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, u"NAVIGATOR"_s);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(11);
+    mono.setPixelSize(10);
     p.setFont(mono);
     p.setPen(cyan);
-    const double zoomRight = m_collapse->x() - 4;
-    p.drawText(QRectF(100, 0, zoomRight - 100, headerHeight), Qt::AlignVCenter | Qt::AlignRight,
-               zoomText());
+    const double zoomLeft = titleRect.right() + 4;
+    const double zoomRight = m_collapse->x() - 3;
+    p.drawText(QRectF(zoomLeft, 0, zoomRight - zoomLeft, headerHeight),
+               Qt::AlignVCenter | Qt::AlignRight, zoomText());
 
     if (!m_collapsed) {
         p.save();

@@ -1,5 +1,6 @@
 #include "widgets/viewer/viewer_popover.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@ ViewerPopover::ViewerPopover(QWidget *anchor, QWidget *content, QWidget *beside)
     : QWidget(anchor->window())
     , m_anchor(anchor)
     , m_beside(beside)
+    , m_previousFocus(QApplication::focusWidget())
     , m_content(content)
 {
     setObjectName(QStringLiteral("viewerPopover"));
@@ -61,6 +63,8 @@ void ViewerPopover::dismiss()
     hide();
     if (parentWidget())
         parentWidget()->removeEventFilter(this);
+    if (m_previousFocus && m_previousFocus->isVisible())
+        m_previousFocus->setFocus(Qt::PopupFocusReason);
     Q_EMIT dismissed();
     deleteLater();
 }

@@ -45,6 +45,8 @@ private:
 
     QPointer<QWidget> m_anchor;
     QPointer<QWidget> m_beside;
+    // Whoever had the keyboard (the viewer, for its keys) gets it back when the card closes.
+    QPointer<QWidget> m_previousFocus;
     QWidget *m_content = nullptr;
     bool m_dismissed = false;
 };
