@@ -32,7 +32,7 @@ const QString drawingsDir = qEnvironmentVariableIsSet("MARKORA_DRAWINGS")
 const QSize frameSize(1920, 1080);
 
 // 300 balloons over the page: every shape, scales 0.8…1.4, 50 with a box (a third of them
-// turned), 20 faded.
+// turned), 20 faded (half of them with a box).
 QList<Balloon> manyBalloons()
 {
     QRandomGenerator random(7);
@@ -58,7 +58,7 @@ QList<Balloon> manyBalloons()
             if (i % 18 == 0)
                 b.rotation = 30.0;
         }
-        if (i % 15 == 7)
+        if (i % 15 == 3)
             b.opacity = 0.6;
         list.append(b);
     }

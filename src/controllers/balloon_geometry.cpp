@@ -94,6 +94,22 @@ QList<QLineF> BalloonGeometry::dashedRect(const QRectF &rect)
     return pieces;
 }
 
+QPainterPath BalloonGeometry::dashOutline(const QList<QLineF> &dashes, double width)
+{
+    QPainterPath path;
+    // Dashes of two sides meet at a corner; winding keeps the overlap filled.
+    path.setFillRule(Qt::WindingFill);
+    for (const QLineF &dash : dashes) {
+        const double length = dash.length();
+        if (!(length > 0.0))
+            continue;
+        const QPointF n = QPointF(-dash.dy(), dash.dx()) * (width / 2.0 / length);
+        path.addPolygon(QPolygonF{dash.p1() + n, dash.p2() + n, dash.p2() - n, dash.p1() - n});
+        path.closeSubpath();
+    }
+    return path;
+}
+
 QList<Balloon> BalloonGeometry::visibleBalloons(const QList<Balloon> &balloons, int page)
 {
     QList<Balloon> visible;

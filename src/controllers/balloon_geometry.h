@@ -4,6 +4,7 @@
 
 #include <QLineF>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -55,6 +56,10 @@ public:
     // A dashed rectangle: top (left to right), right (downwards), bottom (right to left), left
     // (upwards), each side dashed on its own.
     static QList<QLineF> dashedRect(const QRectF &rect);
+
+    // The dashes as filled quadrilaterals of the given width with flat ends, in one path:
+    // filling it gives the same pixels as stroking the dashes, for a fraction of the cost.
+    static QPainterPath dashOutline(const QList<QLineF> &dashes, double width);
 
     // The balloons drawn on a page: that page's, visible, in list order.
     static QList<Balloon> visibleBalloons(const QList<Balloon> &balloons, int page);

@@ -1,5 +1,5 @@
 #include "widgets/canvas/balloon_painter.h"
-#include "widgets/canvas/rect_painter.h"
+#include "widgets/canvas/balloon_sprite_cache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -56,6 +56,8 @@ private Q_SLOTS:
     void fadedBalloonFadesAsOnePiece_data();
     void fadedBalloonFadesAsOnePiece();
     void scaleTwoDoublesTheShape();
+    void spritesMatchDirectPainting_data();
+    void spritesMatchDirectPainting();
 };
 
 void TestBalloonPainter::outlineColour_data()
@@ -109,6 +111,85 @@ void TestBalloonPainter::scaleTwoDoublesTheShape()
     QVERIFY(close(image.pixel(300 - 40, 300), red));
     QCOMPARE(image.pixel(300 - 44, 300), qRgba(0, 0, 0, 0));
     QVERIFY(qAlpha(image.pixel(300 - 42 + 1, 300)) > 200);
+}
+
+void TestBalloonPainter::spritesMatchDirectPainting_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("leaderLines");
+    QTest::newRow("1:1") << 1.0 << true;
+    QTest::newRow("zoomed 2.5x") << 2.5 << true;
+    QTest::newRow("leader lines off") << 1.0 << false;
+}
+
+void TestBalloonPainter::spritesMatchDirectPainting()
+{
+    // Every kind of mark at once: the copies must hold all of it, with nothing cut off.
+    QFETCH(double, zoom);
+    QFETCH(bool, leaderLines);
+    QList<Balloon> balloons;
+    const QList<BalloonShape> shapes{BalloonShape::circle, BalloonShape::square,
+                                     BalloonShape::triangle, BalloonShape::hexagon};
+    for (int i = 0; i < 12; ++i) {
+        Balloon b{.id = u"b%1"_s.arg(i),
+                  .normalizedX = (60.0 + (i % 4) * 90.0) / 1200.0,
+                  .normalizedY = (60.0 + (i / 4) * 100.0) / 900.0,
+                  .leaderEndDx = -25.0 + 10 * (i % 5),
+                  .leaderEndDy = 30,
+                  .number = 7 + i * 13,
+                  .shape = shapes[i % 4],
+                  .color = 0xFF3F51B5,
+                  .scale = i >= 8 ? 1.6 : 1.0};
+        if (i == 3)
+            b.opacity = 0.5;
+        balloons.append(b);
+    }
+    // Reference points fall on whole pixels at both zooms, so copies land exactly where the
+    // direct drawing does.
+    Balloon region{.id = u"r"_s, .normalizedX = 80 / 1200.0, .normalizedY = 360 / 900.0,
+                   .leaderEndDx = -40, .leaderEndDy = -50, .number = 99, .color = 0xFFE91E63,
+                   .rectWidth = 120 / 1200.0, .rectHeight = 40 / 900.0, .rotation = 30.0};
+    balloons.append(region);
+    region.id = u"r2"_s;
+    region.normalizedX = 260 / 1200.0;
+    region.rotation.reset();
+    region.opacity = 0.6;
+    balloons.append(region);
+    const BalloonPainter::Inputs inputs{.balloons = balloons,
+                                        .selectedId = u"b1"_s,
+                                        .selectedIds = {u"b2"_s, u"b5"_s, u"r"_s},
+                                        .showLeaderLines = leaderLines};
+
+    const auto paint = [&](BalloonSpriteCache *cache) {
+        QImage image(int(420 * zoom), int(450 * zoom), QImage::Format_ARGB32_Premultiplied);
+        // Transparent, as a sprite is: text is blended differently onto opaque pixels.
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(zoom, zoom);
+        if (cache)
+            cache->beginPaint(QTransform::fromScale(zoom, zoom), true);
+        BalloonPainter::paint(painter, inputs, cache);
+        return image;
+    };
+    const QImage direct = paint(nullptr);
+    BalloonSpriteCache cache;
+    paint(&cache);
+    const QImage copied = paint(&cache); // the second paint copies every balloon
+
+    int differing = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            const QRgb a = direct.pixel(x, y);
+            const QRgb b = copied.pixel(x, y);
+            const int d = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                    qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+            if (d > 6)
+                ++differing;
+        }
+    }
+    // Blending rounds a little differently where text lies over a leader; a cut-off mark
+    // would differ along a whole edge.
+    QVERIFY2(differing <= 8, qPrintable(QString::number(differing)));
 }
 
 QTEST_MAIN(TestBalloonPainter)

@@ -10,7 +10,9 @@
 #include <QFuture>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <poppler-qt6.h>
 
@@ -19,6 +21,8 @@ using namespace Qt::StringLiterals;
 namespace markora {
 
 namespace {
+
+constexpr int kDeliveryPriority = 1;
 
 QImage fitted(QImage image, const QSize &maxSize)
 {
@@ -91,14 +95,22 @@ void PageThumbnailCache::request(const QString &filePath, int pageIndex, const Q
     }
     m_pending.insert(key, {waiter});
     QtConcurrent::run(&m_pool, &PageThumbnailCache::loadOrRender, filePath, pageIndex,
-                      diskFile(key), &m_renders)
+                      diskFile(key), maxSize, &m_renders)
         .then(this, [this, key](const Page &page) { finished(key, page); });
 }
 
 PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePath, int pageIndex,
                                                           const QString &diskFile,
+                                                          const QSize &fitTo,
                                                           std::atomic<int> *renders)
 {
+    // The picture the first asker wants is made here, in the same worker: a separate job
+    // would queue behind every other page still waiting to be read or rendered.
+    const auto withFitted = [&fitTo](Page page) {
+        page.fitted = fitted(page.image, fitTo);
+        page.fittedTo = fitTo;
+        return page;
+    };
     // A drawing whose file has gone shows as broken even when a picture of it is cached: the
     // card has to tell the user before the viewer does.
     if (!QFileInfo::exists(filePath))
@@ -108,10 +120,10 @@ PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePat
     {
         QFile cached(diskFile);
         if (cached.open(QIODevice::ReadOnly)) {
-            Page page{cached.readAll(), {}};
+            Page page{cached.readAll(), {}, {}, {}};
             page.image = decoded(page.png);
             if (!page.image.isNull())
-                return page;
+                return withFitted(page);
             qCDebug(lcRender) << "Discarding unreadable thumbnail" << diskFile;
         }
     }
@@ -127,14 +139,20 @@ PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePat
     const std::unique_ptr<Poppler::Page> pdfPage = document->page(pageIndex);
     if (!pdfPage)
         return {};
-    Page page{{}, pdfPage->renderToImage(kDpi, kDpi)};
+    Page page{{}, pdfPage->renderToImage(kDpi, kDpi), {}, {}};
     if (page.image.isNull())
         return {};
     renders->fetch_add(1);
     {
+        // Pages are opaque and most drawings are black on white: without the alpha channel,
+        // and in one grey channel where the page has no colour, the PNG is a third to a quarter
+        // of the pixels to inflate, which is most of what a warm start spends.
+        const QImage stored = page.image.allGray()
+                                  ? page.image.convertToFormat(QImage::Format_Grayscale8)
+                                  : page.image.convertToFormat(QImage::Format_RGB888);
         QBuffer buffer(&page.png);
         buffer.open(QIODevice::WriteOnly);
-        if (!page.image.save(&buffer, "PNG"))
+        if (!stored.save(&buffer, "PNG"))
             return {};
     }
 
@@ -145,7 +163,7 @@ PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePat
         if (file.open(QIODevice::WriteOnly) && file.write(page.png) == page.png.size())
             file.commit();
     }
-    return page;
+    return withFitted(page);
 }
 
 void PageThumbnailCache::finished(const QString &key, const Page &page)
@@ -160,24 +178,38 @@ void PageThumbnailCache::finished(const QString &key, const Page &page)
         return;
     }
     m_memory.insert(key, page.png);
-    for (const Waiter &waiter : waiters)
-        deliverScaled(waiter, page.image);
+    for (const Waiter &waiter : waiters) {
+        if (waiter.maxSize == page.fittedTo) {
+            if (waiter.receiver)
+                waiter.deliver(page.fitted);
+        } else {
+            deliverScaled(waiter, page.image);
+        }
+    }
 }
 
+// Both run ahead of the pages still queued: they finish something a card is waiting for.
 void PageThumbnailCache::deliverScaled(const Waiter &waiter, const QImage &image)
 {
-    QtConcurrent::run(&m_pool, fitted, image, waiter.maxSize).then(this, [waiter](const QImage &result) {
-        if (waiter.receiver)
-            waiter.deliver(result);
-    });
+    QtConcurrent::task([image, maxSize = waiter.maxSize] { return fitted(image, maxSize); })
+        .onThreadPool(m_pool)
+        .withPriority(kDeliveryPriority)
+        .spawn()
+        .then(this, [waiter](const QImage &result) {
+            if (waiter.receiver)
+                waiter.deliver(result);
+        });
 }
 
 void PageThumbnailCache::deliverDecoded(const Waiter &waiter, const QString &filePath,
                                         const QByteArray &png)
 {
-    QtConcurrent::run(&m_pool, [filePath, png, maxSize = waiter.maxSize] {
+    QtConcurrent::task([filePath, png, maxSize = waiter.maxSize] {
         return QFileInfo::exists(filePath) ? fitted(decoded(png), maxSize) : QImage();
     })
+        .onThreadPool(m_pool)
+        .withPriority(kDeliveryPriority)
+        .spawn()
         .then(this, [waiter](const QImage &result) {
             if (waiter.receiver)
                 waiter.deliver(result);

@@ -64,7 +64,9 @@ private:
     struct Page
     {
         QByteArray png;
-        QImage image;
+        QImage image;  // the whole page, for askers of other sizes
+        QImage fitted; // the page fitted to fittedTo
+        QSize fittedTo;
     };
     struct Waiter
     {
@@ -74,7 +76,7 @@ private:
     };
 
     static Page loadOrRender(const QString &filePath, int pageIndex, const QString &diskFile,
-                             std::atomic<int> *renders);
+                             const QSize &fitTo, std::atomic<int> *renders);
     void finished(const QString &key, const Page &page);
     void deliverScaled(const Waiter &waiter, const QImage &image);
     void deliverDecoded(const Waiter &waiter, const QString &filePath, const QByteArray &png);

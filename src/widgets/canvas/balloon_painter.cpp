@@ -128,18 +128,23 @@ void drawBubble(QPainter &painter, const PaintContext &context, const Balloon &b
     painter.setWorldTransform(before);
 }
 
+// A plain balloon's leader and its end dot.
+void drawLeader(QPainter &painter, const Balloon &balloon, const QPointF &p)
+{
+    const double c = balloon.scale;
+    const QColor color = QColor::fromRgba(balloon.color);
+    const QPointF e = p + QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c);
+    painter.setPen(strokePen(color, 2.0 * c, Qt::RoundCap));
+    painter.drawLine(p, e);
+    drawDot(painter, e, 2.5 * c, color);
+}
+
 // A plain balloon: its leader (when leader lines are on), then its bubble on the anchor.
 void drawPlain(QPainter &painter, const PaintContext &context, const Balloon &balloon,
                const QPointF &p, quint8 marks)
 {
-    if (marks & leaderMark) {
-        const double c = balloon.scale;
-        const QColor color = QColor::fromRgba(balloon.color);
-        const QPointF e = p + QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c);
-        painter.setPen(strokePen(color, 2.0 * c, Qt::RoundCap));
-        painter.drawLine(p, e);
-        drawDot(painter, e, 2.5 * c, color);
-    }
+    if (marks & leaderMark)
+        drawLeader(painter, balloon, p);
     drawBubble(painter, context, balloon, p, marks, false);
 }
 
@@ -155,10 +160,10 @@ void drawRegion(QPainter &painter, const Balloon &balloon, const QRectF &region,
                                   * QTransform::fromTranslate(centre.x(), centre.y()) * before);
     }
     painter.fillRect(region, withOpacity(balloon.color, 0.05));
-    painter.setPen(strokePen(selected ? QColor::fromRgba(BalloonPainter::selectionColor)
-                                      : QColor::fromRgba(balloon.color),
-                             (selected ? 2.0 : 1.5) * balloon.scale));
-    painter.drawLines(BalloonGeometry::dashedRect(region));
+    painter.fillPath(BalloonGeometry::dashOutline(BalloonGeometry::dashedRect(region),
+                                                  (selected ? 2.0 : 1.5) * balloon.scale),
+                     selected ? QColor::fromRgba(BalloonPainter::selectionColor)
+                              : QColor::fromRgba(balloon.color));
     painter.setWorldTransform(before);
 }
 
@@ -171,10 +176,23 @@ void drawRegionLeader(QPainter &painter, const Balloon &balloon, const QPointF &
     drawDot(painter, corner, 3.0 * balloon.scale, color);
 }
 
-double reachOf(const Balloon &balloon)
+// How far a bubble's marks reach from its centre: the outline, or the glow or the ring when
+// drawn, and a pixel for anti-aliasing.
+double reachOf(const Balloon &balloon, quint8 marks)
 {
     const double c = std::abs(balloon.scale);
-    return BalloonGeometry::radius(balloon) + 5.0 + 4.0 * c + 2.0;
+    const double r = std::abs(BalloonGeometry::radius(balloon));
+    double reach = r + 1.5 * c;
+    if (marks & selectedMark)
+        reach = std::max(reach, r + 3.0 + 3.0 * c);
+    if (marks & multiMark)
+        reach = std::max(reach, r + 5.0 + 2.0 * c);
+    // A triangle's and a hexagon's mitred corners stick out beyond the radius.
+    if (balloon.shape == BalloonShape::triangle)
+        reach += 3.0 * c;
+    else if (balloon.shape == BalloonShape::hexagon)
+        reach += 1.5 * c;
+    return reach + 1.0;
 }
 
 QRectF around(const QPointF &p, double reach)
@@ -183,10 +201,10 @@ QRectF around(const QPointF &p, double reach)
 }
 
 // What a plain balloon at the origin touches.
-QRectF plainBounds(const Balloon &balloon, bool leaderLines)
+QRectF plainBounds(const Balloon &balloon, quint8 marks)
 {
-    QRectF box = around(QPointF(), reachOf(balloon));
-    if (leaderLines) {
+    QRectF box = around(QPointF(), reachOf(balloon, marks));
+    if (marks & leaderMark) {
         const double c = balloon.scale;
         box |= around(QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c),
                       3.0 * std::abs(c) + 1.0);
@@ -209,13 +227,14 @@ QRectF regionBounds(const Balloon &balloon, const QRectF &region)
 }
 
 // Everything a balloon touches, in canvas units.
-QRectF balloonBounds(const Balloon &balloon, bool leaderLines)
+QRectF balloonBounds(const Balloon &balloon, quint8 marks)
 {
+    const bool leaderLines = marks & leaderMark;
     if (!BalloonGeometry::drawsAsRegion(balloon, leaderLines))
-        return plainBounds(balloon, leaderLines).translated(BalloonGeometry::anchor(balloon));
+        return plainBounds(balloon, marks).translated(BalloonGeometry::anchor(balloon));
     const QRectF region = BalloonGeometry::regionRect(balloon);
     return regionBounds(balloon, region).translated(region.center())
-           | around(BalloonGeometry::bubbleCentre(balloon, leaderLines), reachOf(balloon));
+           | around(BalloonGeometry::bubbleCentre(balloon, leaderLines), reachOf(balloon, marks));
 }
 
 template<typename Draw>
@@ -223,6 +242,7 @@ bool drawSprite(QPainter &painter, const PaintContext &context,
                 const BalloonSpriteCache::Key &key, const QPointF &reference,
                 const QRectF &relativeBounds, Draw draw)
 {
+    constexpr int maxSide = BalloonSpriteCache::maxSide;
     BalloonSpriteCache *cache = context.sprites;
     if (!cache)
         return false;
@@ -235,8 +255,7 @@ bool drawSprite(QPainter &painter, const PaintContext &context,
         const QPoint bottomRight(int(std::ceil(area.right())) + 1,
                                  int(std::ceil(area.bottom())) + 1);
         const QSize size(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y());
-        if (size.width() > BalloonSpriteCache::maxSide
-            || size.height() > BalloonSpriteCache::maxSide || size.isEmpty()) {
+        if (size.width() > maxSide || size.height() > maxSide || size.isEmpty()) {
             return false;
         }
         BalloonSpriteCache::Sprite made;
@@ -266,9 +285,7 @@ bool drawSprite(QPainter &painter, const PaintContext &context,
         const double r = cache->staleRatio();
         const QRectF target((at - QPointF(sprite->anchor) * r) / context.dpr,
                             QSizeF(sprite->image.size()) * r / context.dpr);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(target, sprite->image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
     painter.setWorldTransform(context.world);
     return true;
@@ -298,25 +315,48 @@ BalloonSpriteCache::Key keyOf(SpriteKind kind, const Balloon &balloon, quint8 ma
     return key;
 }
 
-// Draws a balloon, from its sprites where the cache has them.
+// A plain balloon whole from one sprite: leader, dot and bubble. Stroking the leader costs
+// more than copying the larger sprite.
+bool drawPlainSprite(QPainter &painter, const PaintContext &context, const Balloon &balloon,
+                     quint8 marks)
+{
+    BalloonSpriteCache::Key key = keyOf(plainSprite, balloon, marks);
+    if (marks & leaderMark) {
+        key.a = balloon.leaderEndDx;
+        key.b = balloon.leaderEndDy;
+    }
+    return drawSprite(
+        painter, context, key, BalloonGeometry::anchor(balloon),
+        plainBounds(balloon, marks),
+        [&](QPainter &sp) { drawPlain(sp, context, balloon, QPointF(), marks); });
+}
+
+void drawBubbleFromSprite(QPainter &painter, const PaintContext &context, const Balloon &balloon,
+                          const QPointF &centre, quint8 marks, bool region)
+{
+    BalloonSpriteCache::Key key = keyOf(bubbleSprite, balloon, marks & ~quint8(leaderMark));
+    key.a = region ? 1.0 : 0.0;
+    if (!drawSprite(painter, context, key, centre, around(QPointF(), reachOf(balloon, marks)),
+                    [&](QPainter &sp) {
+                        drawBubble(sp, context, balloon, QPointF(), marks, region);
+                    })) {
+        drawBubble(painter, context, balloon, centre, marks, region);
+    }
+}
+
+// Draws a balloon, from sprites where the cache has them.
 void drawBalloon(QPainter &painter, const PaintContext &context, const Balloon &balloon)
 {
     const quint8 marks = marksOf(context, balloon);
     const bool leaderLines = context.inputs.showLeaderLines;
 
     if (!BalloonGeometry::drawsAsRegion(balloon, leaderLines)) {
+        if (drawPlainSprite(painter, context, balloon, marks))
+            return;
         const QPointF p = BalloonGeometry::anchor(balloon);
-        BalloonSpriteCache::Key key = keyOf(plainSprite, balloon, marks);
-        if (leaderLines) {
-            key.a = balloon.leaderEndDx;
-            key.b = balloon.leaderEndDy;
-        }
-        const bool copied = drawSprite(painter, context, key, p,
-                                       plainBounds(balloon, leaderLines), [&](QPainter &sp) {
-                                           drawPlain(sp, context, balloon, QPointF(), marks);
-                                       });
-        if (!copied)
-            drawPlain(painter, context, balloon, p, marks);
+        if (marks & leaderMark)
+            drawLeader(painter, balloon, p);
+        drawBubbleFromSprite(painter, context, balloon, p, marks, false);
         return;
     }
 
@@ -341,14 +381,7 @@ void drawBalloon(QPainter &painter, const PaintContext &context, const Balloon &
     const QPointF corner = BalloonGeometry::nearestCorner(
         BalloonGeometry::rotatedCorners(region, balloon.rotation.value_or(0.0)), bubble);
     drawRegionLeader(painter, balloon, bubble, corner);
-
-    const BalloonSpriteCache::Key bubbleKey = keyOf(bubbleSprite, balloon, marks);
-    if (!drawSprite(painter, context, bubbleKey, bubble, around(QPointF(), reachOf(balloon)),
-                    [&](QPainter &sp) {
-                        drawBubble(sp, context, balloon, QPointF(), marks, true);
-                    })) {
-        drawBubble(painter, context, balloon, bubble, marks, true);
-    }
+    drawBubbleFromSprite(painter, context, balloon, bubble, marks, true);
 }
 
 // Draws a balloon into a layer of its own and composites the layer with the balloon's
@@ -357,25 +390,17 @@ void drawFaded(QPainter &painter, const PaintContext &context, const Balloon &ba
                int alpha)
 {
     const bool leaderLines = context.inputs.showLeaderLines;
-    // A plain balloon's copy already is such a layer.
+    // A plain balloon's whole sprite already is such a layer.
     if (!BalloonGeometry::drawsAsRegion(balloon, leaderLines) && context.sprites) {
-        const quint8 marks = marksOf(context, balloon);
-        BalloonSpriteCache::Key key = keyOf(plainSprite, balloon, marks);
-        if (leaderLines) {
-            key.a = balloon.leaderEndDx;
-            key.b = balloon.leaderEndDy;
-        }
         painter.setOpacity(alpha / 255.0);
-        const bool copied = drawSprite(painter, context, key, BalloonGeometry::anchor(balloon),
-                                       plainBounds(balloon, leaderLines), [&](QPainter &sp) {
-                                           drawPlain(sp, context, balloon, QPointF(), marks);
-                                       });
+        const bool copied = drawPlainSprite(painter, context, balloon, marksOf(context, balloon));
         painter.setOpacity(1.0);
         if (copied)
             return;
     }
 
-    QRectF area = context.world.mapRect(balloonBounds(balloon, leaderLines)) & context.visible;
+    QRectF area =
+        context.world.mapRect(balloonBounds(balloon, marksOf(context, balloon))) & context.visible;
     if (area.isEmpty())
         return;
     const qreal dpr = context.dpr;
@@ -385,16 +410,16 @@ void drawFaded(QPainter &painter, const PaintContext &context, const Balloon &ba
                               int(std::ceil(area.bottom() * dpr)) - 1));
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
+    layer.setDevicePixelRatio(dpr);
     {
         QPainter lp(&layer);
         lp.setRenderHints(painter.renderHints());
-        lp.setWorldTransform(context.device
-                             * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-        // The layer's own context draws everything directly.
-        PaintContext direct(context.inputs, nullptr, lp);
-        drawBalloon(lp, direct, balloon);
+        lp.setWorldTransform(context.world
+                             * QTransform::fromTranslate(-pixels.left() / dpr, -pixels.top() / dpr));
+        // The layer's pixels line up with the view's, so the sprites serve here too.
+        const PaintContext inLayer(context.inputs, context.sprites, lp);
+        drawBalloon(lp, inLayer, balloon);
     }
-    layer.setDevicePixelRatio(dpr);
     painter.setWorldTransform(QTransform());
     painter.setOpacity(alpha / 255.0);
     painter.drawImage(QPointF(pixels.topLeft()) / dpr, layer);
@@ -448,7 +473,7 @@ void BalloonPainter::paint(QPainter &painter, const Inputs &inputs, BalloonSprit
     for (const Balloon &balloon : inputs.balloons) {
         // Off-screen balloons cost nothing.
         if (!context.visible.isEmpty()
-            && !context.world.mapRect(balloonBounds(balloon, inputs.showLeaderLines))
+            && !context.world.mapRect(balloonBounds(balloon, marksOf(context, balloon)))
                     .intersects(context.visible)) {
             continue;
         }

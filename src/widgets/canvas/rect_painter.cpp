@@ -3,7 +3,6 @@
 #include "controllers/balloon_geometry.h"
 
 #include <QPainter>
-#include <QPen>
 #include <QRectF>
 
 namespace markora {
@@ -29,10 +28,7 @@ void RectPainter::paint(QPainter &painter, const QPointF &start, const QPointF &
     QColor fill = color;
     fill.setAlpha(31); // 12 %
     painter.fillRect(rect, fill);
-    QPen outline(color, 1.5);
-    outline.setCapStyle(Qt::FlatCap);
-    painter.setPen(outline);
-    painter.drawLines(BalloonGeometry::dashedRect(rect));
+    painter.fillPath(BalloonGeometry::dashOutline(BalloonGeometry::dashedRect(rect), 1.5), color);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     for (const QPointF &corner :

@@ -184,6 +184,13 @@ void DrawingGridView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
+    scheduleRequestAll();
+}
+
+void DrawingGridView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    scheduleRequestAll();
 }
 
 void DrawingGridView::scrollContentsBy(int, int)
@@ -223,13 +230,31 @@ QString DrawingGridView::sourceOf(const Drawing &drawing) const
     return QStringLiteral("image\n") + drawing.filePath;
 }
 
+QSize DrawingGridView::pictureBound() const
+{
+    // Enough for the largest thumbnail area a card has (a single-column card at the
+    // breakpoint), whatever the layout is at the moment of asking: a card's picture is
+    // decoded once, not again after every resize.
+    return QSize(640, 480) * devicePixelRatioF();
+}
+
 void DrawingGridView::ensureThumb(const Drawing &drawing)
 {
     const QString source = sourceOf(drawing);
     Thumb &thumb = m_thumbs[drawing.id];
-    if (thumb.source == source)
+    if (thumb.source == source) {
+        const QSize bound = pictureBound();
+        const bool loaded = thumb.state == Thumbnail::page || thumb.state == Thumbnail::image;
+        const bool outgrown = bound.width() > thumb.bound.width()
+                              || bound.height() > thumb.bound.height();
+        if (loaded && outgrown) {
+            // Moved to a denser screen: ask again, and show the smaller picture until then.
+            thumb.generation = m_nextGeneration++;
+            startLoad(drawing, thumb);
+        }
         return;
-    thumb = Thumb{source, Thumbnail::loading, {}, {}, m_nextGeneration++};
+    }
+    thumb = Thumb{source, Thumbnail::loading, {}, {}, {}, m_nextGeneration++};
     if (source.startsWith(u"icon\n")) {
         thumb.state = Thumbnail::icon;
         return;
@@ -238,23 +263,27 @@ void DrawingGridView::ensureThumb(const Drawing &drawing)
         thumb.state = Thumbnail::demo;
         return;
     }
+    startLoad(drawing, thumb);
+    if (!m_shimmer.isActive())
+        m_shimmer.start();
+}
+
+void DrawingGridView::startLoad(const Drawing &drawing, Thumb &thumb)
+{
     const QString id = drawing.id;
     const quint64 generation = thumb.generation;
-    const QSize bound = QSize(PdfThumbnail::kMaxImageSide, PdfThumbnail::kMaxImageSide)
-                        * devicePixelRatioF();
+    thumb.bound = pictureBound();
     if (drawing.type == DrawingType::pdf) {
-        PageThumbnailCache::instance().request(drawing.filePath, shownPage(drawing), bound, this,
+        PageThumbnailCache::instance().request(drawing.filePath, shownPage(drawing), thumb.bound, this,
                                                [this, id, generation](const QImage &image) {
                                                    thumbArrived(id, generation, image);
                                                });
     } else {
-        QtConcurrent::run(readImageFile, drawing.filePath, bound)
+        QtConcurrent::run(readImageFile, drawing.filePath, thumb.bound)
             .then(this, [this, id, generation](const QImage &image) {
                 thumbArrived(id, generation, image);
             });
     }
-    if (!m_shimmer.isActive())
-        m_shimmer.start();
 }
 
 void DrawingGridView::thumbArrived(const QString &drawingId, quint64 generation, const QImage &image)
@@ -306,6 +335,10 @@ void DrawingGridView::scheduleRequestAll()
 void DrawingGridView::requestAllThumbs()
 {
     m_requestScheduled = false;
+    // Until the view is shown and laid out, neither the cards in view nor the size their
+    // pictures need are known; showing and resizing ask again.
+    if (!viewport()->isVisible())
+        return;
     // Cards in view first: the workers take requests in order.
     QList<int> order;
     const QRectF view = viewport()->rect();

@@ -73,6 +73,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -86,14 +87,20 @@ private:
         Thumbnail state = Thumbnail::loading;
         QImage image;
         QPixmap scaled;
+        // The size the picture was asked for: on a denser screen it is asked for again.
+        QSize bound;
         quint64 generation = 0;
     };
 
     void updateScrollRange();
     int indexAt(const QPointF &pos) const;
     QString sourceOf(const Drawing &drawing) const;
-    // Starts loading a card's picture unless what it shows is already the current source.
+    // Device pixels a card's picture is decoded to at most.
+    QSize pictureBound() const;
+    // Starts loading a card's picture unless what it shows is already the current source at
+    // a size good enough.
     void ensureThumb(const Drawing &drawing);
+    void startLoad(const Drawing &drawing, Thumb &thumb);
     void thumbArrived(const QString &drawingId, quint64 generation, const QImage &image);
     void requestAllThumbs();
     void scheduleRequestAll();

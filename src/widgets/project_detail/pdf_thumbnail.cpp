@@ -45,14 +45,20 @@ void PdfThumbnail::setSource(const QString &filePath, int pageIndex)
     Q_EMIT stateChanged(m_state);
 }
 
+QSize PdfThumbnail::wantedBound() const
+{
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF() * 1.25).toSize();
+    return pixels.expandedTo(QSize(128, 128));
+}
+
 void PdfThumbnail::load()
 {
     m_requested = true;
-    m_shimmer.start();
-    const quint64 generation = m_generation;
-    const qreal dpr = devicePixelRatioF();
-    const QSize bound = QSize(kMaxImageSide, kMaxImageSide) * dpr;
-    PageThumbnailCache::instance().request(m_filePath, m_pageIndex, bound, this,
+    if (m_state == State::loading)
+        m_shimmer.start();
+    const quint64 generation = ++m_generation;
+    m_bound = wantedBound();
+    PageThumbnailCache::instance().request(m_filePath, m_pageIndex, m_bound, this,
                                            [this, generation](const QImage &image) {
         if (generation != m_generation)
             return;
@@ -117,7 +123,12 @@ void PdfThumbnail::paintFitted(QPainter &painter, const QRectF &rect, const QIma
 
 void PdfThumbnail::paintEvent(QPaintEvent *)
 {
-    if (!m_requested)
+    // Loading waits for the first paint; a widget grown past its picture asks again and
+    // shows the smaller picture meanwhile.
+    const qreal dpr = devicePixelRatioF();
+    if (!m_requested
+        || (m_state == State::ready
+            && (width() * dpr > m_bound.width() || height() * dpr > m_bound.height())))
         load();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

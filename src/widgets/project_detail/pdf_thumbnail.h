@@ -23,9 +23,6 @@ class PdfThumbnail final : public QWidget
 public:
     enum class State { loading, ready, failed };
 
-    // The largest image a thumbnail keeps; enough for the widest card on a high-density screen.
-    static constexpr int kMaxImageSide = 720;
-
     PdfThumbnail(const QString &filePath, int pageIndex, QWidget *parent = nullptr);
 
     QString filePath() const { return m_filePath; }
@@ -53,6 +50,9 @@ protected:
 
 private:
     void load();
+    // Device pixels the page is decoded to: a little more than the widget, so a small resize
+    // needs no second decode.
+    QSize wantedBound() const;
 
     QString m_filePath;
     int m_pageIndex;
@@ -60,6 +60,7 @@ private:
     bool m_requested = false;
     quint64 m_generation = 0;
     QImage m_image;
+    QSize m_bound;
     QPixmap m_scaled;
     QTimer m_shimmer;
 };

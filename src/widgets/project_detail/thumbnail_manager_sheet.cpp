@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace markora {
@@ -136,7 +137,8 @@ ThumbnailManagerSheet::ThumbnailManagerSheet(ThumbnailChoices &choices,
         m_iconTiles.append(tile);
     }
     icons->addStretch(1);
-    column->addWidget(horizontalStrip(iconRow, 104));
+    QScrollArea *iconStrip = horizontalStrip(iconRow, 104);
+    column->addWidget(iconStrip);
 
     column->addSpacing(6);
     column->addWidget(sectionTitle(QStringLiteral("Or pick a specific page")));
@@ -158,6 +160,15 @@ ThumbnailManagerSheet::ThumbnailManagerSheet(ThumbnailChoices &choices,
 
     connect(&m_choices, &ThumbnailChoices::changed, this, &ThumbnailManagerSheet::refreshMarks);
     refreshMarks();
+    // Opens with the icon in use in view, even when it is far along the row.
+    QTimer::singleShot(0, this, [this, iconStrip] {
+        for (IconChoiceTile *tile : std::as_const(m_iconTiles)) {
+            if (tile->isMarked() && tile->iconIndex()) {
+                iconStrip->ensureWidgetVisible(tile, 24, 0);
+                break;
+            }
+        }
+    });
 }
 
 QWidget *ThumbnailManagerSheet::buildDrawingSection(const Drawing &drawing)

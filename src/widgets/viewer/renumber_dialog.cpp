@@ -1,0 +1,93 @@
+#include "widgets/viewer/renumber_dialog.h"
+
+#include "theme/active_theme.h"
+#include "widgets/app_fonts.h"
+#include "widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace markora {
+
+RenumberDialog::RenumberDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("renumberDialog"));
+    setWindowTitle(QStringLiteral("Renumber Balloons"));
+    setModal(true);
+    setMinimumWidth(400);
+    const AppTheme &theme = ActiveTheme::instance().theme();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 18);
+    layout->setSpacing(14);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *icon = new QLabel;
+    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("format_list_numbered"), 26, theme.primary,
+                                         devicePixelRatioF()));
+    header->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("Renumber Balloons"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setFont(AppFonts::inter(17, QFont::Bold));
+    header->addWidget(title, 1);
+    layout->addLayout(header);
+
+    auto *text = new QLabel(QStringLiteral(
+        "Balloons on the current page will be renumbered top-to-bottom, left-to-right."));
+    text->setObjectName(QStringLiteral("dialogText"));
+    text->setWordWrap(true);
+    text->setFont(AppFonts::inter(13));
+    layout->addWidget(text);
+
+    auto *label = new QLabel(QStringLiteral("Start from number"));
+    label->setFont(AppFonts::inter(12, QFont::Medium));
+    layout->addWidget(label);
+    m_field = new QLineEdit(QStringLiteral("1"));
+    m_field->setObjectName(QStringLiteral("startNumberField"));
+    m_field->setPlaceholderText(QStringLiteral("Start from number"));
+    m_field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,6}")), m_field));
+    label->setBuddy(m_field);
+    layout->addWidget(m_field);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("outlined", true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto *renumber = new QPushButton(QStringLiteral("Renumber"));
+    renumber->setObjectName(QStringLiteral("renumberButton"));
+    renumber->setDefault(true);
+    connect(renumber, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(renumber);
+    layout->addLayout(buttons);
+}
+
+int RenumberDialog::startNumber(const QString &text)
+{
+    bool ok = false;
+    const int start = text.trimmed().toInt(&ok);
+    return ok && start >= 1 ? start : 1;
+}
+
+int RenumberDialog::startNumber() const
+{
+    return startNumber(m_field->text());
+}
+
+void RenumberDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
+}
+
+} // namespace markora

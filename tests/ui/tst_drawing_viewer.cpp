@@ -1,0 +1,495 @@
+#include "common/clock.h"
+#include "controllers/canvas_interaction_controller.h"
+#include "controllers/transformation_controller.h"
+#include "database/database_service.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "providers/balloons_notifier.h"
+#include "providers/drawings_notifier.h"
+#include "providers/keyboard_shortcuts.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
+#include "providers/shortcuts_notifier.h"
+#include "providers/viewer_notifier.h"
+#include "screens/drawing_viewer_screen.h"
+#include "tests/fixtures/pdf_fixture.h"
+#include "widgets/app_toast.h"
+#include "widgets/canvas/balloon_overlay.h"
+#include "widgets/canvas/drawing_canvas.h"
+#include "widgets/viewer/bulk_action_bar.h"
+#include "widgets/viewer/page_navigator.h"
+#include "widgets/viewer/renumber_dialog.h"
+#include "widgets/viewer/viewer_canvas_area.h"
+#include "widgets/viewer/viewer_summary.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(markora::ToolMode)
+Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace {
+
+QString toastTitle()
+{
+    ToastCard *card = AppToast::current();
+    return card && !card->isLeaving() ? card->title() : QString();
+}
+
+} // namespace
+
+class TestDrawingViewer final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void deleteWithNothingSelectedChangesNothing_data();
+    void deleteWithNothingSelectedChangesNothing();
+    void deleteRemovesTheSelectedBalloon_data();
+    void deleteRemovesTheSelectedBalloon();
+    void deleteRemovesTheMultiSelection();
+    void ctrlSCyclesShapeAndRestylesSelection();
+    void escapeClearsEverything();
+    void arrowsNudgeTheSelectedBalloon_data();
+    void arrowsNudgeTheSelectedBalloon();
+    void rKeyTurnsRectangleBalloon_data();
+    void rKeyTurnsRectangleBalloon();
+    void renumberStartsAtTheFieldsNumber_data();
+    void renumberStartsAtTheFieldsNumber();
+    void navigatorLiftsTheBulkBar_data();
+    void navigatorLiftsTheBulkBar();
+    void fitFollowsPanelsAndTurns();
+    void summaryCountsByInspectionRules();
+    void locateFileRelinksAndReopens();
+
+private:
+    DrawingViewerScreen *open(int pageCount = 1, const QString &filePath = {});
+    Balloon add(double x, double y, std::optional<QSizeF> rect = std::nullopt);
+    BalloonsNotifier &balloons() const;
+    ViewerNotifier &viewer() const { return m_app->providers()->viewerProvider(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DatabaseService> m_db;
+    std::unique_ptr<MarkoraApp> m_app;
+    Project m_project;
+    Drawing m_drawing;
+    DrawingViewerScreen *m_screen = nullptr;
+    qint64 m_clock = 1741170000000;
+};
+
+void TestDrawingViewer::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestDrawingViewer::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    // Balloon ids come from the clock: every call moves it on, so ids never collide.
+    Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(++m_clock); });
+    m_db = std::make_unique<DatabaseService>(m_dir->filePath(u"t.db"_s));
+    MarkoraApp::Options options;
+    options.showSplash = false;
+    options.database = m_db.get();
+    m_app = std::make_unique<MarkoraApp>(options, nullptr);
+    m_app->resize(1400, 900);
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    m_project = Project{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                        .name = u"Bracket"_s,
+                        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+                        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_app->providers()->projectsProvider().addProject(m_project);
+    m_app->providers()->shortcutsProvider().reset();
+}
+
+void TestDrawingViewer::cleanup()
+{
+    m_screen = nullptr;
+    m_app.reset();
+    m_db.reset();
+    Clock::setSource({});
+}
+
+DrawingViewerScreen *TestDrawingViewer::open(int pageCount, const QString &filePath)
+{
+    m_drawing = Drawing{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                        .projectId = m_project.id,
+                        .name = u"Bracket sheet"_s,
+                        .filePath = filePath,
+                        .type = DrawingType::pdf,
+                        .pageCount = pageCount,
+                        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_db->insertDrawing(m_drawing);
+    m_screen = new DrawingViewerScreen(m_app->context(), m_drawing, m_project.id);
+    m_app->navigator()->push(m_screen, Transition::none);
+    [this] { QTRY_VERIFY(m_screen->hasFocus()); }();
+    return m_screen;
+}
+
+BalloonsNotifier &TestDrawingViewer::balloons() const
+{
+    return m_app->providers()->balloonsProvider(m_drawing.id);
+}
+
+Balloon TestDrawingViewer::add(double x, double y, std::optional<QSizeF> rect)
+{
+    BalloonsNotifier::Placement placement{.x = x, .y = y};
+    if (rect) {
+        placement.rectWidth = rect->width();
+        placement.rectHeight = rect->height();
+    }
+    return balloons().addBalloon(placement);
+}
+
+void TestDrawingViewer::deleteWithNothingSelectedChangesNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestDrawingViewer::deleteWithNothingSelectedChangesNothing()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    open();
+    add(0.2, 0.2);
+    add(0.4, 0.4);
+    const QList<Balloon> before = balloons().state();
+    QTest::keyClick(m_screen, Qt::Key(key), modifiers);
+    QCOMPARE(balloons().state(), before);
+    QCOMPARE(m_db->getBalloonsForDrawing(m_drawing.id).size(), 2);
+    QVERIFY(!toastTitle().endsWith(u"Deleted"_s));
+}
+
+void TestDrawingViewer::deleteRemovesTheSelectedBalloon_data()
+{
+    deleteWithNothingSelectedChangesNothing_data();
+}
+
+void TestDrawingViewer::deleteRemovesTheSelectedBalloon()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    open();
+    add(0.2, 0.2);
+    const Balloon second = add(0.4, 0.4);
+    viewer().selectBalloon(second);
+    QTest::keyClick(m_screen, Qt::Key(key), modifiers);
+    QCOMPARE(balloons().state().size(), 1);
+    QVERIFY(balloons().state().first().id != second.id);
+    QVERIFY(!viewer().state().selectedBalloon);
+    QCOMPARE(toastTitle(), u"1 Balloon Deleted"_s);
+    QCOMPARE(AppToast::current()->subtitle(), u"Removed from inspection drawing"_s);
+}
+
+void TestDrawingViewer::deleteRemovesTheMultiSelection()
+{
+    open();
+    add(0.2, 0.2);
+    add(0.4, 0.4);
+    add(0.6, 0.6);
+    auto *bar = m_screen->findChild<BulkActionBar *>(u"bulkActionBar"_s);
+    QTest::keyClick(m_screen, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_screen->multiSelection().size(), 3);
+    QCOMPARE(toastTitle(), u"3 Balloons Selected"_s);
+    QVERIFY(bar->isVisible());
+
+    QTest::keyClick(m_screen, Qt::Key_Delete);
+    QVERIFY(balloons().state().isEmpty());
+    QVERIFY(m_screen->multiSelection().isEmpty());
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(toastTitle(), u"3 Balloons Deleted"_s);
+    // One action, one undo.
+    QTest::keyClick(m_screen, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(balloons().state().size(), 3);
+}
+
+void TestDrawingViewer::ctrlSCyclesShapeAndRestylesSelection()
+{
+    open();
+    viewer().setShape(BalloonShape::circle);
+    const Balloon balloon = add(0.3, 0.3);
+    QCOMPARE(balloon.shape, BalloonShape::circle);
+    viewer().selectBalloon(balloon);
+
+    QTest::keyClick(m_screen, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(viewer().state().selectedShape, BalloonShape::square);
+    QCOMPARE(balloons().state().first().shape, BalloonShape::square);
+    QCOMPARE(toastTitle(), u"Shape: Square"_s);
+
+    for (const BalloonShape expected :
+         {BalloonShape::triangle, BalloonShape::hexagon, BalloonShape::circle}) {
+        QTest::keyClick(m_screen, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(balloons().state().first().shape, expected);
+    }
+    QCOMPARE(toastTitle(), u"Shape: Circle"_s);
+}
+
+void TestDrawingViewer::escapeClearsEverything()
+{
+    open();
+    add(0.2, 0.2);
+    const Balloon balloon = add(0.4, 0.4);
+    viewer().setTool(ToolMode::scanRegion);
+    m_screen->setContinuousScan(true);
+    QTest::keyClick(m_screen, Qt::Key_A, Qt::ControlModifier);
+    viewer().selectBalloon(balloon);
+    auto *chip = m_screen->findChild<QWidget *>(u"continuousScanChip"_s);
+    QVERIFY(chip->isVisible());
+
+    QTest::keyClick(m_screen, Qt::Key_Escape);
+    QVERIFY(!m_screen->isContinuousScan());
+    QVERIFY(!chip->isVisible());
+    QVERIFY(m_screen->multiSelection().isEmpty());
+    QVERIFY(!m_screen->findChild<BulkActionBar *>(u"bulkActionBar"_s)->isVisible());
+    QCOMPARE(viewer().state().activeTool, ToolMode::select);
+    QVERIFY(!viewer().state().selectedBalloon);
+    QCOMPARE(balloons().state().size(), 2);
+}
+
+void TestDrawingViewer::arrowsNudgeTheSelectedBalloon_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+    QTest::newRow("Shift+Right") << int(Qt::Key_Right) << shift << QPointF(0.5, 0.5)
+                                 << QPointF(0.5 + 5.0 / 1200, 0.5);
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << QPointF(0.5, 0.5)
+                           << QPointF(0.5 + 1.0 / 1200, 0.5);
+    QTest::newRow("Shift+Right at the edge") << int(Qt::Key_Right) << shift << QPointF(0.999, 0.5)
+                                             << QPointF(1.0, 0.5);
+    QTest::newRow("Left at the edge") << int(Qt::Key_Left) << none << QPointF(0.0, 0.5)
+                                      << QPointF(0.0, 0.5);
+    QTest::newRow("Shift+Up") << int(Qt::Key_Up) << shift << QPointF(0.5, 0.5)
+                              << QPointF(0.5, 0.5 - 5.0 / 900);
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << QPointF(0.5, 0.5)
+                          << QPointF(0.5, 0.5 + 1.0 / 900);
+}
+
+void TestDrawingViewer::arrowsNudgeTheSelectedBalloon()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    open();
+    const Balloon balloon = add(from.x(), from.y());
+    viewer().selectBalloon(balloon);
+    QTest::keyClick(m_screen, Qt::Key(key), modifiers);
+    const Balloon moved = balloons().state().first();
+    QCOMPARE(moved.normalizedX, to.x());
+    QCOMPARE(moved.normalizedY, to.y());
+    // Stored, and undoable as one step.
+    QCOMPARE(m_db->getBalloonsForDrawing(m_drawing.id).first().normalizedX, to.x());
+    QVERIFY(balloons().canUndo());
+}
+
+void TestDrawingViewer::rKeyTurnsRectangleBalloon_data()
+{
+    QTest::addColumn<bool>("rebindScan");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<std::optional<double>>("rotation");
+    QTest::addColumn<ToolMode>("tool");
+    QTest::newRow("Shift+R") << false << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                             << std::optional<double>(345.0) << ToolMode::select;
+    QTest::newRow("R picks the scan tool") << false << Qt::KeyboardModifiers()
+                                           << std::optional<double>() << ToolMode::scanRegion;
+    QTest::newRow("R after rebinding the scan tool")
+        << true << Qt::KeyboardModifiers() << std::optional<double>(15.0) << ToolMode::select;
+}
+
+void TestDrawingViewer::rKeyTurnsRectangleBalloon()
+{
+    QFETCH(bool, rebindScan);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(std::optional<double>, rotation);
+    QFETCH(ToolMode, tool);
+    open();
+    if (rebindScan) {
+        ShortcutsNotifier &shortcuts = m_app->providers()->shortcutsProvider();
+        shortcuts.update(KeyboardShortcuts::toolScanAction(),
+                         shortcuts.state().scanTool().copyWith(false, Qt::Key_Q, false));
+    }
+    viewer().setTool(ToolMode::select);
+    const Balloon balloon = add(0.3, 0.3, QSizeF(0.1, 0.05));
+    viewer().selectBalloon(balloon);
+    QTest::keyClick(m_screen, Qt::Key_R, modifiers);
+    QCOMPARE(balloons().state().first().rotation, rotation);
+    QCOMPARE(viewer().state().activeTool, tool);
+}
+
+void TestDrawingViewer::renumberStartsAtTheFieldsNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("start");
+    QTest::newRow("empty") << QString() << 1;
+    QTest::newRow("number") << u"7"_s << 7;
+    QTest::newRow("zero") << u"0"_s << 1;
+}
+
+void TestDrawingViewer::renumberStartsAtTheFieldsNumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, start);
+    open();
+    const Balloon lower = add(0.2, 0.8);
+    const Balloon upper = add(0.6, 0.1);
+    // Ctrl+P opens the renumber dialog.
+    QTest::keyClick(m_screen, Qt::Key_P, Qt::ControlModifier);
+    RenumberDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_screen->findChild<RenumberDialog *>()) && dialog->isVisible());
+    QLineEdit *field = dialog->startField();
+    QCOMPARE(field->text(), u"1"_s);
+    QTRY_VERIFY(field->hasFocus());
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(u"renumberButton"_s), Qt::LeftButton);
+
+    QTRY_COMPARE(toastTitle(), u"Balloons Renumbered"_s);
+    QCOMPARE(AppToast::current()->subtitle(), u"Sequential ordering from #%1"_s.arg(start));
+    for (const Balloon &balloon : balloons().state())
+        QCOMPARE(balloon.number, balloon.id == upper.id ? start : start + 1);
+    Q_UNUSED(lower);
+}
+
+void TestDrawingViewer::navigatorLiftsTheBulkBar_data()
+{
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<bool>("navigatorShown");
+    QTest::addColumn<int>("barBottom");
+    QTest::newRow("one page") << 1 << false << 16;
+    QTest::newRow("two pages") << 2 << true << 56;
+}
+
+void TestDrawingViewer::navigatorLiftsTheBulkBar()
+{
+    QFETCH(int, pageCount);
+    QFETCH(bool, navigatorShown);
+    QFETCH(int, barBottom);
+    open(pageCount);
+    auto *navigator = m_screen->findChild<PageNavigator *>(u"pageNavigator"_s);
+    QCOMPARE(navigator->isVisible(), navigatorShown);
+    if (navigatorShown)
+        QCOMPARE(navigator->text(), u"Page 1 / %1"_s.arg(pageCount));
+    add(0.3, 0.3);
+    add(0.5, 0.5);
+    QTest::keyClick(m_screen, Qt::Key_A, Qt::ControlModifier);
+    auto *bar = m_screen->findChild<BulkActionBar *>(u"bulkActionBar"_s);
+    QVERIFY(bar->isVisible());
+    const QWidget *area = bar->parentWidget();
+    QCOMPARE(area->height() - bar->geometry().bottom() - 1, barBottom);
+    QVERIFY(qAbs(bar->geometry().center().x() - area->width() / 2) <= 1);
+}
+
+void TestDrawingViewer::fitFollowsPanelsAndTurns()
+{
+    open();
+    const auto expected = [this](bool right, bool bottom) {
+        const QSizeF area = CanvasInteractionController::availableArea(
+            QSizeF(m_screen->size()),
+            right ? std::optional<double>(m_screen->sidePanelWidth()) : std::nullopt,
+            bottom ? m_screen->bottomPanelHeight() : 0.0);
+        return *CanvasInteractionController::fitMatrix(area, m_screen->quarterTurns());
+    };
+    TransformationController &view = m_screen->transformation();
+    QTRY_COMPARE(view.value(), expected(true, true));
+
+    QTest::mouseClick(m_screen->findChild<QWidget *>(u"togglePanelButton"_s), Qt::LeftButton);
+    QVERIFY(!m_screen->isRightPanelShown());
+    QTRY_COMPARE(view.value(), expected(false, true));
+    // The available width is now the window less the tool bar alone.
+    QCOMPARE(CanvasInteractionController::availableArea(QSizeF(m_screen->size()), std::nullopt, 0)
+                 .width(),
+             m_screen->width() - 52.0);
+
+    QTest::mouseClick(m_screen->findChild<QWidget *>(u"closeBottomPanel"_s), Qt::LeftButton);
+    QTRY_COMPARE(view.value(), expected(false, false));
+    auto *showTable = m_screen->findChild<QWidget *>(u"showTableButton"_s);
+    QVERIFY(showTable->isVisible());
+    QTest::mouseClick(showTable, Qt::LeftButton);
+    QTRY_COMPARE(view.value(), expected(false, true));
+
+    const QTransform straight = view.value();
+    QTest::mouseClick(m_screen->findChild<QWidget *>(u"rotateCwButton"_s), Qt::LeftButton);
+    QCOMPARE(m_screen->quarterTurns(), 1);
+    QTRY_COMPARE(view.value(), expected(false, true));
+    QTest::mouseClick(m_screen->findChild<QWidget *>(u"rotateCcwButton"_s), Qt::LeftButton);
+    QCOMPARE(m_screen->quarterTurns(), 0);
+    QTRY_COMPARE(view.value(), straight);
+}
+
+void TestDrawingViewer::summaryCountsByInspectionRules()
+{
+    open();
+    const Balloon critical = add(0.1, 0.1);
+    const Balloon major = add(0.2, 0.2);
+    add(0.3, 0.3);
+    InspectionData record = *critical.inspectionData;
+    record.criticality = Criticality::critical;
+    record.status = InspectionStatus::pass;
+    balloons().updateInspection(record);
+    record = *major.inspectionData;
+    record.criticality = Criticality::major;
+    balloons().updateInspection(record);
+    auto *summary = m_screen->findChild<ViewerSummary *>();
+    QCOMPARE(summary->counts(), (std::array<int, 4>{3, 1, 1, 1}));
+    QTest::keyClick(m_screen, Qt::Key_D, Qt::ControlModifier); // nothing selected: no change
+    QCOMPARE(summary->counts(), (std::array<int, 4>{3, 1, 1, 1}));
+}
+
+void TestDrawingViewer::locateFileRelinksAndReopens()
+{
+    const QString moved = m_dir->filePath(u"moved.pdf"_s);
+    QVERIFY(fixtures::writeFile(moved, fixtures::pdfWithPages(1)));
+    open(1, m_dir->filePath(u"gone.pdf"_s));
+    const Balloon balloon = add(0.4, 0.4);
+    auto *canvas = qobject_cast<DrawingCanvas *>(m_screen->page());
+    QVERIFY(canvas);
+    QTRY_COMPARE(canvas->errorText(), DrawingCanvas::missingMarker());
+    QVERIFY(!m_screen->isRendering());
+    int asked = 0;
+    m_screen->setRelinkPicker([&](const Drawing &drawing) {
+        ++asked;
+        return drawing.type == DrawingType::pdf ? moved : QString();
+    });
+    // The overlay lies over the page; the click on the button reaches the page beneath it.
+    const QPointF button = canvas->canvasToWidget().map(
+        DrawingCanvas::locateFileButtonRect().center());
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, button.toPoint());
+
+    QTRY_VERIFY(m_app->navigator()->top() != m_screen);
+    QCOMPARE(asked, 1);
+    auto *reopened = qobject_cast<DrawingViewerScreen *>(m_app->navigator()->top());
+    QVERIFY(reopened);
+    QCOMPARE(reopened->drawing().filePath, moved);
+    QCOMPARE(reopened->drawing().id, m_drawing.id);
+    QCOMPARE(m_db->getDrawingsForProject(m_project.id).first().filePath, moved);
+    // The project's list follows, so going back and opening again finds the file.
+    QCOMPARE(m_app->providers()->drawingsProvider(m_project.id).state().first().filePath, moved);
+    QCOMPARE(balloons().state().first().id, balloon.id);
+    m_screen = reopened;
+}
+
+QTEST_MAIN(TestDrawingViewer)
+#include "tst_drawing_viewer.moc"
