@@ -26,9 +26,8 @@ namespace {
 
 // The shared drawings lie beside the repository; MARKORA_DRAWINGS points elsewhere.
 const QString drawingsDir = qEnvironmentVariableIsSet("MARKORA_DRAWINGS")
-                                ? qEnvironmentVariable("MARKORA_DRAWINGS")
-                                : QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                      + u"/../../shared/fixtures/drawings"_s;
+    ? qEnvironmentVariable("MARKORA_DRAWINGS")
+    : QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/../../shared/fixtures/drawings"_s;
 const QSize frameSize(1920, 1080);
 
 // 300 balloons over the page: every shape, scales 0.8…1.4, 50 with a box (a third of them
@@ -37,19 +36,19 @@ QList<Balloon> manyBalloons()
 {
     QRandomGenerator random(7);
     QList<Balloon> list;
-    const QList<QRgb> colors{0xFFF44336, 0xFF2196F3, 0xFF4CAF50, 0xFFFF9800,
-                             0xFF9C27B0, 0xFF009688, 0xFF795548, 0xFF607D8B};
+    const QList<QRgb> colors {0xFFF44336, 0xFF2196F3, 0xFF4CAF50, 0xFFFF9800, 0xFF9C27B0,
+        0xFF009688, 0xFF795548, 0xFF607D8B};
     for (int i = 0; i < 300; ++i) {
-        Balloon b{.id = u"d_%1"_s.arg(i),
-                  .drawingId = u"d"_s,
-                  .normalizedX = 0.04 + random.generateDouble() * 0.9,
-                  .normalizedY = 0.04 + random.generateDouble() * 0.9,
-                  .leaderEndDx = double(random.bounded(-30, 30)),
-                  .leaderEndDy = double(random.bounded(20, 50)),
-                  .number = i + 1,
-                  .shape = BalloonShape(i % 4),
-                  .color = colors[i % colors.size()],
-                  .scale = 0.8 + 0.6 * random.generateDouble()};
+        Balloon b {.id = u"d_%1"_s.arg(i),
+            .drawingId = u"d"_s,
+            .normalizedX = 0.04 + random.generateDouble() * 0.9,
+            .normalizedY = 0.04 + random.generateDouble() * 0.9,
+            .leaderEndDx = double(random.bounded(-30, 30)),
+            .leaderEndDy = double(random.bounded(20, 50)),
+            .number = i + 1,
+            .shape = BalloonShape(i % 4),
+            .color = colors[i % colors.size()],
+            .scale = 0.8 + 0.6 * random.generateDouble()};
         if (i % 6 == 0 && i < 300) {
             b.rectWidth = 0.03 + random.generateDouble() * 0.08;
             b.rectHeight = 0.02 + random.generateDouble() * 0.05;
@@ -68,19 +67,19 @@ QList<Balloon> manyBalloons()
 struct Scene
 {
     TransformationController transform;
-    CanvasInteractionController controller{transform};
+    CanvasInteractionController controller {transform};
     std::unique_ptr<CanvasLayerStack> stack = std::make_unique<CanvasLayerStack>();
     DrawingCanvas *page = nullptr;
     BalloonOverlay *overlay = nullptr;
     QList<Balloon> balloons = manyBalloons();
-    QImage frame{frameSize, QImage::Format_ARGB32_Premultiplied};
+    QImage frame {frameSize, QImage::Format_ARGB32_Premultiplied};
 
     Scene()
     {
-        page = new DrawingCanvas(Drawing{.id = u"d"_s,
-                                         .filePath = drawingsDir + u"/nist/nist_ftc_10_asme1_rb.pdf"_s,
-                                         .type = DrawingType::pdf},
-                                 0, {}, {});
+        page = new DrawingCanvas(Drawing {.id = u"d"_s,
+                                     .filePath = drawingsDir + u"/nist/nist_ftc_10_asme1_rb.pdf"_s,
+                                     .type = DrawingType::pdf},
+            0, {}, {});
         page->setTransformationController(&transform);
         overlay = new BalloonOverlay;
         overlay->setTransformationController(&transform);
@@ -118,19 +117,18 @@ struct Scene
         settle();
     }
 
-    void paint()
-    {
-        stack->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    void paint() { stack->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren); }
 
     // Paints until the page is drawn from its sharp copy.
     void settle()
     {
         paint();
-        const bool sharp = QTest::qWaitFor([this] {
-            paint();
-            return page->isPageSharp();
-        }, 10000);
+        const bool sharp = QTest::qWaitFor(
+            [this] {
+                paint();
+                return page->isPageSharp();
+            },
+            10000);
         if (!sharp)
             qWarning("the page never became sharp");
     }
@@ -165,7 +163,8 @@ void BenchCanvas::renderPage()
     QFile f(drawingsDir + file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    QBENCHMARK {
+    QBENCHMARK
+    {
         const QImage page = PdfPageRenderer::render(bytes, 0, DrawingCanvas::renderDpi);
         QVERIFY(!page.isNull());
     }
@@ -186,7 +185,8 @@ void BenchCanvas::panFrame()
         scene.controller.zoomToPointer(QPointF(960, 540), std::pow(zoom, 0.25));
     scene.settle();
     int step = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         // Back and forth, so the view stays within the page's sharp copy as a pan does.
         const double d = (step++ % 40) < 20 ? 3.0 : -3.0;
         scene.controller.pan(QPointF(d, d * 0.5));
@@ -199,7 +199,8 @@ void BenchCanvas::zoomFrame()
 {
     Scene scene;
     int step = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         const double r = (step++ % 20) < 10 ? 1.01 : 1.0 / 1.01;
         scene.controller.zoomToPointer(QPointF(800, 500), r);
         scene.paint();
@@ -217,14 +218,15 @@ void BenchCanvas::dragStep()
                             .toPoint();
     QTest::mousePress(scene.overlay, Qt::LeftButton, Qt::NoModifier, grab);
     int step = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         ++step;
         QTest::mouseMove(scene.overlay, grab + QPoint(step % 50, (step / 2) % 30));
         scene.paint();
     }
     QTest::mouseRelease(scene.overlay, Qt::LeftButton, Qt::NoModifier, grab);
     QVERIFY(scene.balloons[10].normalizedX != target.normalizedX
-            || scene.balloons[10].normalizedY != target.normalizedY);
+        || scene.balloons[10].normalizedY != target.normalizedY);
 }
 
 QTEST_MAIN(BenchCanvas)

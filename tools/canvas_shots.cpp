@@ -34,15 +34,15 @@ const QSize windowSize(1400, 1000);
 
 Balloon plain(int number, QPointF canvas, BalloonShape shape, QRgb color, double scale = 1.0)
 {
-    return Balloon{.id = u"b%1"_s.arg(number),
-                   .normalizedX = canvas.x() / 1200.0,
-                   .normalizedY = canvas.y() / 900.0,
-                   .leaderEndDx = 30,
-                   .leaderEndDy = 35,
-                   .number = number,
-                   .shape = shape,
-                   .color = color,
-                   .scale = scale};
+    return Balloon {.id = u"b%1"_s.arg(number),
+        .normalizedX = canvas.x() / 1200.0,
+        .normalizedY = canvas.y() / 900.0,
+        .leaderEndDx = 30,
+        .leaderEndDy = 35,
+        .number = number,
+        .shape = shape,
+        .color = color,
+        .scale = scale};
 }
 
 Balloon region(int number, QRectF box, double rotation, QRgb color)
@@ -59,19 +59,19 @@ Balloon region(int number, QRectF box, double rotation, QRgb color)
 
 QList<Balloon> sampleBalloons()
 {
-    QList<Balloon> list{
+    QList<Balloon> list {
         plain(1, {330, 210}, BalloonShape::circle, 0xFFF44336),
         plain(2, {560, 210}, BalloonShape::square, 0xFF2196F3),
-        plain(3, {760, 250}, BalloonShape::triangle, 0xFF4CAF50),
+        plain(3, {740, 205}, BalloonShape::triangle, 0xFF4CAF50),
         plain(4, {900, 330}, BalloonShape::hexagon, 0xFF9C27B0),
-        plain(5, {350, 440}, BalloonShape::circle, 0xFFF44336),         // selected
-        plain(6, {700, 600}, BalloonShape::square, 0xFF009688),         // multi-selected
-        plain(7, {800, 600}, BalloonShape::hexagon, 0xFF795548),        // multi-selected
+        plain(5, {350, 440}, BalloonShape::circle, 0xFFF44336), // selected
+        plain(6, {700, 600}, BalloonShape::square, 0xFF009688), // multi-selected
+        plain(7, {800, 600}, BalloonShape::hexagon, 0xFF795548), // multi-selected
         region(8, {520, 395, 110, 40}, 0.0, 0xFFE91E63),
         region(9, {840, 420, 150, 50}, 30.0, 0xFF3F51B5),
         plain(10, {210, 600}, BalloonShape::circle, 0xFFFF5722, 0.6),
         plain(11, {300, 700}, BalloonShape::triangle, 0xFF607D8B, 1.6),
-        plain(12, {500, 720}, BalloonShape::circle, 0xFFF44336),        // faded
+        plain(12, {500, 720}, BalloonShape::circle, 0xFFF44336), // faded
         plain(123, {600, 780}, BalloonShape::hexagon, 0xFF00BCD4),
     };
     list[11].opacity = 0.5;
@@ -80,10 +80,10 @@ QList<Balloon> sampleBalloons()
 
 struct View
 {
-    std::unique_ptr<TransformationController> transform =
-        std::make_unique<TransformationController>();
-    std::unique_ptr<CanvasInteractionController> controller =
-        std::make_unique<CanvasInteractionController>(*transform);
+    std::unique_ptr<TransformationController> transform
+        = std::make_unique<TransformationController>();
+    std::unique_ptr<CanvasInteractionController> controller
+        = std::make_unique<CanvasInteractionController>(*transform);
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     CanvasLayerStack *stack = nullptr;
     BalloonOverlay *overlay = nullptr;
@@ -119,10 +119,12 @@ struct View
 
 void waitFor(DrawingCanvas *canvas)
 {
-    (void)QTest::qWaitFor([canvas] {
-        return !canvas->errorText().isEmpty() || canvas->isUndecodable()
-               || !canvas->pageImage().isNull();
-    }, 30000);
+    (void)QTest::qWaitFor(
+        [canvas] {
+            return !canvas->errorText().isEmpty() || canvas->isUndecodable()
+                || !canvas->pageImage().isNull();
+        },
+        30000);
     // The sharp copy of the page follows once the view rests.
     QTest::qWait(400);
 }
@@ -175,8 +177,8 @@ int main(int argc, char *argv[])
         view.save(out + u"/demo-leaders-off.png"_s);
         view.overlay->setShowLeaderLines(true);
         // Zoomed onto the turned region balloon: everything must stay sharp.
-        view.transform->setValue(QTransform::fromScale(4, 4)
-                                 * QTransform::fromTranslate(-3300, -1500));
+        view.transform->setValue(
+            QTransform::fromScale(4, 4) * QTransform::fromTranslate(-3300, -1500));
         view.save(out + u"/demo-zoomed.png"_s);
     }
     {
@@ -185,30 +187,32 @@ int main(int argc, char *argv[])
         view.save(out + u"/demo-turned.png"_s);
     }
     {
-        auto *canvas = new DrawingCanvas(
-            Drawing{.id = u"d"_s, .filePath = drawings + u"/nist/nist_ftc_06_asme1_rd.pdf"_s,
-                    .type = DrawingType::pdf},
-            0, {}, {});
+        auto *canvas
+            = new DrawingCanvas(Drawing {.id = u"d"_s,
+                                    .filePath = drawings + u"/nist/nist_ftc_06_asme1_rd.pdf"_s,
+                                    .type = DrawingType::pdf},
+                0, {}, {});
         View view(canvas);
         waitFor(canvas);
         decorate(view);
         view.save(out + u"/pdf-page.png"_s);
     }
     {
-        auto *canvas = new DrawingCanvas(
-            Drawing{.id = u"d"_s, .filePath = makePortraitPage(scratch.path()),
-                    .type = DrawingType::png},
+        auto *canvas = new DrawingCanvas(Drawing {.id = u"d"_s,
+                                             .filePath = makePortraitPage(scratch.path()),
+                                             .type = DrawingType::png},
             0, {}, {});
         View view(canvas);
         waitFor(canvas);
         view.overlay->setBalloons({plain(1, {60, 450}, BalloonShape::circle, 0xFFF44336),
-                                   plain(2, {600, 450}, BalloonShape::square, 0xFF2196F3)});
+            plain(2, {600, 450}, BalloonShape::square, 0xFF2196F3)});
         view.save(out + u"/raster-portrait.png"_s);
     }
     {
         auto *canvas = new DrawingCanvas(
-            Drawing{.id = u"d"_s, .filePath = u"/home/inspector/Documents/drawings/bracket_rev_b.pdf"_s,
-                    .type = DrawingType::pdf},
+            Drawing {.id = u"d"_s,
+                .filePath = u"/home/inspector/Documents/drawings/bracket_rev_b.pdf"_s,
+                .type = DrawingType::pdf},
             0, {}, {});
         View view(canvas);
         view.save(out + u"/missing-file.png"_s);
@@ -220,7 +224,7 @@ int main(int argc, char *argv[])
             f.write("%PDF-1.4 truncated");
         f.close();
         auto *canvas = new DrawingCanvas(
-            Drawing{.id = u"d"_s, .filePath = broken, .type = DrawingType::pdf}, 0, {}, {});
+            Drawing {.id = u"d"_s, .filePath = broken, .type = DrawingType::pdf}, 0, {}, {});
         View view(canvas);
         waitFor(canvas);
         view.save(out + u"/load-error.png"_s);
@@ -232,14 +236,13 @@ int main(int argc, char *argv[])
             f.write("not an image");
         f.close();
         auto *canvas = new DrawingCanvas(
-            Drawing{.id = u"d"_s, .filePath = garbage, .type = DrawingType::png}, 0, {}, {});
+            Drawing {.id = u"d"_s, .filePath = garbage, .type = DrawingType::png}, 0, {}, {});
         View view(canvas);
         waitFor(canvas);
         view.save(out + u"/undecodable.png"_s);
     }
-    const QList<std::pair<ToolMode, QString>> bands{{ToolMode::select, u"band-select"_s},
-                                                    {ToolMode::addBalloon, u"band-balloon"_s},
-                                                    {ToolMode::scanRegion, u"band-scan"_s}};
+    const QList<std::pair<ToolMode, QString>> bands {{ToolMode::select, u"band-select"_s},
+        {ToolMode::addBalloon, u"band-balloon"_s}, {ToolMode::scanRegion, u"band-scan"_s}};
     for (const auto &[tool, name] : bands) {
         View view(new DemoDrawingCanvas);
         view.overlay->setBalloons(balloons);

@@ -11,7 +11,7 @@ namespace markora {
 QPointF BalloonGeometry::anchor(const Balloon &balloon)
 {
     return {balloon.normalizedX * CanvasGeometry::canvasWidth,
-            balloon.normalizedY * CanvasGeometry::canvasHeight};
+        balloon.normalizedY * CanvasGeometry::canvasHeight};
 }
 
 bool BalloonGeometry::hasRegion(const Balloon &balloon)
@@ -27,8 +27,8 @@ bool BalloonGeometry::drawsAsRegion(const Balloon &balloon, bool leaderLines)
 QRectF BalloonGeometry::regionRect(const Balloon &balloon)
 {
     return {anchor(balloon),
-            QSizeF(balloon.rectWidth.value_or(0.0) * CanvasGeometry::canvasWidth,
-                   balloon.rectHeight.value_or(0.0) * CanvasGeometry::canvasHeight)};
+        QSizeF(balloon.rectWidth.value_or(0.0) * CanvasGeometry::canvasWidth,
+            balloon.rectHeight.value_or(0.0) * CanvasGeometry::canvasHeight)};
 }
 
 QPointF BalloonGeometry::bubbleCentre(const Balloon &balloon, bool leaderLines)
@@ -51,11 +51,10 @@ std::array<QPointF, 4> BalloonGeometry::rotatedCorners(const QRectF &rect, doubl
         return QPointF(centre.x() + x * c - y * s, centre.y() + x * s + y * c);
     };
     return {turn(rect.topLeft()), turn(rect.topRight()), turn(rect.bottomLeft()),
-            turn(rect.bottomRight())};
+        turn(rect.bottomRight())};
 }
 
-QPointF BalloonGeometry::nearestCorner(const std::array<QPointF, 4> &corners,
-                                       const QPointF &point)
+QPointF BalloonGeometry::nearestCorner(const std::array<QPointF, 4> &corners, const QPointF &point)
 {
     QPointF best = corners[0];
     double bestDistance = QLineF(point, best).length();
@@ -104,7 +103,7 @@ QPainterPath BalloonGeometry::dashOutline(const QList<QLineF> &dashes, double wi
         if (!(length > 0.0))
             continue;
         const QPointF n = QPointF(-dash.dy(), dash.dx()) * (width / 2.0 / length);
-        path.addPolygon(QPolygonF{dash.p1() + n, dash.p2() + n, dash.p2() - n, dash.p1() - n});
+        path.addPolygon(QPolygonF {dash.p1() + n, dash.p2() + n, dash.p2() - n, dash.p1() - n});
         path.closeSubpath();
     }
     return path;
@@ -122,18 +121,16 @@ QList<Balloon> BalloonGeometry::visibleBalloons(const QList<Balloon> &balloons, 
 }
 
 std::optional<qsizetype> BalloonGeometry::hitTest(const QList<Balloon> &visible,
-                                                  const QPointF &point,
-                                                  const QString &selectedId, bool leaderLines)
+    const QPointF &point, const QString &selectedId, bool leaderLines)
 {
-    const auto distanceTo = [&](const Balloon &b) {
-        return QLineF(point, bubbleCentre(b, leaderLines)).length();
-    };
+    const auto distanceTo
+        = [&](const Balloon &b) { return QLineF(point, bubbleCentre(b, leaderLines)).length(); };
     const auto inGrownRegion = [&](const Balloon &b, double margin) {
         if (!drawsAsRegion(b, leaderLines))
             return false;
         const QRectF r = regionRect(b);
         return point.x() >= r.left() - margin && point.x() < r.right() + margin
-               && point.y() >= r.top() - margin && point.y() < r.bottom() + margin;
+            && point.y() >= r.top() - margin && point.y() < r.bottom() + margin;
     };
 
     if (!selectedId.isEmpty()) {

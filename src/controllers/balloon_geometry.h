@@ -66,7 +66,7 @@ public:
     // The balloon at a canvas point: the selected one first, then the topmost; the index into
     // visible.
     static std::optional<qsizetype> hitTest(const QList<Balloon> &visible, const QPointF &point,
-                                            const QString &selectedId, bool leaderLines);
+        const QString &selectedId, bool leaderLines);
 };
 
 } // namespace markora

@@ -40,7 +40,7 @@ QPointF CanvasGeometry::toCanvas(const QPointF &normalized)
 QRectF CanvasGeometry::normalizeRect(const QRectF &canvasRect)
 {
     return {canvasRect.x() / canvasWidth, canvasRect.y() / canvasHeight,
-            canvasRect.width() / canvasWidth, canvasRect.height() / canvasHeight};
+        canvasRect.width() / canvasWidth, canvasRect.height() / canvasHeight};
 }
 
 int CanvasGeometry::wrapTurns(int quarterTurns)

@@ -26,19 +26,19 @@ QTransform lerp(const QTransform &a, const QTransform &b, double t)
 {
     const auto mix = [t](double x, double y) { return x + (y - x) * t; };
     return {mix(a.m11(), b.m11()), mix(a.m12(), b.m12()), mix(a.m21(), b.m21()),
-            mix(a.m22(), b.m22()), mix(a.dx(), b.dx()), mix(a.dy(), b.dy())};
+        mix(a.m22(), b.m22()), mix(a.dx(), b.dx()), mix(a.dy(), b.dy())};
 }
 
 double clampScale(double s)
 {
-    return std::clamp(s, CanvasInteractionController::minScale,
-                      CanvasInteractionController::maxScale);
+    return std::clamp(
+        s, CanvasInteractionController::minScale, CanvasInteractionController::maxScale);
 }
 
 } // namespace
 
-CanvasInteractionController::CanvasInteractionController(TransformationController &transform,
-                                                         QObject *parent)
+CanvasInteractionController::CanvasInteractionController(
+    TransformationController &transform, QObject *parent)
     : QObject(parent)
     , m_transform(transform)
 {
@@ -56,7 +56,7 @@ void CanvasInteractionController::zoomIn()
     const QTransform m = m_transform.value();
     // Keep the view point zoomCentre fixed: t' = c − r (c − t).
     const QPointF t(zoomCentre.x() - r * (zoomCentre.x() - m.dx()),
-                    zoomCentre.y() - r * (zoomCentre.y() - m.dy()));
+        zoomCentre.y() - r * (zoomCentre.y() - m.dy()));
     setView(QTransform::fromScale(next, next) * QTransform::fromTranslate(t.x(), t.y()));
 }
 
@@ -69,7 +69,7 @@ void CanvasInteractionController::zoomOut()
     const double r = next / s;
     const QTransform m = m_transform.value();
     const QPointF t(zoomCentre.x() - r * (zoomCentre.x() - m.dx()),
-                    zoomCentre.y() - r * (zoomCentre.y() - m.dy()));
+        zoomCentre.y() - r * (zoomCentre.y() - m.dy()));
     setView(QTransform::fromScale(next, next) * QTransform::fromTranslate(t.x(), t.y()));
 }
 
@@ -94,8 +94,8 @@ void CanvasInteractionController::handlePointerSignal(const QWheelEvent &event)
     handleScroll(scrollDelta(event), event.position(), event.modifiers());
 }
 
-void CanvasInteractionController::handleScroll(const QPointF &delta, const QPointF &position,
-                                               Qt::KeyboardModifiers modifiers)
+void CanvasInteractionController::handleScroll(
+    const QPointF &delta, const QPointF &position, Qt::KeyboardModifiers modifiers)
 {
     const double dx = delta.x();
     const double dy = delta.y();
@@ -129,8 +129,8 @@ void CanvasInteractionController::zoomToPointer(const QPointF &position, double 
     // The pointer is in viewport pixels, so the scaling about it follows the current view:
     // the canvas point under the pointer stays under it.
     const QTransform about = QTransform::fromTranslate(-position.x(), -position.y())
-                             * QTransform::fromScale(ratio, ratio)
-                             * QTransform::fromTranslate(position.x(), position.y());
+        * QTransform::fromScale(ratio, ratio)
+        * QTransform::fromTranslate(position.x(), position.y());
     const QTransform next = m_transform.value() * about;
     const double s = TransformationController::scaleOf(next);
     if (s < minScale - scaleSlack || s > maxScale + scaleSlack)
@@ -138,18 +138,17 @@ void CanvasInteractionController::zoomToPointer(const QPointF &position, double 
     setView(next);
 }
 
-QSizeF CanvasInteractionController::availableArea(const QSizeF &window,
-                                                  std::optional<double> sidePanelWidth,
-                                                  double bottomReserve)
+QSizeF CanvasInteractionController::availableArea(
+    const QSizeF &window, std::optional<double> sidePanelWidth, double bottomReserve)
 {
-    const double a = window.width() - reservedWidth
-                     - (sidePanelWidth ? *sidePanelWidth + sidePanelGap : 0.0);
+    const double a
+        = window.width() - reservedWidth - (sidePanelWidth ? *sidePanelWidth + sidePanelGap : 0.0);
     const double b = window.height() - reservedHeight - bottomReserve;
     return {a, b};
 }
 
-std::optional<QTransform> CanvasInteractionController::fitMatrix(const QSizeF &available,
-                                                                 int quarterTurns)
+std::optional<QTransform> CanvasInteractionController::fitMatrix(
+    const QSizeF &available, int quarterTurns)
 {
     const double a = available.width();
     const double b = available.height();
@@ -158,13 +157,12 @@ std::optional<QTransform> CanvasInteractionController::fitMatrix(const QSizeF &a
     const QSizeF turned = CanvasGeometry::turnedSize(quarterTurns);
     const double s = std::min(a / turned.width(), b / turned.height()) * 0.95;
     return QTransform::fromScale(s, s)
-           * QTransform::fromTranslate((a - turned.width() * s) / 2.0,
-                                       (b - turned.height() * s) / 2.0);
+        * QTransform::fromTranslate(
+            (a - turned.width() * s) / 2.0, (b - turned.height() * s) / 2.0);
 }
 
-std::optional<QTransform> CanvasInteractionController::zoomOntoMatrix(const QSizeF &available,
-                                                                      const QPointF &normalized,
-                                                                      int quarterTurns)
+std::optional<QTransform> CanvasInteractionController::zoomOntoMatrix(
+    const QSizeF &available, const QPointF &normalized, int quarterTurns)
 {
     const double a = available.width();
     const double b = available.height();
@@ -175,10 +173,10 @@ std::optional<QTransform> CanvasInteractionController::zoomOntoMatrix(const QSiz
     const double z = std::clamp(fit * 0.95 * 3.2, 2.5, 6.0);
     // The point is taken through the turn, so the balloon is centred however the canvas is
     // turned (without a turn this is x·1200, y·900).
-    const QPointF p = CanvasGeometry::turnTransform(quarterTurns)
-                          .map(CanvasGeometry::toCanvas(normalized));
+    const QPointF p
+        = CanvasGeometry::turnTransform(quarterTurns).map(CanvasGeometry::toCanvas(normalized));
     return QTransform::fromScale(z, z)
-           * QTransform::fromTranslate(a / 2.0 - p.x() * z, b / 2.0 - p.y() * z);
+        * QTransform::fromTranslate(a / 2.0 - p.x() * z, b / 2.0 - p.y() * z);
 }
 
 void CanvasInteractionController::fitToScreen(const QSizeF &available)
@@ -227,7 +225,7 @@ void CanvasInteractionController::animateTo(const QTransform &target)
         });
         // The last tick lands exactly on the target, free of interpolation rounding.
         connect(m_animation, &QVariantAnimation::finished, this,
-                [this] { m_transform.setValue(m_animationTo); });
+            [this] { m_transform.setValue(m_animationTo); });
     }
     m_animation->stop();
     m_animation->setDuration(int(zoomAnimationDuration.count()));

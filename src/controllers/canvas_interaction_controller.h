@@ -28,18 +28,18 @@ public:
     static constexpr double minScale = 0.05;
     static constexpr double maxScale = 10.0;
     // The view point the zoom buttons keep fixed.
-    static constexpr QPointF zoomCentre{600.0, 450.0};
+    static constexpr QPointF zoomCentre {600.0, 450.0};
     // Scroll deltas below this are trackpad noise.
     static constexpr double scrollNoiseFloor = 0.5;
     static constexpr double scrollPanFactor = 0.6;
-    static constexpr std::chrono::milliseconds zoomAnimationDuration{320};
+    static constexpr std::chrono::milliseconds zoomAnimationDuration {320};
     // What the viewer keeps clear of the canvas: the tool bar and the app bar.
     static constexpr double reservedWidth = 52.0;
     static constexpr double reservedHeight = 56.0;
     static constexpr double sidePanelGap = 20.0;
 
-    explicit CanvasInteractionController(TransformationController &transform,
-                                         QObject *parent = nullptr);
+    explicit CanvasInteractionController(
+        TransformationController &transform, QObject *parent = nullptr);
     ~CanvasInteractionController() override;
 
     TransformationController &transformationController() const { return m_transform; }
@@ -54,8 +54,8 @@ public:
     void handlePointerSignal(const QWheelEvent &event);
     // The same rules on a scroll delta in pixels (positive: content scrolls down or right, as
     // when the wheel turns towards the user) at a pointer position in viewport pixels.
-    void handleScroll(const QPointF &delta, const QPointF &position,
-                      Qt::KeyboardModifiers modifiers);
+    void handleScroll(
+        const QPointF &delta, const QPointF &position, Qt::KeyboardModifiers modifiers);
     // The scroll delta of a wheel event, in pixels, with the sign convention above.
     static QPointF scrollDelta(const QWheelEvent &event);
 
@@ -65,14 +65,14 @@ public:
 
     // The area the canvas may fill: the window less the tool bar, the app bar, the side panel
     // (with its gap) when shown, and the given bottom reserve.
-    static QSizeF availableArea(const QSizeF &window, std::optional<double> sidePanelWidth,
-                                double bottomReserve);
+    static QSizeF availableArea(
+        const QSizeF &window, std::optional<double> sidePanelWidth, double bottomReserve);
     // The whole turned canvas centred in the available area at 95 %; none when the area is
     // empty.
     static std::optional<QTransform> fitMatrix(const QSizeF &available, int quarterTurns);
     // The view that centres a normalised canvas point in the available area at a close zoom.
-    static std::optional<QTransform> zoomOntoMatrix(const QSizeF &available,
-                                                    const QPointF &normalized, int quarterTurns);
+    static std::optional<QTransform> zoomOntoMatrix(
+        const QSizeF &available, const QPointF &normalized, int quarterTurns);
 
     void fitToScreen(const QSizeF &available);
     // Animates to zoomOntoMatrix over 320 ms (ease-out cubic); a newer call takes over from a

@@ -9,7 +9,7 @@
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "providers/selected_project_notifier.h"
-#include "screens/drawing_viewer_placeholder.h"
+#include "screens/drawing_viewer_screen.h"
 #include "services/drawings/drawing_importer.h"
 #include "services/thumbnails/thumbnail_choices.h"
 #include "theme/active_theme.h"
@@ -341,7 +341,7 @@ void ProjectDetailScreen::importDrawing()
 void ProjectDetailScreen::openDrawing(const Drawing &drawing)
 {
     if (m_context.navigator)
-        m_context.navigator->push(new DrawingViewerPlaceholder(m_context, drawing, m_project.id));
+        m_context.navigator->push(new DrawingViewerScreen(m_context, drawing, m_project.id));
 }
 
 void ProjectDetailScreen::openDemoDrawing()

@@ -9,10 +9,10 @@ namespace {
 
 Balloon balloonAt(const QString &id, QPointF canvas, double scale = 1.0)
 {
-    return Balloon{.id = id,
-                   .normalizedX = canvas.x() / 1200.0,
-                   .normalizedY = canvas.y() / 900.0,
-                   .scale = scale};
+    return Balloon {.id = id,
+        .normalizedX = canvas.x() / 1200.0,
+        .normalizedY = canvas.y() / 900.0,
+        .scale = scale};
 }
 
 Balloon regionAt(const QString &id, QRectF box, QPointF leader = QPointF(-40, -50))
@@ -25,8 +25,8 @@ Balloon regionAt(const QString &id, QRectF box, QPointF leader = QPointF(-40, -5
     return b;
 }
 
-QString hitId(const QList<Balloon> &visible, QPointF p, const QString &selected,
-              bool leaderLines = true)
+QString hitId(
+    const QList<Balloon> &visible, QPointF p, const QString &selected, bool leaderLines = true)
 {
     const auto index = BalloonGeometry::hitTest(visible, p, selected, leaderLines);
     return index ? visible.at(*index).id : QString();
@@ -74,16 +74,16 @@ void TestBalloonGeometry::hitRadius()
     QFETCH(bool, selected);
     QFETCH(double, distance);
     QFETCH(bool, hit);
-    const QList<Balloon> visible{balloonAt(u"b"_s, QPointF(600, 450), scale)};
-    const QString found = hitId(visible, QPointF(600 + distance, 450), selected ? u"b"_s : QString());
+    const QList<Balloon> visible {balloonAt(u"b"_s, QPointF(600, 450), scale)};
+    const QString found
+        = hitId(visible, QPointF(600 + distance, 450), selected ? u"b"_s : QString());
     QCOMPARE(found == u"b"_s, hit);
 }
 
 void TestBalloonGeometry::overlappingBalloons()
 {
-    const QList<Balloon> visible{balloonAt(u"first"_s, QPointF(100, 100)),
-                                 balloonAt(u"second"_s, QPointF(110, 100)),
-                                 balloonAt(u"third"_s, QPointF(120, 100))};
+    const QList<Balloon> visible {balloonAt(u"first"_s, QPointF(100, 100)),
+        balloonAt(u"second"_s, QPointF(110, 100)), balloonAt(u"third"_s, QPointF(120, 100))};
     QCOMPARE(hitId(visible, QPointF(110, 100), {}), u"third"_s);
     QCOMPARE(hitId(visible, QPointF(110, 100), u"first"_s), u"first"_s);
     // A selected balloon that is not hit gives way to the topmost one.
@@ -115,7 +115,7 @@ void TestBalloonGeometry::regionHits()
     QFETCH(bool, selected);
     QFETCH(bool, leaderLines);
     QFETCH(bool, hit);
-    const QList<Balloon> visible{regionAt(u"r"_s, QRectF(300, 300, 100, 100))};
+    const QList<Balloon> visible {regionAt(u"r"_s, QRectF(300, 300, 100, 100))};
     QCOMPARE(hitId(visible, point, selected ? u"r"_s : QString(), leaderLines) == u"r"_s, hit);
 }
 
@@ -139,7 +139,7 @@ void TestBalloonGeometry::nearestCorner_data()
     QTest::newRow("plain nearest") << square << 0.0 << QPointF(130, 120) << QPointF(100, 100);
     // 200 x 100 turned 90° about (100, 50): its top-left corner goes to (150, -50).
     QTest::newRow("turned 90°") << QRectF(0, 0, 200, 100) << 90.0 << QPointF(170, -60)
-                               << QPointF(150, -50);
+                                << QPointF(150, -50);
 }
 
 void TestBalloonGeometry::nearestCorner()
@@ -148,22 +148,22 @@ void TestBalloonGeometry::nearestCorner()
     QFETCH(double, degrees);
     QFETCH(QPointF, bubble);
     QFETCH(QPointF, expected);
-    const QPointF corner =
-        BalloonGeometry::nearestCorner(BalloonGeometry::rotatedCorners(rect, degrees), bubble);
+    const QPointF corner
+        = BalloonGeometry::nearestCorner(BalloonGeometry::rotatedCorners(rect, degrees), bubble);
     QVERIFY2(QLineF(corner, expected).length() < 1e-9,
-             qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
 }
 
 void TestBalloonGeometry::dashes_data()
 {
     QTest::addColumn<QPointF>("to");
     QTest::addColumn<QList<double>>("pieces"); // start, end along the line
-    QTest::newRow("20 units") << QPointF(20, 0) << QList<double>{0, 8, 12, 20};
-    QTest::newRow("zero length") << QPointF(0, 0) << QList<double>{};
-    QTest::newRow("one dash") << QPointF(8, 0) << QList<double>{0, 8};
-    QTest::newRow("ends in a gap") << QPointF(10, 0) << QList<double>{0, 8};
-    QTest::newRow("last dash cut") << QPointF(13, 0) << QList<double>{0, 8, 12, 13};
-    QTest::newRow("diagonal 25") << QPointF(15, 20) << QList<double>{0, 8, 12, 20, 24, 25};
+    QTest::newRow("20 units") << QPointF(20, 0) << QList<double> {0, 8, 12, 20};
+    QTest::newRow("zero length") << QPointF(0, 0) << QList<double> {};
+    QTest::newRow("one dash") << QPointF(8, 0) << QList<double> {0, 8};
+    QTest::newRow("ends in a gap") << QPointF(10, 0) << QList<double> {0, 8};
+    QTest::newRow("last dash cut") << QPointF(13, 0) << QList<double> {0, 8, 12, 13};
+    QTest::newRow("diagonal 25") << QPointF(15, 20) << QList<double> {0, 8, 12, 20, 24, 25};
 }
 
 void TestBalloonGeometry::dashes()
@@ -181,11 +181,11 @@ void TestBalloonGeometry::dashes()
 void TestBalloonGeometry::dashedRectGoesRoundClockwise()
 {
     const QList<QLineF> pieces = BalloonGeometry::dashedRect(QRectF(0, 0, 20, 10));
-    const QList<QLineF> expected{
-        {0, 0, 8, 0},    {12, 0, 20, 0}, // top, left to right
-        {20, 0, 20, 8},                  // right, downwards
+    const QList<QLineF> expected {
+        {0, 0, 8, 0}, {12, 0, 20, 0}, // top, left to right
+        {20, 0, 20, 8}, // right, downwards
         {20, 10, 12, 10}, {8, 10, 0, 10}, // bottom, right to left
-        {0, 10, 0, 2},                   // left, upwards
+        {0, 10, 0, 2}, // left, upwards
     };
     QCOMPARE(pieces, expected);
 }
@@ -196,8 +196,8 @@ void TestBalloonGeometry::visibleBalloonsOfThePage()
     hidden.isVisible = false;
     Balloon other = balloonAt(u"other"_s, QPointF(1, 1));
     other.pageIndex = 1;
-    const QList<Balloon> all{balloonAt(u"a"_s, QPointF(1, 1)), hidden, other,
-                             balloonAt(u"b"_s, QPointF(1, 1))};
+    const QList<Balloon> all {
+        balloonAt(u"a"_s, QPointF(1, 1)), hidden, other, balloonAt(u"b"_s, QPointF(1, 1))};
     const QList<Balloon> visible = BalloonGeometry::visibleBalloons(all, 0);
     QCOMPARE(visible.size(), 2);
     QCOMPARE(visible[0].id, u"a"_s);

@@ -86,8 +86,8 @@ void TestCanvasInteraction::zoomButtons()
     const QPointF canvasAtCentre = transform.toCanvas(CanvasInteractionController::zoomCentre);
     zoomIn ? controller.zoomIn() : controller.zoomOut();
     QVERIFY(qFuzzyCompare(transform.scale(), expectedScale));
-    QVERIFY(near(transform.canvasToView().map(canvasAtCentre),
-                 CanvasInteractionController::zoomCentre));
+    QVERIFY(near(
+        transform.canvasToView().map(canvasAtCentre), CanvasInteractionController::zoomCentre));
 }
 
 void TestCanvasInteraction::wheelRules_data()
@@ -103,10 +103,10 @@ void TestCanvasInteraction::wheelRules_data()
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
     QTest::newRow("ctrl up at 9.5 clamps to 10")
         << 9.5 << QPointF(0, -10) << ctrl << 10.0 << QPointF();
-    QTest::newRow("ctrl up at 10 does nothing") << 10.0 << QPointF(0, -10) << ctrl << 10.0
-                                                << QPointF();
-    QTest::newRow("ctrl down zooms out") << 1.0 << QPointF(0, 10) << ctrl << 1.0 / 1.12
-                                         << QPointF();
+    QTest::newRow("ctrl up at 10 does nothing")
+        << 10.0 << QPointF(0, -10) << ctrl << 10.0 << QPointF();
+    QTest::newRow("ctrl down zooms out")
+        << 1.0 << QPointF(0, 10) << ctrl << 1.0 / 1.12 << QPointF();
     QTest::newRow("ctrl down at 0.05 does nothing")
         << 0.05 << QPointF(0, 10) << ctrl << 0.05 << QPointF();
     QTest::newRow("ctrl noise") << 1.0 << QPointF(0, 0.3) << ctrl << 1.0 << QPointF();
@@ -139,7 +139,7 @@ void TestCanvasInteraction::wheelRules()
     controller.handleScroll(delta, pointer, modifiers);
 
     QVERIFY2(qFuzzyCompare(transform.scale(), expectedScale),
-             qPrintable(QString::number(transform.scale())));
+        qPrintable(QString::number(transform.scale())));
     if (expectedScale != startScale) {
         // Zooming keeps the canvas point under the pointer where it was.
         QVERIFY(near(transform.canvasToView().map(canvasUnderPointer), pointer));
@@ -167,12 +167,12 @@ void TestCanvasInteraction::wheelEventsUseTheWheelDirection()
     TransformationController transform;
     CanvasInteractionController controller(transform);
     // A notch away from the user scrolls up: the content moves down.
-    const QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120),
-                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    const QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     controller.handlePointerSignal(up);
     QVERIFY(transform.value().dy() > 0.0);
     const QWheelEvent zoomIn(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120),
-                             Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     controller.handlePointerSignal(zoomIn);
     QVERIFY(qFuzzyCompare(transform.scale(), 1.12));
 }
@@ -183,12 +183,14 @@ void TestCanvasInteraction::fitToScreen_data()
     QTest::addColumn<QRectF>("expectedCanvasInView");
     // Available 1000 x 800. Unturned: s = min(1000/1200, 800/900) · 0.95.
     const double s0 = 1000.0 / 1200.0 * 0.95;
-    QTest::newRow("unturned")
-        << 0 << QRectF((1000 - 1200 * s0) / 2, (800 - 900 * s0) / 2, 1200 * s0, 900 * s0);
+    QTest::newRow("unturned") << 0
+                              << QRectF((1000 - 1200 * s0) / 2, (800 - 900 * s0) / 2, 1200 * s0,
+                                     900 * s0);
     // Turned once the canvas is 900 x 1200: s = min(1000/900, 800/1200) · 0.95.
     const double s1 = 800.0 / 1200.0 * 0.95;
-    QTest::newRow("turned once")
-        << 1 << QRectF((1000 - 900 * s1) / 2, (800 - 1200 * s1) / 2, 900 * s1, 1200 * s1);
+    QTest::newRow("turned once") << 1
+                                 << QRectF((1000 - 900 * s1) / 2, (800 - 1200 * s1) / 2, 900 * s1,
+                                        1200 * s1);
     QTest::newRow("turned three times")
         << 3 << QRectF((1000 - 900 * s1) / 2, (800 - 1200 * s1) / 2, 900 * s1, 1200 * s1);
 }
@@ -203,12 +205,12 @@ void TestCanvasInteraction::fitToScreen()
     controller.fitToScreen(QSizeF(1000, 800));
     const QRectF shown = transform.canvasToView().mapRect(CanvasGeometry::rect());
     QVERIFY2(near(shown.topLeft(), expectedCanvasInView.topLeft())
-                 && near(shown.bottomRight(), expectedCanvasInView.bottomRight()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(shown.x())
-                            .arg(shown.y())
-                            .arg(shown.width())
-                            .arg(shown.height())));
+            && near(shown.bottomRight(), expectedCanvasInView.bottomRight()),
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(shown.x())
+                       .arg(shown.y())
+                       .arg(shown.width())
+                       .arg(shown.height())));
 }
 
 void TestCanvasInteraction::fitIgnoresAnEmptyArea()
@@ -236,8 +238,7 @@ void TestCanvasInteraction::zoomOntoAnimatesAndTheNewestWins()
     // z = clamp(fit · 0.95 · 3.2, 2.5, 6): fit 0.8333 gives 2.533.
     const double z = std::clamp(std::min(1000.0 / 1200, 800.0 / 900) * 0.95 * 3.2, 2.5, 6.0);
     QVERIFY(qFuzzyCompare(transform.scale(), z));
-    QVERIFY(near(transform.canvasToView().map(QPointF(0.9 * 1200, 0.8 * 900)),
-                 QPointF(500, 400)));
+    QVERIFY(near(transform.canvasToView().map(QPointF(0.9 * 1200, 0.8 * 900)), QPointF(500, 400)));
 }
 
 void TestCanvasInteraction::zoomOntoCentresTheBalloonOfATurnedCanvas()
@@ -245,12 +246,11 @@ void TestCanvasInteraction::zoomOntoCentresTheBalloonOfATurnedCanvas()
     TransformationController transform;
     transform.setQuarterTurns(1);
     CanvasInteractionController controller(transform);
-    const auto target = CanvasInteractionController::zoomOntoMatrix(QSizeF(1000, 800),
-                                                                   QPointF(0.2, 0.7), 1);
+    const auto target
+        = CanvasInteractionController::zoomOntoMatrix(QSizeF(1000, 800), QPointF(0.2, 0.7), 1);
     QVERIFY(target);
     transform.setValue(*target);
-    QVERIFY(near(transform.canvasToView().map(QPointF(0.2 * 1200, 0.7 * 900)),
-                 QPointF(500, 400)));
+    QVERIFY(near(transform.canvasToView().map(QPointF(0.2 * 1200, 0.7 * 900)), QPointF(500, 400)));
 }
 
 void TestCanvasInteraction::pointerPositionsStayInUnturnedCanvasUnits()

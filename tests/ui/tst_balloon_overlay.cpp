@@ -111,7 +111,8 @@ struct FakeViewer
 
 Balloon balloonAt(const QString &id, QPointF canvas)
 {
-    return Balloon{.id = id, .normalizedX = canvas.x() / 1200.0, .normalizedY = canvas.y() / 900.0};
+    return Balloon {
+        .id = id, .normalizedX = canvas.x() / 1200.0, .normalizedY = canvas.y() / 900.0};
 }
 
 Balloon regionAt(const QString &id, QRectF box)
@@ -168,16 +169,21 @@ private:
     QWidget *m_window = nullptr;
     BalloonOverlay *m_overlay = nullptr;
     FakeViewer m_viewer;
+    // Clicks happen at this time unless a test moves it, so double clicks do not depend on
+    // how fast the machine runs the test.
+    qint64 m_now = 1'000'000;
 };
 
 void TestBalloonOverlay::init()
 {
+    m_now = 1'000'000;
+    Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(m_now); });
     m_window = new QWidget;
     m_window->resize(1200, 900);
     m_overlay = new BalloonOverlay(m_window);
     // No view transform: one widget pixel is one canvas unit.
     m_overlay->setGeometry(0, 0, 1200, 900);
-    m_viewer = FakeViewer{};
+    m_viewer = FakeViewer {};
     m_viewer.overlay = m_overlay;
     m_overlay->setCallbacks(m_viewer.callbacks());
     m_window->show();
@@ -196,7 +202,7 @@ void TestBalloonOverlay::clickPlacesABalloonInTheBalloonTool()
     m_viewer.tool = ToolMode::addBalloon;
     m_viewer.publish();
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(300, 450));
-    QCOMPARE(m_viewer.log, QStringList{u"tap"_s});
+    QCOMPARE(m_viewer.log, QStringList {u"tap"_s});
     QVERIFY(near(m_viewer.taps[0].first, QPointF(0.25, 0.5)));
     QVERIFY(!m_viewer.taps[0].second);
 }
@@ -206,11 +212,12 @@ void TestBalloonOverlay::draggedBoxInTheBalloonTool_data()
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QStringList>("expected");
     // From (200, 300).
-    QTest::newRow("8 x 40 places nothing") << QPoint(208, 340) << QStringList{};
-    QTest::newRow("12 x 40 places a box") << QPoint(212, 340) << QStringList{u"tap"_s, u"aiRect"_s};
-    QTest::newRow("dragged up and left") << QPoint(150, 250) << QStringList{u"tap"_s, u"aiRect"_s};
-    QTest::newRow("within 5 units places a plain balloon") << QPoint(203, 303)
-                                                           << QStringList{u"tap"_s};
+    QTest::newRow("8 x 40 places nothing") << QPoint(208, 340) << QStringList {};
+    QTest::newRow("12 x 40 places a box")
+        << QPoint(212, 340) << QStringList {u"tap"_s, u"aiRect"_s};
+    QTest::newRow("dragged up and left") << QPoint(150, 250) << QStringList {u"tap"_s, u"aiRect"_s};
+    QTest::newRow("within 5 units places a plain balloon")
+        << QPoint(203, 303) << QStringList {u"tap"_s};
 }
 
 void TestBalloonOverlay::draggedBoxInTheBalloonTool()
@@ -233,10 +240,10 @@ void TestBalloonOverlay::draggedBoxInTheBalloonTool()
     const QRectF box = QRectF(QPointF(from), QPointF(to)).normalized();
     QVERIFY(near(point, QPointF(box.left() / 1200, box.top() / 900)));
     QVERIFY(size);
-    QVERIFY(near(QPointF(size->width(), size->height()),
-                 QPointF(box.width() / 1200, box.height() / 900)));
-    QCOMPARE(m_viewer.aiRects[0], QRectF(box.left() / 1200, box.top() / 900, box.width() / 1200,
-                                         box.height() / 900));
+    QVERIFY(near(
+        QPointF(size->width(), size->height()), QPointF(box.width() / 1200, box.height() / 900)));
+    QCOMPARE(m_viewer.aiRects[0],
+        QRectF(box.left() / 1200, box.top() / 900, box.width() / 1200, box.height() / 900));
 }
 
 void TestBalloonOverlay::scanRegionNeedsAMovedBoxAndRecognition()
@@ -252,7 +259,7 @@ void TestBalloonOverlay::scanRegionNeedsAMovedBoxAndRecognition()
     drag(m_overlay, QPoint(100, 100), QPoint(109, 300));
     QVERIFY(scans.isEmpty());
     drag(m_overlay, QPoint(100, 100), QPoint(400, 280));
-    QCOMPARE(scans, QList<QRectF>{QRectF(100 / 1200.0, 100 / 900.0, 300 / 1200.0, 180 / 900.0)});
+    QCOMPARE(scans, QList<QRectF> {QRectF(100 / 1200.0, 100 / 900.0, 300 / 1200.0, 180 / 900.0)});
 
     // Recognition switched off: the viewer leaves the callback empty.
     callbacks.onScanRect = nullptr;
@@ -264,13 +271,14 @@ void TestBalloonOverlay::scanRegionNeedsAMovedBoxAndRecognition()
 
 void TestBalloonOverlay::ctrlClickTogglesMultiSelection()
 {
-    m_viewer.balloons = {balloonAt(u"a"_s, QPointF(300, 300)), balloonAt(u"b"_s, QPointF(600, 300))};
+    m_viewer.balloons
+        = {balloonAt(u"a"_s, QPointF(300, 300)), balloonAt(u"b"_s, QPointF(600, 300))};
     m_viewer.publish();
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::ControlModifier, QPoint(305, 298));
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::ControlModifier, QPoint(600, 310));
-    QCOMPARE(m_viewer.multi, (QStringList{u"a"_s, u"b"_s}));
+    QCOMPARE(m_viewer.multi, (QStringList {u"a"_s, u"b"_s}));
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::ControlModifier, QPoint(300, 300));
-    QCOMPARE(m_viewer.multi, QStringList{u"b"_s});
+    QCOMPARE(m_viewer.multi, QStringList {u"b"_s});
     QVERIFY(!m_viewer.selected);
     // A plain click selects instead.
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
@@ -289,8 +297,8 @@ void TestBalloonOverlay::marqueeSelectsByAnchor()
     };
     m_viewer.publish();
     drag(m_overlay, QPoint(200, 180), QPoint(480, 500));
-    QCOMPARE(m_viewer.marquees, QList<QStringList>{(QStringList{u"onLeftEdge"_s, u"inside"_s})});
-    QCOMPARE(m_viewer.multi, (QStringList{u"onLeftEdge"_s, u"inside"_s}));
+    QCOMPARE(m_viewer.marquees, QList<QStringList> {(QStringList {u"onLeftEdge"_s, u"inside"_s})});
+    QCOMPARE(m_viewer.multi, (QStringList {u"onLeftEdge"_s, u"inside"_s}));
 }
 
 void TestBalloonOverlay::doubleClickTogglesThePanTool()
@@ -309,12 +317,10 @@ void TestBalloonOverlay::doubleClickTogglesThePanTool()
     QVERIFY(!m_viewer.log.contains(u"select:a"_s));
 
     // Too slow, or too far apart, is two single clicks.
-    qint64 now = 1'000'000;
-    Clock::setSource([&now] { return QDateTime::fromMSecsSinceEpoch(now); });
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    now += 450;
+    m_now += 450;
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    now += 100;
+    m_now += 100;
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(140, 100));
     QCOMPARE(m_viewer.doubleTaps, 2);
 }
@@ -325,7 +331,7 @@ void TestBalloonOverlay::clearingClickDoesNotStartADoubleClick()
     m_viewer.selected = m_viewer.balloons[0];
     m_viewer.publish();
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(800, 600));
-    QCOMPARE(m_viewer.log, (QStringList{u"tap"_s, u"marquee"_s}));
+    QCOMPARE(m_viewer.log, (QStringList {u"tap"_s, u"marquee"_s}));
     QVERIFY(!m_viewer.selected);
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(800, 600));
     QCOMPARE(m_viewer.doubleTaps, 0);
@@ -341,8 +347,8 @@ void TestBalloonOverlay::dragMovesTheRightThing_data()
     QTest::addColumn<QString>("callback");
     QTest::addColumn<QPointF>("expected");
     // Dragged by (60, 45) from its hit centre.
-    QTest::newRow("plain balloon") << false << true << u"move:b"_s
-                                   << QPointF((300 + 60) / 1200.0, (300 + 45) / 900.0);
+    QTest::newRow("plain balloon")
+        << false << true << u"move:b"_s << QPointF((300 + 60) / 1200.0, (300 + 45) / 900.0);
     QTest::newRow("bubble of a box") << true << true << u"move:b"_s << QPointF(-40 + 60, -50 + 45);
     QTest::newRow("box with leader lines off") << true << false << u"moveNormalized:b"_s
                                                << QPointF((300 + 60) / 1200.0, (300 + 45) / 900.0);
@@ -383,8 +389,9 @@ void TestBalloonOverlay::bubbleDragStopsInsideTheEdge()
     const Balloon &moved = m_viewer.balloons[0];
     QCOMPARE(QPointF(1000 + moved.leaderEndDx, 700 + moved.leaderEndDy), QPointF(1180, 880));
     drag(m_overlay, QPoint(1180, 880), QPoint(2, 2));
-    QCOMPARE(QPointF(1000 + m_viewer.balloons[0].leaderEndDx, 700 + m_viewer.balloons[0].leaderEndDy),
-             QPointF(20, 20));
+    QCOMPARE(
+        QPointF(1000 + m_viewer.balloons[0].leaderEndDx, 700 + m_viewer.balloons[0].leaderEndDy),
+        QPointF(20, 20));
 }
 
 void TestBalloonOverlay::panToolCursors()
@@ -418,7 +425,7 @@ void TestBalloonOverlay::annotationToolTakesNoInput()
     m_viewer.tool = ToolMode::select;
     m_viewer.publish();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
-    QCOMPARE(m_viewer.log, QStringList{u"select:a"_s});
+    QCOMPARE(m_viewer.log, QStringList {u"select:a"_s});
 }
 
 void TestBalloonOverlay::capturingActsAsSelectWithoutSelection()

@@ -24,19 +24,19 @@ QImage paintOne(const Balloon &balloon, const QString &selectedId = {})
 // A circle balloon centred on (100, 100) with its leader running down to (100, 140).
 Balloon circleAt100(double opacity = 1.0)
 {
-    return Balloon{.id = u"b"_s,
-                   .normalizedX = 100 / 1200.0,
-                   .normalizedY = 100 / 900.0,
-                   .leaderEndDx = 0,
-                   .leaderEndDy = 40,
-                   .color = red,
-                   .opacity = opacity};
+    return Balloon {.id = u"b"_s,
+        .normalizedX = 100 / 1200.0,
+        .normalizedY = 100 / 900.0,
+        .leaderEndDx = 0,
+        .leaderEndDy = 40,
+        .color = red,
+        .opacity = opacity};
 }
 
 bool close(QRgb a, QRgb b, int tolerance = 2)
 {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-           && qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAbs(qAlpha(a) - qAlpha(b)) <= tolerance;
+        && qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAbs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
 QString hex(QRgb c)
@@ -93,11 +93,12 @@ void TestBalloonPainter::fadedBalloonFadesAsOnePiece()
     QFETCH(double, opacity);
     QFETCH(int, alpha);
     const QImage image = paintOne(circleAt100(opacity));
-    QVERIFY2(qAbs(qAlpha(image.pixel(80, 100)) - alpha) <= 1, qPrintable(hex(image.pixel(80, 100))));
+    QVERIFY2(
+        qAbs(qAlpha(image.pixel(80, 100)) - alpha) <= 1, qPrintable(hex(image.pixel(80, 100))));
     // Inside the bubble the fill covers the leader: one layer, one alpha. Drawn part by part
     // the faded leader would show through the faded fill.
-    QVERIFY2(qAbs(qAlpha(image.pixel(100, 112)) - alpha) <= 1,
-             qPrintable(hex(image.pixel(100, 112))));
+    QVERIFY2(
+        qAbs(qAlpha(image.pixel(100, 112)) - alpha) <= 1, qPrintable(hex(image.pixel(100, 112))));
 }
 
 void TestBalloonPainter::scaleTwoDoublesTheShape()
@@ -128,37 +129,44 @@ void TestBalloonPainter::spritesMatchDirectPainting()
     QFETCH(double, zoom);
     QFETCH(bool, leaderLines);
     QList<Balloon> balloons;
-    const QList<BalloonShape> shapes{BalloonShape::circle, BalloonShape::square,
-                                     BalloonShape::triangle, BalloonShape::hexagon};
+    const QList<BalloonShape> shapes {
+        BalloonShape::circle, BalloonShape::square, BalloonShape::triangle, BalloonShape::hexagon};
     for (int i = 0; i < 12; ++i) {
-        Balloon b{.id = u"b%1"_s.arg(i),
-                  .normalizedX = (60.0 + (i % 4) * 90.0) / 1200.0,
-                  .normalizedY = (60.0 + (i / 4) * 100.0) / 900.0,
-                  .leaderEndDx = -25.0 + 10 * (i % 5),
-                  .leaderEndDy = 30,
-                  .number = 7 + i * 13,
-                  .shape = shapes[i % 4],
-                  .color = 0xFF3F51B5,
-                  .scale = i >= 8 ? 1.6 : 1.0};
+        Balloon b {.id = u"b%1"_s.arg(i),
+            .normalizedX = (60.0 + (i % 4) * 90.0) / 1200.0,
+            .normalizedY = (60.0 + (i / 4) * 100.0) / 900.0,
+            .leaderEndDx = -25.0 + 10 * (i % 5),
+            .leaderEndDy = 30,
+            .number = 7 + i * 13,
+            .shape = shapes[i % 4],
+            .color = 0xFF3F51B5,
+            .scale = i >= 8 ? 1.6 : 1.0};
         if (i == 3)
             b.opacity = 0.5;
         balloons.append(b);
     }
     // Reference points fall on whole pixels at both zooms, so copies land exactly where the
     // direct drawing does.
-    Balloon region{.id = u"r"_s, .normalizedX = 80 / 1200.0, .normalizedY = 360 / 900.0,
-                   .leaderEndDx = -40, .leaderEndDy = -50, .number = 99, .color = 0xFFE91E63,
-                   .rectWidth = 120 / 1200.0, .rectHeight = 40 / 900.0, .rotation = 30.0};
+    Balloon region {.id = u"r"_s,
+        .normalizedX = 80 / 1200.0,
+        .normalizedY = 360 / 900.0,
+        .leaderEndDx = -40,
+        .leaderEndDy = -50,
+        .number = 99,
+        .color = 0xFFE91E63,
+        .rectWidth = 120 / 1200.0,
+        .rectHeight = 40 / 900.0,
+        .rotation = 30.0};
     balloons.append(region);
     region.id = u"r2"_s;
     region.normalizedX = 260 / 1200.0;
     region.rotation.reset();
     region.opacity = 0.6;
     balloons.append(region);
-    const BalloonPainter::Inputs inputs{.balloons = balloons,
-                                        .selectedId = u"b1"_s,
-                                        .selectedIds = {u"b2"_s, u"b5"_s, u"r"_s},
-                                        .showLeaderLines = leaderLines};
+    const BalloonPainter::Inputs inputs {.balloons = balloons,
+        .selectedId = u"b1"_s,
+        .selectedIds = {u"b2"_s, u"b5"_s, u"r"_s},
+        .showLeaderLines = leaderLines};
 
     const auto paint = [&](BalloonSpriteCache *cache) {
         QImage image(int(420 * zoom), int(450 * zoom), QImage::Format_ARGB32_Premultiplied);
@@ -176,20 +184,18 @@ void TestBalloonPainter::spritesMatchDirectPainting()
     paint(&cache);
     const QImage copied = paint(&cache); // the second paint copies every balloon
 
-    int differing = 0;
+    int worst = 0;
     for (int y = 0; y < direct.height(); ++y) {
         for (int x = 0; x < direct.width(); ++x) {
             const QRgb a = direct.pixel(x, y);
             const QRgb b = copied.pixel(x, y);
-            const int d = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                                    qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
-            if (d > 6)
-                ++differing;
+            worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
         }
     }
-    // Blending rounds a little differently where text lies over a leader; a cut-off mark
-    // would differ along a whole edge.
-    QVERIFY2(differing <= 8, qPrintable(QString::number(differing)));
+    // Text over a leader blends a little differently in a copy (up to about 30 levels); a
+    // cut-off or misplaced mark differs by well over 100.
+    QVERIFY2(worst <= 40, qPrintable(QString::number(worst)));
 }
 
 QTEST_MAIN(TestBalloonPainter)

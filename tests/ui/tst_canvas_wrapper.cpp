@@ -24,10 +24,7 @@ private Q_SLOTS:
     void layersDrawThroughTheView();
 
 private:
-    QPointF translation() const
-    {
-        return {m_transform->value().dx(), m_transform->value().dy()};
-    }
+    QPointF translation() const { return {m_transform->value().dx(), m_transform->value().dy()}; }
 
     TransformationController *m_transform = nullptr;
     CanvasInteractionController *m_controller = nullptr;
@@ -51,7 +48,7 @@ void TestCanvasWrapper::init()
     callbacks.onMove = [this](const QString &id, QPointF) { m_log << u"move:"_s + id; };
     callbacks.onMarqueeSelect = [this](const QStringList &) { m_log << u"marquee"_s; };
     m_overlay->setCallbacks(callbacks);
-    m_overlay->setBalloons({Balloon{.id = u"a"_s, .normalizedX = 0.5, .normalizedY = 0.5}});
+    m_overlay->setBalloons({Balloon {.id = u"a"_s, .normalizedX = 0.5, .normalizedY = 0.5}});
     m_wrapper->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_wrapper));
 }
@@ -70,8 +67,8 @@ void TestCanvasWrapper::dragsThatPan_data()
     QTest::addColumn<bool>("space");
     QTest::addColumn<bool>("pans");
     QTest::newRow("middle button in any tool") << int(Qt::MiddleButton) << false << false << true;
-    QTest::newRow("primary button in the select tool") << int(Qt::LeftButton) << false << false
-                                                       << false;
+    QTest::newRow("primary button in the select tool")
+        << int(Qt::LeftButton) << false << false << false;
     QTest::newRow("primary button in the pan tool") << int(Qt::LeftButton) << true << false << true;
     QTest::newRow("primary button with Space held") << int(Qt::LeftButton) << false << true << true;
 }
@@ -110,7 +107,7 @@ void TestCanvasWrapper::wheelOverALayerReachesTheController()
 {
     const QPointF at(200, 150);
     QWheelEvent wheel(at, m_overlay->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_overlay, &wheel);
     QVERIFY(qFuzzyCompare(m_transform->scale(), 1.12));
     // Zoomed about the pointer.
@@ -126,7 +123,7 @@ void TestCanvasWrapper::layersDrawThroughTheView()
     callbacks.onSelect = [&selected](const Balloon &b) { selected << b.id; };
     m_overlay->setCallbacks(callbacks);
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
-    QCOMPARE(selected, QStringList{u"a"_s});
+    QCOMPARE(selected, QStringList {u"a"_s});
     // 30 view pixels away is 15 canvas units: still within the hit radius.
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(430, 300));
     QCOMPARE(selected.size(), 2);

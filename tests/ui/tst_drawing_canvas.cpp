@@ -15,8 +15,8 @@ const QString drawingsDir = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawing
 
 Drawing drawingOf(const QString &path, DrawingType type)
 {
-    return Drawing{.id = u"d1"_s, .projectId = u"p1"_s, .name = u"part"_s, .filePath = path,
-                   .type = type};
+    return Drawing {
+        .id = u"d1"_s, .projectId = u"p1"_s, .name = u"part"_s, .filePath = path, .type = type};
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void TestDrawingCanvas::missingFileOffersLocateFile()
         drawingOf(m_dir.filePath(u"moved.pdf"_s), DrawingType::pdf), 0, [this] { ++m_relinks; },
         [this](bool loading) { m_loading.append(loading); });
     host(canvas);
-    QCOMPARE(m_loading, (QList<bool>{true, false}));
+    QCOMPARE(m_loading, (QList<bool> {true, false}));
     QCOMPARE(canvas->errorText(), DrawingCanvas::missingMarker());
     QVERIFY(!canvas->isReady());
 
@@ -87,20 +87,20 @@ void TestDrawingCanvas::missingFileOffersLocateFile()
 
 void TestDrawingCanvas::pdfPageRendersInTheBackground()
 {
-    auto *canvas = new DrawingCanvas(
-        drawingOf(drawingsDir + u"/edocr2/aufspannung.pdf"_s, DrawingType::pdf), 0, {},
-        [this](bool loading) { m_loading.append(loading); });
+    auto *canvas
+        = new DrawingCanvas(drawingOf(drawingsDir + u"/edocr2/aufspannung.pdf"_s, DrawingType::pdf),
+            0, {}, [this](bool loading) { m_loading.append(loading); });
     // The page is not there yet: the interface did not wait for it.
-    QCOMPARE(m_loading, QList<bool>{true});
+    QCOMPARE(m_loading, QList<bool> {true});
     QVERIFY(!canvas->isReady());
     QTRY_VERIFY_WITH_TIMEOUT(canvas->isReady(), 20000);
-    QCOMPARE(m_loading, (QList<bool>{true, false}));
+    QCOMPARE(m_loading, (QList<bool> {true, false}));
     QVERIFY(canvas->errorText().isEmpty());
     // A4 at 150 dpi.
     const QSize size = canvas->pageImage().size();
     QVERIFY2(qAbs(qMax(size.width(), size.height()) - 1754) <= 2
-                 && qAbs(qMin(size.width(), size.height()) - 1240) <= 2,
-             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+            && qAbs(qMin(size.width(), size.height()) - 1240) <= 2,
+        qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
     delete canvas;
 }
 
@@ -111,7 +111,8 @@ void TestDrawingCanvas::pdfLoadEndsOnEveryFailure_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("page beyond the document")
         << drawingsDir + u"/edocr2/aufspannung.pdf"_s << 5 << u"Failed to render PDF page"_s;
-    QTest::newRow("not a PDF") << u"not-a-pdf"_s << 0 << u"The file is not a readable PDF document"_s;
+    QTest::newRow("not a PDF") << u"not-a-pdf"_s << 0
+                               << u"The file is not a readable PDF document"_s;
 }
 
 void TestDrawingCanvas::pdfLoadEndsOnEveryFailure()
@@ -127,23 +128,23 @@ void TestDrawingCanvas::pdfLoadEndsOnEveryFailure()
         f.write("%PDF-1.4 this is not really a PDF");
     }
     DrawingCanvas canvas(drawingOf(path, DrawingType::pdf), page, {},
-                         [this](bool loading) { m_loading.append(loading); });
+        [this](bool loading) { m_loading.append(loading); });
     QTRY_VERIFY_WITH_TIMEOUT(!canvas.errorText().isEmpty(), 20000);
     QCOMPARE(canvas.errorText(), error);
-    QCOMPARE(m_loading, (QList<bool>{true, false}));
+    QCOMPARE(m_loading, (QList<bool> {true, false}));
     QVERIFY(!canvas.isReady());
 }
 
 void TestDrawingCanvas::changingThePageReloads()
 {
-    DrawingCanvas canvas(drawingOf(drawingsDir + u"/nist/nist_ftc_06_asme1_rd.pdf"_s,
-                                   DrawingType::pdf),
-                         0, {}, [this](bool loading) { m_loading.append(loading); });
+    DrawingCanvas canvas(
+        drawingOf(drawingsDir + u"/nist/nist_ftc_06_asme1_rd.pdf"_s, DrawingType::pdf), 0, {},
+        [this](bool loading) { m_loading.append(loading); });
     // A second page asked for before the first has arrived: only the second is shown.
     canvas.setPage(1);
     QVERIFY(!canvas.isReady());
     QTRY_VERIFY_WITH_TIMEOUT(canvas.isReady(), 20000);
-    QCOMPARE(m_loading, (QList<bool>{true, true, false}));
+    QCOMPARE(m_loading, (QList<bool> {true, true, false}));
     QCOMPARE(canvas.page(), 1);
     canvas.setPage(1);
     QCOMPARE(m_loading.size(), 3);
@@ -157,9 +158,9 @@ void TestDrawingCanvas::portraitImageLeavesEmptyBands()
     const QString path = m_dir.filePath(u"portrait.png"_s);
     QVERIFY(page.save(path));
     auto *canvas = new DrawingCanvas(drawingOf(path, DrawingType::png), 0, {},
-                                     [this](bool loading) { m_loading.append(loading); });
+        [this](bool loading) { m_loading.append(loading); });
     // Ready at once; the image is decoded when shown.
-    QCOMPARE(m_loading, (QList<bool>{true, false}));
+    QCOMPARE(m_loading, (QList<bool> {true, false}));
     QVERIFY(canvas->isReady());
     host(canvas);
     QTRY_VERIFY(!canvas->pageImage().isNull());
@@ -182,10 +183,10 @@ void TestDrawingCanvas::undecodableImageShowsAGreyBox()
         f.write("\x89PNG but nothing after");
     }
     auto *canvas = new DrawingCanvas(drawingOf(path, DrawingType::png), 0, {},
-                                     [this](bool loading) { m_loading.append(loading); });
+        [this](bool loading) { m_loading.append(loading); });
     host(canvas);
     QTRY_VERIFY(canvas->isUndecodable());
-    QCOMPARE(m_loading, (QList<bool>{true, false}));
+    QCOMPARE(m_loading, (QList<bool> {true, false}));
     QImage frame(1200, 900, QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);
     canvas->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -8,7 +8,7 @@
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "providers/selected_project_notifier.h"
-#include "screens/drawing_viewer_placeholder.h"
+#include "screens/drawing_viewer_screen.h"
 #include "screens/project_detail_screen.h"
 #include "services/drawings/drawing_file_dialog.h"
 #include "services/thumbnails/page_thumbnail_cache.h"
@@ -561,7 +561,7 @@ void TestProjectDetailScreen::openingDrawingsAndTheDemo()
     ProjectDetailScreen *screen = openScreen();
     DrawingGridView *grid = screen->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cardRect(0).center().toPoint());
-    auto *viewer = qobject_cast<DrawingViewerPlaceholder *>(m_app->navigator()->top());
+    auto *viewer = qobject_cast<DrawingViewerScreen *>(m_app->navigator()->top());
     QVERIFY(viewer);
     QCOMPARE(viewer->drawing(), stored);
     QCOMPARE(viewer->projectId(), m_project.id);
@@ -570,7 +570,7 @@ void TestProjectDetailScreen::openingDrawingsAndTheDemo()
     QStringList ids;
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(screen->findChild<QPushButton *>(u"openDemoDrawingButton"_s), Qt::LeftButton);
-        auto *demo = qobject_cast<DrawingViewerPlaceholder *>(m_app->navigator()->top());
+        auto *demo = qobject_cast<DrawingViewerScreen *>(m_app->navigator()->top());
         QVERIFY(demo);
         QCOMPARE(demo->drawing().name, u"Demo — Bracket Assembly"_s);
         QVERIFY(demo->drawing().filePath.isEmpty());

@@ -132,8 +132,8 @@ void BalloonOverlay::updateInputMode()
 
 std::optional<Balloon> BalloonOverlay::hitAt(const QPointF &point) const
 {
-    const auto index =
-        BalloonGeometry::hitTest(m_visible, point, effectiveSelectedId(), m_leaderLines);
+    const auto index
+        = BalloonGeometry::hitTest(m_visible, point, effectiveSelectedId(), m_leaderLines);
     if (!index)
         return std::nullopt;
     return m_visible.at(*index);
@@ -167,12 +167,12 @@ void BalloonOverlay::paintEvent(QPaintEvent *)
     const qreal dpr = devicePixelRatioF();
     const QTransform device = canvasToWidget() * QTransform::fromScale(dpr, dpr);
     m_sprites.beginPaint(QTransform(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0),
-                         !m_viewSettle.isActive());
+        !m_viewSettle.isActive());
     BalloonPainter::paint(painter, inputs, &m_sprites);
     m_sprites.endPaint();
     if (m_drawingRect)
-        RectPainter::paint(painter, m_rectStart, m_rectEnd,
-                           RectPainter::colorForTool(effectiveTool()));
+        RectPainter::paint(
+            painter, m_rectStart, m_rectEnd, RectPainter::colorForTool(effectiveTool()));
 }
 
 void BalloonOverlay::mousePressEvent(QMouseEvent *event)
@@ -342,11 +342,10 @@ void BalloonOverlay::dragUpdate(const QPointF &point)
         const QPointF a = BalloonGeometry::anchor(*balloon);
         const double w = CanvasGeometry::canvasWidth;
         const double h = CanvasGeometry::canvasHeight;
-        const QPointF offset(
-            std::clamp(m_dragValueStart.x() + d.x(), -a.x() + bubbleEdgeMargin,
-                       w - a.x() - bubbleEdgeMargin),
+        const QPointF offset(std::clamp(m_dragValueStart.x() + d.x(), -a.x() + bubbleEdgeMargin,
+                                 w - a.x() - bubbleEdgeMargin),
             std::clamp(m_dragValueStart.y() + d.y(), -a.y() + bubbleEdgeMargin,
-                       h - a.y() - bubbleEdgeMargin));
+                h - a.y() - bubbleEdgeMargin));
         if (m_callbacks.onMove)
             m_callbacks.onMove(id, offset);
         return;

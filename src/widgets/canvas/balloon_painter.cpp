@@ -47,7 +47,7 @@ struct PaintContext
     QFont numberFont;
     QFontMetricsF numberMetrics;
     double baseline; // from the centre, for a font of numberSize
-    QTransform world;  // canvas units → the painter's logical coordinates
+    QTransform world; // canvas units → the painter's logical coordinates
     QTransform device; // canvas units → device pixels
     qreal dpr = 1.0;
     QRectF visible; // the painter's logical area
@@ -94,7 +94,7 @@ void drawDot(QPainter &painter, const QPointF &at, double radius, const QColor &
 
 // Ring, fill, outline, glow and number, centred on a point.
 void drawBubble(QPainter &painter, const PaintContext &context, const Balloon &balloon,
-                const QPointF &centre, quint8 marks, bool region)
+    const QPointF &centre, quint8 marks, bool region)
 {
     const bool selected = marks & selectedMark;
     const bool multi = marks & multiMark;
@@ -106,7 +106,7 @@ void drawBubble(QPainter &painter, const PaintContext &context, const Balloon &b
         drawShape(painter, balloon.shape, centre, r + 5.0);
     }
     const QRgb outline = selected ? BalloonPainter::selectionColor
-                         : multi  ? BalloonPainter::multiSelectionColor
+        : multi                   ? BalloonPainter::multiSelectionColor
                                   : balloon.color;
     painter.setPen(strokePen(QColor::fromRgba(outline), (selected || multi ? 3.0 : 2.0) * c));
     painter.setBrush(withOpacity(0xFFFFFFFF, region ? 0.90 : 0.95));
@@ -120,8 +120,8 @@ void drawBubble(QPainter &painter, const PaintContext &context, const Balloon &b
     const QString number = QString::number(balloon.number);
     const double width = context.numberMetrics.horizontalAdvance(number);
     const QTransform before = painter.worldTransform();
-    painter.setWorldTransform(QTransform::fromScale(c, c)
-                                  * QTransform::fromTranslate(centre.x(), centre.y()) * before);
+    painter.setWorldTransform(
+        QTransform::fromScale(c, c) * QTransform::fromTranslate(centre.x(), centre.y()) * before);
     painter.setFont(context.numberFont);
     painter.setPen(QColor::fromRgba(balloon.color));
     painter.drawText(QPointF(-width / 2.0, context.baseline), number);
@@ -141,7 +141,7 @@ void drawLeader(QPainter &painter, const Balloon &balloon, const QPointF &p)
 
 // A plain balloon: its leader (when leader lines are on), then its bubble on the anchor.
 void drawPlain(QPainter &painter, const PaintContext &context, const Balloon &balloon,
-               const QPointF &p, quint8 marks)
+    const QPointF &p, quint8 marks)
 {
     if (marks & leaderMark)
         drawLeader(painter, balloon, p);
@@ -156,19 +156,19 @@ void drawRegion(QPainter &painter, const Balloon &balloon, const QRectF &region,
     if (degrees != 0.0) {
         const QPointF centre = region.center();
         painter.setWorldTransform(QTransform::fromTranslate(-centre.x(), -centre.y())
-                                  * QTransform().rotate(degrees)
-                                  * QTransform::fromTranslate(centre.x(), centre.y()) * before);
+            * QTransform().rotate(degrees) * QTransform::fromTranslate(centre.x(), centre.y())
+            * before);
     }
     painter.fillRect(region, withOpacity(balloon.color, 0.05));
     painter.fillPath(BalloonGeometry::dashOutline(BalloonGeometry::dashedRect(region),
-                                                  (selected ? 2.0 : 1.5) * balloon.scale),
-                     selected ? QColor::fromRgba(BalloonPainter::selectionColor)
-                              : QColor::fromRgba(balloon.color));
+                         (selected ? 2.0 : 1.5) * balloon.scale),
+        selected ? QColor::fromRgba(BalloonPainter::selectionColor)
+                 : QColor::fromRgba(balloon.color));
     painter.setWorldTransform(before);
 }
 
-void drawRegionLeader(QPainter &painter, const Balloon &balloon, const QPointF &bubble,
-                      const QPointF &corner)
+void drawRegionLeader(
+    QPainter &painter, const Balloon &balloon, const QPointF &bubble, const QPointF &corner)
 {
     const QColor color = QColor::fromRgba(balloon.color);
     painter.setPen(strokePen(color, 1.5 * balloon.scale, Qt::RoundCap));
@@ -206,8 +206,8 @@ QRectF plainBounds(const Balloon &balloon, quint8 marks)
     QRectF box = around(QPointF(), reachOf(balloon, marks));
     if (marks & leaderMark) {
         const double c = balloon.scale;
-        box |= around(QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c),
-                      3.0 * std::abs(c) + 1.0);
+        box |= around(
+            QPointF(balloon.leaderEndDx * c, balloon.leaderEndDy * c), 3.0 * std::abs(c) + 1.0);
     }
     return box;
 }
@@ -215,12 +215,12 @@ QRectF plainBounds(const Balloon &balloon, quint8 marks)
 // What a region touches, relative to its centre.
 QRectF regionBounds(const Balloon &balloon, const QRectF &region)
 {
-    const QRectF centred(-region.width() / 2.0, -region.height() / 2.0, region.width(),
-                         region.height());
+    const QRectF centred(
+        -region.width() / 2.0, -region.height() / 2.0, region.width(), region.height());
     const double grow = 2.0 * std::abs(balloon.scale) + 1.0;
     QRectF box;
     for (const QPointF &corner :
-         BalloonGeometry::rotatedCorners(centred, balloon.rotation.value_or(0.0))) {
+        BalloonGeometry::rotatedCorners(centred, balloon.rotation.value_or(0.0))) {
         box |= around(corner, grow);
     }
     return box;
@@ -234,13 +234,12 @@ QRectF balloonBounds(const Balloon &balloon, quint8 marks)
         return plainBounds(balloon, marks).translated(BalloonGeometry::anchor(balloon));
     const QRectF region = BalloonGeometry::regionRect(balloon);
     return regionBounds(balloon, region).translated(region.center())
-           | around(BalloonGeometry::bubbleCentre(balloon, leaderLines), reachOf(balloon, marks));
+        | around(BalloonGeometry::bubbleCentre(balloon, leaderLines), reachOf(balloon, marks));
 }
 
 template<typename Draw>
-bool drawSprite(QPainter &painter, const PaintContext &context,
-                const BalloonSpriteCache::Key &key, const QPointF &reference,
-                const QRectF &relativeBounds, Draw draw)
+bool drawSprite(QPainter &painter, const PaintContext &context, const BalloonSpriteCache::Key &key,
+    const QPointF &reference, const QRectF &relativeBounds, Draw draw)
 {
     constexpr int maxSide = BalloonSpriteCache::maxSide;
     BalloonSpriteCache *cache = context.sprites;
@@ -252,8 +251,8 @@ bool drawSprite(QPainter &painter, const PaintContext &context,
             return false;
         const QRectF area = cache->linear().mapRect(relativeBounds);
         const QPoint topLeft(int(std::floor(area.left())) - 1, int(std::floor(area.top())) - 1);
-        const QPoint bottomRight(int(std::ceil(area.right())) + 1,
-                                 int(std::ceil(area.bottom())) + 1);
+        const QPoint bottomRight(
+            int(std::ceil(area.right())) + 1, int(std::ceil(area.bottom())) + 1);
         const QSize size(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y());
         if (size.width() > maxSide || size.height() > maxSide || size.isEmpty()) {
             return false;
@@ -266,8 +265,8 @@ bool drawSprite(QPainter &painter, const PaintContext &context,
             QPainter sp(&made.image);
             sp.setRenderHint(QPainter::Antialiasing);
             sp.setRenderHint(QPainter::TextAntialiasing);
-            sp.setWorldTransform(cache->linear()
-                                 * QTransform::fromTranslate(made.anchor.x(), made.anchor.y()));
+            sp.setWorldTransform(
+                cache->linear() * QTransform::fromTranslate(made.anchor.x(), made.anchor.y()));
             draw(sp);
         }
         made.image.setDevicePixelRatio(context.dpr);
@@ -277,14 +276,14 @@ bool drawSprite(QPainter &painter, const PaintContext &context,
     painter.setWorldTransform(QTransform());
     if (!cache->isStale()) {
         // Whole device pixels: the copy lands on the pixel grid unresampled.
-        const QPointF topLeft(std::round(at.x()) - sprite->anchor.x(),
-                              std::round(at.y()) - sprite->anchor.y());
+        const QPointF topLeft(
+            std::round(at.x()) - sprite->anchor.x(), std::round(at.y()) - sprite->anchor.y());
         painter.drawImage(topLeft / context.dpr, sprite->image);
     } else {
         // The view is zooming: stretch the copy until the view rests and it is redrawn.
         const double r = cache->staleRatio();
         const QRectF target((at - QPointF(sprite->anchor) * r) / context.dpr,
-                            QSizeF(sprite->image.size()) * r / context.dpr);
+            QSizeF(sprite->image.size()) * r / context.dpr);
         painter.drawImage(target, sprite->image);
     }
     painter.setWorldTransform(context.world);
@@ -317,29 +316,26 @@ BalloonSpriteCache::Key keyOf(SpriteKind kind, const Balloon &balloon, quint8 ma
 
 // A plain balloon whole from one sprite: leader, dot and bubble. Stroking the leader costs
 // more than copying the larger sprite.
-bool drawPlainSprite(QPainter &painter, const PaintContext &context, const Balloon &balloon,
-                     quint8 marks)
+bool drawPlainSprite(
+    QPainter &painter, const PaintContext &context, const Balloon &balloon, quint8 marks)
 {
     BalloonSpriteCache::Key key = keyOf(plainSprite, balloon, marks);
     if (marks & leaderMark) {
         key.a = balloon.leaderEndDx;
         key.b = balloon.leaderEndDy;
     }
-    return drawSprite(
-        painter, context, key, BalloonGeometry::anchor(balloon),
+    return drawSprite(painter, context, key, BalloonGeometry::anchor(balloon),
         plainBounds(balloon, marks),
         [&](QPainter &sp) { drawPlain(sp, context, balloon, QPointF(), marks); });
 }
 
 void drawBubbleFromSprite(QPainter &painter, const PaintContext &context, const Balloon &balloon,
-                          const QPointF &centre, quint8 marks, bool region)
+    const QPointF &centre, quint8 marks, bool region)
 {
     BalloonSpriteCache::Key key = keyOf(bubbleSprite, balloon, marks & ~quint8(leaderMark));
     key.a = region ? 1.0 : 0.0;
     if (!drawSprite(painter, context, key, centre, around(QPointF(), reachOf(balloon, marks)),
-                    [&](QPainter &sp) {
-                        drawBubble(sp, context, balloon, QPointF(), marks, region);
-                    })) {
+            [&](QPainter &sp) { drawBubble(sp, context, balloon, QPointF(), marks, region); })) {
         drawBubble(painter, context, balloon, centre, marks, region);
     }
 }
@@ -370,11 +366,10 @@ void drawBalloon(QPainter &painter, const PaintContext &context, const Balloon &
     regionKey.a = region.width();
     regionKey.b = region.height();
     regionKey.rotation = balloon.rotation.value_or(0.0);
-    const QRectF centred(-region.width() / 2.0, -region.height() / 2.0, region.width(),
-                         region.height());
-    if (!drawSprite(painter, context, regionKey, region.center(),
-                    regionBounds(balloon, region),
-                    [&](QPainter &sp) { drawRegion(sp, balloon, centred, selected); })) {
+    const QRectF centred(
+        -region.width() / 2.0, -region.height() / 2.0, region.width(), region.height());
+    if (!drawSprite(painter, context, regionKey, region.center(), regionBounds(balloon, region),
+            [&](QPainter &sp) { drawRegion(sp, balloon, centred, selected); })) {
         drawRegion(painter, balloon, region, selected);
     }
 
@@ -386,8 +381,7 @@ void drawBalloon(QPainter &painter, const PaintContext &context, const Balloon &
 
 // Draws a balloon into a layer of its own and composites the layer with the balloon's
 // opacity, so overlapping parts (leader under bubble) do not show through one another.
-void drawFaded(QPainter &painter, const PaintContext &context, const Balloon &balloon,
-               int alpha)
+void drawFaded(QPainter &painter, const PaintContext &context, const Balloon &balloon, int alpha)
 {
     const bool leaderLines = context.inputs.showLeaderLines;
     // A plain balloon's whole sprite already is such a layer.
@@ -399,23 +393,23 @@ void drawFaded(QPainter &painter, const PaintContext &context, const Balloon &ba
             return;
     }
 
-    QRectF area =
-        context.world.mapRect(balloonBounds(balloon, marksOf(context, balloon))) & context.visible;
+    QRectF area = context.world.mapRect(balloonBounds(balloon, marksOf(context, balloon)))
+        & context.visible;
     if (area.isEmpty())
         return;
     const qreal dpr = context.dpr;
     // Whole device pixels, so the layer lands on the pixel grid unresampled.
-    const QRect pixels(QPoint(int(std::floor(area.left() * dpr)), int(std::floor(area.top() * dpr))),
-                       QPoint(int(std::ceil(area.right() * dpr)) - 1,
-                              int(std::ceil(area.bottom() * dpr)) - 1));
+    const QRect pixels(
+        QPoint(int(std::floor(area.left() * dpr)), int(std::floor(area.top() * dpr))),
+        QPoint(int(std::ceil(area.right() * dpr)) - 1, int(std::ceil(area.bottom() * dpr)) - 1));
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     layer.setDevicePixelRatio(dpr);
     {
         QPainter lp(&layer);
         lp.setRenderHints(painter.renderHints());
-        lp.setWorldTransform(context.world
-                             * QTransform::fromTranslate(-pixels.left() / dpr, -pixels.top() / dpr));
+        lp.setWorldTransform(
+            context.world * QTransform::fromTranslate(-pixels.left() / dpr, -pixels.top() / dpr));
         // The layer's pixels line up with the view's, so the sprites serve here too.
         const PaintContext inLayer(context.inputs, context.sprites, lp);
         drawBalloon(lp, inLayer, balloon);
@@ -438,8 +432,8 @@ QPainterPath BalloonPainter::shapePath(BalloonShape shape, const QPointF &centre
         path.addEllipse(centre, r, r);
         break;
     case BalloonShape::square:
-        path.addRoundedRect(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 0.15 * r,
-                            0.15 * r);
+        path.addRoundedRect(
+            QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 0.15 * r, 0.15 * r);
         break;
     case BalloonShape::triangle:
         path.moveTo(centre.x(), centre.y() - r);

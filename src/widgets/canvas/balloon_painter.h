@@ -33,17 +33,17 @@ public:
     struct Inputs
     {
         // The visible balloons of the page, in list order: later ones are drawn on top.
-        QList<Balloon> balloons{};
-        QString selectedId{};
-        QStringList selectedIds{};
+        QList<Balloon> balloons {};
+        QString selectedId {};
+        QStringList selectedIds {};
         QSizeF canvasSize = CanvasGeometry::size();
         bool showLeaderLines = true;
     };
 
     // With a sprite cache, balloons are copied from their sprites where possible; without one
     // every balloon is drawn directly (reports, tests).
-    static void paint(QPainter &painter, const Inputs &inputs,
-                      BalloonSpriteCache *sprites = nullptr);
+    static void paint(
+        QPainter &painter, const Inputs &inputs, BalloonSpriteCache *sprites = nullptr);
 
     // The outline of a balloon shape centred on a point.
     static QPainterPath shapePath(BalloonShape shape, const QPointF &centre, double radius);

@@ -16,7 +16,7 @@ bool sameLinear(const QTransform &a, const QTransform &b)
         return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
     };
     return near(a.m11(), b.m11()) && near(a.m12(), b.m12()) && near(a.m21(), b.m21())
-           && near(a.m22(), b.m22());
+        && near(a.m22(), b.m22());
 }
 
 double scaleOf(const QTransform &t)
@@ -33,15 +33,15 @@ bool sameTurn(const QTransform &a, const QTransform &b)
         return false;
     const auto near = [](double x, double y) { return std::abs(x - y) < 1e-6; };
     return near(a.m11() / sa, b.m11() / sb) && near(a.m12() / sa, b.m12() / sb)
-           && near(a.m21() / sa, b.m21() / sb) && near(a.m22() / sa, b.m22() / sb);
+        && near(a.m21() / sa, b.m21() / sb) && near(a.m22() / sa, b.m22() / sb);
 }
 
 } // namespace
 
 size_t qHash(const BalloonSpriteCache::Key &key, size_t seed) noexcept
 {
-    return qHashMulti(seed, key.kind, key.shape, key.marks, key.color, key.number, key.scale,
-                      key.a, key.b, key.rotation);
+    return qHashMulti(seed, key.kind, key.shape, key.marks, key.color, key.number, key.scale, key.a,
+        key.b, key.rotation);
 }
 
 void BalloonSpriteCache::beginPaint(const QTransform &linear, bool rebuild)
@@ -88,7 +88,7 @@ const BalloonSpriteCache::Sprite *BalloonSpriteCache::find(const Key &key)
 const BalloonSpriteCache::Sprite *BalloonSpriteCache::insert(const Key &key, Sprite sprite)
 {
     m_bytes += sprite.image.sizeInBytes();
-    auto it = m_entries.insert(key, Entry{std::move(sprite), m_paint});
+    auto it = m_entries.insert(key, Entry {std::move(sprite), m_paint});
     return &it->sprite;
 }
 

@@ -10,9 +10,8 @@
 
 namespace markora {
 
-CanvasInteractionWrapper::CanvasInteractionWrapper(CanvasInteractionController &controller,
-                                                   bool panTool, QWidget *child,
-                                                   QWidget *parent)
+CanvasInteractionWrapper::CanvasInteractionWrapper(
+    CanvasInteractionController &controller, bool panTool, QWidget *child, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_panTool(panTool)
@@ -67,9 +66,8 @@ bool CanvasInteractionWrapper::eventFilter(QObject *watched, QEvent *event)
         // the scroll stops here.
         auto *wheel = static_cast<QWheelEvent *>(event);
         const QWheelEvent local(mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
-                                wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
-                                wheel->modifiers(), wheel->phase(), wheel->inverted(),
-                                wheel->source());
+            wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+            wheel->phase(), wheel->inverted(), wheel->source());
         m_controller.handlePointerSignal(local);
         wheel->accept();
         return true;
@@ -91,8 +89,8 @@ bool CanvasInteractionWrapper::eventFilter(QObject *watched, QEvent *event)
     const QPointF delta = global - m_lastGlobal;
     m_lastGlobal = global;
     const Qt::MouseButtons buttons = mouse->buttons();
-    const bool primaryPan =
-        (buttons & Qt::LeftButton) && (m_panTool || HeldKeys::instance().isSpaceHeld());
+    const bool primaryPan
+        = (buttons & Qt::LeftButton) && (m_panTool || HeldKeys::instance().isSpaceHeld());
     if ((buttons & Qt::MiddleButton) || primaryPan)
         m_controller.pan(delta);
     return false;

@@ -18,8 +18,8 @@ class CanvasInteractionWrapper final : public QWidget
     Q_DISABLE_COPY_MOVE(CanvasInteractionWrapper)
 
 public:
-    CanvasInteractionWrapper(CanvasInteractionController &controller, bool panTool,
-                             QWidget *child, QWidget *parent = nullptr);
+    CanvasInteractionWrapper(CanvasInteractionController &controller, bool panTool, QWidget *child,
+        QWidget *parent = nullptr);
     ~CanvasInteractionWrapper() override;
 
     void setPanTool(bool panTool) { m_panTool = panTool; }

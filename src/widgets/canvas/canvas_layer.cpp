@@ -18,8 +18,8 @@ void CanvasLayer::setTransformationController(TransformationController *controll
     disconnect(m_viewConnection);
     m_view = controller;
     if (controller) {
-        m_viewConnection = connect(controller, &TransformationController::changed, this,
-                                   &CanvasLayer::viewChanged);
+        m_viewConnection = connect(
+            controller, &TransformationController::changed, this, &CanvasLayer::viewChanged);
     }
     viewChanged();
 }

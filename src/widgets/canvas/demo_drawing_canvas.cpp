@@ -37,14 +37,14 @@ QFont monospace(double size)
 
 QPen pen(QRgb color, double width)
 {
-    QPen p{QColor::fromRgba(color), width};
+    QPen p {QColor::fromRgba(color), width};
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
     return p;
 }
 
 void label(QPainter &painter, const QPointF &at, const QString &text, double size = 9.0,
-           Qt::Alignment align = Qt::AlignLeft)
+    Qt::Alignment align = Qt::AlignLeft)
 {
     const QFont font = monospace(size);
     painter.setFont(font);
@@ -64,7 +64,7 @@ void circle(QPainter &painter, const QPointF &centre, double diameter)
 }
 
 void callout(QPainter &painter, const QPointF &from, const QPointF &elbow, const QString &text,
-             Qt::Alignment align)
+    Qt::Alignment align)
 {
     painter.setPen(pen(ink, thinWidth));
     painter.drawLine(from, elbow);
@@ -75,7 +75,7 @@ void callout(QPainter &painter, const QPointF &from, const QPointF &elbow, const
 }
 
 void horizontalDimension(QPainter &painter, double left, double right, double y,
-                         double extensionFrom, const QString &text)
+    double extensionFrom, const QString &text)
 {
     painter.setPen(pen(ink, thinWidth));
     painter.drawLine(QPointF(left, extensionFrom + 4.0), QPointF(left, y + 6.0));
@@ -87,8 +87,8 @@ void horizontalDimension(QPainter &painter, double left, double right, double y,
     label(painter, QPointF((left + right) / 2.0, y - 4.0), text, 10.0, Qt::AlignHCenter);
 }
 
-void verticalDimension(QPainter &painter, double top, double bottom, double x,
-                       double extensionFrom, const QString &text)
+void verticalDimension(QPainter &painter, double top, double bottom, double x, double extensionFrom,
+    const QString &text)
 {
     painter.setPen(pen(ink, thinWidth));
     painter.drawLine(QPointF(x - 6.0, top), QPointF(extensionFrom - 4.0, top));
@@ -136,16 +136,16 @@ void DemoDrawingCanvas::paintPage(QPainter &painter)
     painter.drawRect(block);
     painter.setPen(pen(ink, thinWidth));
     const double row = block.height() / 3.0;
-    painter.drawLine(QPointF(block.left(), block.top() + row),
-                     QPointF(block.right(), block.top() + row));
+    painter.drawLine(
+        QPointF(block.left(), block.top() + row), QPointF(block.right(), block.top() + row));
     painter.drawLine(QPointF(block.left(), block.top() + 2 * row),
-                     QPointF(block.right(), block.top() + 2 * row));
-    const QStringList rows = {QStringLiteral("PART: BRACKET ASSEMBLY"),
-                              QStringLiteral("DWG: QX-2024-001  REV: B"),
-                              QStringLiteral("Corvel Engineering  SCALE: 1:1")};
+        QPointF(block.right(), block.top() + 2 * row));
+    const QStringList rows
+        = {QStringLiteral("PART: BRACKET ASSEMBLY"), QStringLiteral("DWG: QX-2024-001  REV: B"),
+            QStringLiteral("Corvel Engineering  SCALE: 1:1")};
     for (int i = 0; i < rows.size(); ++i)
         label(painter, QPointF(block.left() + 10, block.top() + row * i + row / 2.0 + 3.5),
-              rows.at(i), 10.0);
+            rows.at(i), 10.0);
 
     // The bracket: outline, a boss with its bore, two through holes and a locating circle.
     const QRectF bracket(bracketLeft, bracketTop, bracketWidth, bracketHeight);
@@ -169,18 +169,18 @@ void DemoDrawingCanvas::paintPage(QPainter &painter)
     }
 
     horizontalDimension(painter, bracketLeft, bracketRight, bracketBottom + 45, bracketBottom,
-                        QStringLiteral("400.00 ± 0.05"));
+        QStringLiteral("400.00 ± 0.05"));
     verticalDimension(painter, bracketTop, bracketBottom, bracketLeft - 45, bracketLeft,
-                      QStringLiteral("250.00 ± 0.05"));
+        QStringLiteral("250.00 ± 0.05"));
 
     callout(painter, boss + QPointF(-32, -32), QPointF(bracketLeft + 40, bracketTop - 40),
-            QStringLiteral("Ø90.00"), Qt::AlignRight);
+        QStringLiteral("Ø90.00"), Qt::AlignRight);
     callout(painter, boss + QPointF(14, -14), QPointF(bracketLeft + 200, bracketTop - 40),
-            QStringLiteral("Ø40.00 BORE"), Qt::AlignLeft);
+        QStringLiteral("Ø40.00 BORE"), Qt::AlignLeft);
     callout(painter, holeTop + QPointF(8, -8), QPointF(bracketRight + 40, bracketTop - 20),
-            QStringLiteral("2× Ø24.00 THRU"), Qt::AlignLeft);
+        QStringLiteral("2× Ø24.00 THRU"), Qt::AlignLeft);
     callout(painter, locating + QPointF(21, 21), QPointF(bracketLeft + 330, bracketBottom + 20),
-            QStringLiteral("Ø60.00"), Qt::AlignLeft);
+        QStringLiteral("Ø60.00"), Qt::AlignLeft);
 
     // Surface finish on the bottom face.
     const QPointF finish(bracketLeft + 180, bracketBottom);

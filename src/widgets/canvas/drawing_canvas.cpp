@@ -45,13 +45,13 @@ QImage forDrawing(QImage image)
 {
     // Premultiplied or opaque formats are the ones the raster painter blits without
     // converting on every frame.
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                            : QImage::Format_RGB32);
+    image.convertTo(
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return image;
 }
 
 void centredText(QPainter &painter, const QString &text, double top, double height,
-                 const QFont &font, const QColor &color)
+    const QFont &font, const QColor &color)
 {
     painter.setFont(font);
     painter.setPen(color);
@@ -62,8 +62,8 @@ void centredText(QPainter &painter, const QString &text, double top, double heig
 
 } // namespace
 
-DrawingCanvas::DrawingCanvas(const Drawing &drawing, int page, RelinkAction relink,
-                             LoadingCallback loading, QWidget *parent)
+DrawingCanvas::DrawingCanvas(
+    const Drawing &drawing, int page, RelinkAction relink, LoadingCallback loading, QWidget *parent)
     : CanvasLayer(parent)
     , m_drawing(drawing)
     , m_page(page)
@@ -72,10 +72,10 @@ DrawingCanvas::DrawingCanvas(const Drawing &drawing, int page, RelinkAction reli
     , m_cache(new PageRasterCache(this))
 {
     connect(m_cache, &PageRasterCache::sharpened, this, qOverload<>(&QWidget::update));
-    connect(&m_pdfWatcher, &QFutureWatcher<PageResult>::finished, this,
-            &DrawingCanvas::pdfRendered);
+    connect(
+        &m_pdfWatcher, &QFutureWatcher<PageResult>::finished, this, &DrawingCanvas::pdfRendered);
     connect(&m_rasterWatcher, &QFutureWatcher<PageResult>::finished, this,
-            &DrawingCanvas::rasterDecoded);
+        &DrawingCanvas::rasterDecoded);
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, qOverload<>(&QWidget::update));
     load();
 }
@@ -145,8 +145,8 @@ void DrawingCanvas::load()
                 result.error = QString::fromUtf8(e.what());
                 result.threw = true;
             }
-            qCDebug(lcRender) << "page" << page << "of" << path << "rendered in"
-                              << clock.elapsed() << "ms";
+            qCDebug(lcRender) << "page" << page << "of" << path << "rendered in" << clock.elapsed()
+                              << "ms";
             return result;
         }));
         return;
@@ -211,8 +211,8 @@ void DrawingCanvas::rasterDecoded()
 
 QRectF DrawingCanvas::locateFileButtonRect()
 {
-    return {(CanvasGeometry::canvasWidth - buttonWidth) / 2.0, buttonTop, buttonWidth,
-            buttonHeight};
+    return {
+        (CanvasGeometry::canvasWidth - buttonWidth) / 2.0, buttonTop, buttonWidth, buttonHeight};
 }
 
 void DrawingCanvas::paintEvent(QPaintEvent *)
@@ -230,18 +230,17 @@ void DrawingCanvas::paintEvent(QPaintEvent *)
         painter.setTransform(toWidget);
         painter.fillRect(CanvasGeometry::rect(), QColor::fromRgba(undecodableFill));
         const QRectF icon(CanvasGeometry::canvasWidth / 2.0 - iconSize / 2.0,
-                          CanvasGeometry::canvasHeight / 2.0 - iconSize / 2.0, iconSize,
-                          iconSize);
-        MaterialIcon::paint(painter, QStringLiteral("image_not_supported"), icon,
-                            QColor::fromRgba(grey));
+            CanvasGeometry::canvasHeight / 2.0 - iconSize / 2.0, iconSize, iconSize);
+        MaterialIcon::paint(
+            painter, QStringLiteral("image_not_supported"), icon, QColor::fromRgba(grey));
         return;
     }
     const QImage image = m_cache->image();
     if (image.isNull())
         return;
     const QRectF fit = CanvasGeometry::fitRect(QSizeF(image.size()));
-    const QTransform imageToCanvas(fit.width() / image.width(), 0.0, 0.0,
-                                   fit.height() / image.height(), fit.x(), fit.y());
+    const QTransform imageToCanvas(
+        fit.width() / image.width(), 0.0, 0.0, fit.height() / image.height(), fit.x(), fit.y());
     m_cache->paint(painter, imageToCanvas * toWidget, rect());
 }
 
@@ -252,21 +251,20 @@ void DrawingCanvas::showMessage(QPainter &painter, bool missing)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setTransform(canvasToWidget());
 
-    const QRectF icon((CanvasGeometry::canvasWidth - iconSize) / 2.0, columnTop, iconSize,
-                      iconSize);
-    MaterialIcon::paint(painter, missing ? QStringLiteral("folder_off")
-                                         : QStringLiteral("error_outline"),
-                        icon, QColor::fromRgba(missing ? orange : red));
+    const QRectF icon(
+        (CanvasGeometry::canvasWidth - iconSize) / 2.0, columnTop, iconSize, iconSize);
+    MaterialIcon::paint(painter,
+        missing ? QStringLiteral("folder_off") : QStringLiteral("error_outline"), icon,
+        QColor::fromRgba(missing ? orange : red));
     centredText(painter,
-                missing ? QStringLiteral("Drawing file not found")
-                        : QStringLiteral("Failed to load drawing"),
-                titleTop, 22, AppFonts::inter(titleSize, QFont::Bold), theme.text);
+        missing ? QStringLiteral("Drawing file not found")
+                : QStringLiteral("Failed to load drawing"),
+        titleTop, 22, AppFonts::inter(titleSize, QFont::Bold), theme.text);
     centredText(painter, m_drawing.filePath, pathTop, 16, AppFonts::inter(pathSize),
-                QColor::fromRgba(grey));
+        QColor::fromRgba(grey));
 
     if (!missing) {
-        centredText(painter, m_error, buttonTop - 12, 16, AppFonts::inter(pathSize),
-                    theme.error);
+        centredText(painter, m_error, buttonTop - 12, 16, AppFonts::inter(pathSize), theme.error);
         return;
     }
 
@@ -284,24 +282,23 @@ void DrawingCanvas::showMessage(QPainter &painter, bool missing)
     const double gap = 8.0;
     const double left = button.center().x() - (iconWidth + gap + textWidth) / 2.0;
     MaterialIcon::paint(painter, QStringLiteral("folder"),
-                        QRectF(left, button.center().y() - iconWidth / 2.0, iconWidth, iconWidth),
-                        theme.onPrimary);
+        QRectF(left, button.center().y() - iconWidth / 2.0, iconWidth, iconWidth), theme.onPrimary);
     painter.setFont(label);
     painter.setPen(theme.onPrimary);
     painter.drawText(QRectF(left + iconWidth + gap, button.top(), textWidth + 2, button.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text);
+        Qt::AlignLeft | Qt::AlignVCenter, text);
 
     const QFont note = AppFonts::inter(noteSize);
     centredText(painter, QStringLiteral("Balloon data is preserved."), noteTop, 16, note,
-                QColor::fromRgba(grey));
+        QColor::fromRgba(grey));
     centredText(painter, QStringLiteral("Pick the same PDF from its new location."), noteTop + 16,
-                16, note, QColor::fromRgba(grey));
+        16, note, QColor::fromRgba(grey));
 }
 
 bool DrawingCanvas::isOnLocateButton(const QPointF &widgetPoint) const
 {
     return m_error == missingMarker()
-           && locateFileButtonRect().contains(widgetToCanvas(widgetPoint));
+        && locateFileButtonRect().contains(widgetToCanvas(widgetPoint));
 }
 
 void DrawingCanvas::mousePressEvent(QMouseEvent *event)

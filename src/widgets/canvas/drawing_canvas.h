@@ -35,7 +35,7 @@ public:
     static QString missingMarker() { return QStringLiteral("__missing__"); }
 
     DrawingCanvas(const Drawing &drawing, int page, RelinkAction relink, LoadingCallback loading,
-                  QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~DrawingCanvas() override;
 
     const Drawing &drawing() const { return m_drawing; }

@@ -16,8 +16,11 @@ HeldKeys::HeldKeys(QObject *parent)
 HeldKeys &HeldKeys::instance()
 {
     static QPointer<HeldKeys> keys;
-    if (!keys)
+    if (!keys) {
+        // Lives as long as the application object that delivers the key events.
+        Q_ASSERT(QCoreApplication::instance());
         keys = new HeldKeys(QCoreApplication::instance());
+    }
     return *keys;
 }
 

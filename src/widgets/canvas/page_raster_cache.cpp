@@ -28,27 +28,27 @@ bool sameLinear(const QTransform &a, const QTransform &b)
         return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
     };
     return near(a.m11(), b.m11()) && near(a.m12(), b.m12()) && near(a.m21(), b.m21())
-           && near(a.m22(), b.m22());
+        && near(a.m22(), b.m22());
 }
 
 // The quarter turn inside a linear part made of a turn and a uniform scale.
 QTransform turnOf(const QTransform &linear)
 {
     const auto sign = [](double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); };
-    return {sign(linear.m11()), sign(linear.m12()), sign(linear.m21()), sign(linear.m22()), 0.0,
-            0.0};
+    return {
+        sign(linear.m11()), sign(linear.m12()), sign(linear.m21()), sign(linear.m22()), 0.0, 0.0};
 }
 
 PageRasterCache::Copy makeCopy(const QImage &source, const QTransform &imageToDevice,
-                               const QRectF &deviceView, qreal dpr, quint64 generation)
+    const QRectF &deviceView, qreal dpr, quint64 generation)
 {
     PageRasterCache::Copy copy;
     copy.generation = generation;
     copy.linear = linearPart(imageToDevice);
     const QRectF bbox = imageToDevice.mapRect(QRectF(source.rect()));
     QRectF target = bbox;
-    const double budget = std::max(wholePagePixels,
-                                   wholePageViewports * deviceView.width() * deviceView.height());
+    const double budget
+        = std::max(wholePagePixels, wholePageViewports * deviceView.width() * deviceView.height());
     if (bbox.width() * bbox.height() > budget) {
         const double mx = deviceView.width() * marginFraction;
         const double my = deviceView.height() * marginFraction;
@@ -73,12 +73,12 @@ PageRasterCache::Copy makeCopy(const QImage &source, const QTransform &imageToDe
         piece = piece.transformed(turn); // exact for quarter turns
     const QRectF pieceDevice = imageToDevice.mapRect(QRectF(sourceRect));
     const QSize size(std::max(1, int(std::lround(pieceDevice.width()))),
-                     std::max(1, int(std::lround(pieceDevice.height()))));
+        std::max(1, int(std::lround(pieceDevice.height()))));
     // Area averaging when shrinking keeps hairlines and small text legible; enlarging is
     // bilinear.
     QImage scaled = piece.size() == size
-                        ? piece
-                        : piece.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ? piece
+        : piece.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(dpr);
     copy.image = scaled;
     copy.offset = pieceDevice.topLeft() - bbox.topLeft();
@@ -113,22 +113,21 @@ void PageRasterCache::clear()
     m_lastSharp = false;
 }
 
-void PageRasterCache::paint(QPainter &painter, const QTransform &imageToWidget,
-                            const QRect &visibleRect)
+void PageRasterCache::paint(
+    QPainter &painter, const QTransform &imageToWidget, const QRect &visibleRect)
 {
     if (m_source.isNull())
         return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QTransform toDevice = imageToWidget * QTransform::fromScale(dpr, dpr);
-    const QRectF deviceView(QPointF(visibleRect.topLeft()) * dpr,
-                            QSizeF(visibleRect.size()) * dpr);
+    const QRectF deviceView(QPointF(visibleRect.topLeft()) * dpr, QSizeF(visibleRect.size()) * dpr);
     const QRectF bbox = toDevice.mapRect(QRectF(m_source.rect()));
     const QRectF visible = bbox.intersected(deviceView);
     if (visible.isEmpty())
         return;
 
-    const bool copyFits = m_copy && !m_copy->image.isNull()
-                          && sameLinear(m_copy->linear, linearPart(toDevice));
+    const bool copyFits
+        = m_copy && !m_copy->image.isNull() && sameLinear(m_copy->linear, linearPart(toDevice));
     const QPointF copyAt = copyFits ? bbox.topLeft() + m_copy->offset : QPointF();
     const auto blitCopy = [&] {
         const QPointF snapped(std::round(copyAt.x()), std::round(copyAt.y()));
@@ -157,11 +156,11 @@ void PageRasterCache::paint(QPainter &painter, const QTransform &imageToWidget,
         blitCopy();
     m_lastSharp = false;
 
-    const Request request{toDevice, deviceView, dpr};
+    const Request request {toDevice, deviceView, dpr};
     const bool first = !m_request.has_value() && !m_copy;
     const bool moved = m_request
-                       && (m_request->imageToDevice != request.imageToDevice
-                           || m_request->deviceView != request.deviceView);
+        && (m_request->imageToDevice != request.imageToDevice
+            || m_request->deviceView != request.deviceView);
     m_request = request;
     // A moving view restarts the wait, so a copy is made only once it rests; a repaint of the
     // same view (a layer above changed) leaves a running wait alone. The very first copy is
@@ -182,8 +181,8 @@ void PageRasterCache::startWorker()
         return;
     }
     const Request r = *m_request;
-    m_watcher.setFuture(QtConcurrent::run(makeCopy, m_source, r.imageToDevice, r.deviceView,
-                                          r.dpr, m_generation));
+    m_watcher.setFuture(
+        QtConcurrent::run(makeCopy, m_source, r.imageToDevice, r.deviceView, r.dpr, m_generation));
 }
 
 void PageRasterCache::workerFinished()

@@ -50,9 +50,9 @@ Q_SIGNALS:
 public:
     struct Copy
     {
-        QImage image;              // device pixels, devicePixelRatio set
-        QPointF offset;            // from the page's device bounding box, in device pixels
-        QTransform linear;         // image → device without translation
+        QImage image; // device pixels, devicePixelRatio set
+        QPointF offset; // from the page's device bounding box, in device pixels
+        QTransform linear; // image → device without translation
         quint64 generation = 0;
     };
 

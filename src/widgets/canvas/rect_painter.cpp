@@ -19,8 +19,8 @@ QColor RectPainter::colorForTool(ToolMode tool)
     }
 }
 
-void RectPainter::paint(QPainter &painter, const QPointF &start, const QPointF &end,
-                        const QColor &color)
+void RectPainter::paint(
+    QPainter &painter, const QPointF &start, const QPointF &end, const QColor &color)
 {
     const QRectF rect = QRectF(start, end).normalized();
     painter.save();
@@ -32,7 +32,7 @@ void RectPainter::paint(QPainter &painter, const QPointF &start, const QPointF &
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     for (const QPointF &corner :
-         {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
         painter.drawEllipse(corner, 3.0, 3.0);
     }
     painter.restore();

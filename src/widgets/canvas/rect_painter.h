@@ -19,8 +19,8 @@ public:
     static constexpr QRgb selectColor = 0xFF2196F3;
 
     static QColor colorForTool(ToolMode tool);
-    static void paint(QPainter &painter, const QPointF &start, const QPointF &end,
-                      const QColor &color);
+    static void paint(
+        QPainter &painter, const QPointF &start, const QPointF &end, const QColor &color);
 };
 
 } // namespace markora

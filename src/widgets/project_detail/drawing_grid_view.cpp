@@ -232,10 +232,12 @@ QString DrawingGridView::sourceOf(const Drawing &drawing) const
 
 QSize DrawingGridView::pictureBound() const
 {
-    // Enough for the largest thumbnail area a card has (a single-column card at the
-    // breakpoint), whatever the layout is at the moment of asking: a card's picture is
-    // decoded once, not again after every resize.
-    return QSize(640, 480) * devicePixelRatioF();
+    // The largest thumbnail area a card can have in the current mode, known from the window
+    // alone: asked before the first layout, the answer is already right. Switching to the
+    // wider single column asks again.
+    const QSize area = isGrid() ? QSize(kMaxCellWidth + 8, kMaxCellWidth + 8)
+                                : QSize(kBreakpoint, kListCardHeight);
+    return area * devicePixelRatioF();
 }
 
 void DrawingGridView::ensureThumb(const Drawing &drawing)
@@ -248,7 +250,7 @@ void DrawingGridView::ensureThumb(const Drawing &drawing)
         const bool outgrown = bound.width() > thumb.bound.width()
                               || bound.height() > thumb.bound.height();
         if (loaded && outgrown) {
-            // Moved to a denser screen: ask again, and show the smaller picture until then.
+            // Bigger cards or a denser screen: ask again, and show the smaller picture until then.
             thumb.generation = m_nextGeneration++;
             startLoad(drawing, thumb);
         }
