@@ -69,18 +69,10 @@ QImage readImageFile(const QString &path, const QSize &bound)
 } // namespace
 
 DrawingGridView::DrawingGridView(ThumbnailChoices *choices, QWidget *parent)
-    : QAbstractScrollArea(parent)
+    : CardGridView(parent)
     , m_choices(choices)
 {
     setObjectName(QStringLiteral("drawingGrid"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
-    verticalScrollBar()->setSingleStep(40);
     m_shimmer.setInterval(kShimmerFrameMs);
     connect(&m_shimmer, &QTimer::timeout, this, &DrawingGridView::animateShimmer);
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, [this] { viewport()->update(); });
@@ -95,7 +87,7 @@ DrawingGridView::DrawingGridView(ThumbnailChoices *choices, QWidget *parent)
 void DrawingGridView::setDrawings(const QList<Drawing> &drawings)
 {
     m_drawings = drawings;
-    m_hovered = -1;
+    clearHover();
     QHash<QString, Thumb> kept;
     for (const Drawing &drawing : m_drawings) {
         if (auto it = m_thumbs.constFind(drawing.id); it != m_thumbs.constEnd())
@@ -115,32 +107,15 @@ bool DrawingGridView::isGrid() const
 
 int DrawingGridView::columnCount() const
 {
-    if (!isGrid())
-        return 1;
-    const qreal usable = qMax(1, viewport()->width() - 2 * kPadding);
-    return qMax(1, int(std::ceil(usable / (kMaxCellWidth + kGridSpacing))));
+    return isGrid() ? columnsFor(usableWidth(), kMaxCellWidth, kGridSpacing) : 1;
 }
 
 QSizeF DrawingGridView::cellSize() const
 {
-    const qreal usable = qMax(1, viewport()->width() - 2 * kPadding);
     if (!isGrid())
-        return {usable, qreal(kListCardHeight)};
-    const int columns = columnCount();
-    const qreal w = (usable - kGridSpacing * (columns - 1)) / columns;
+        return {usableWidth(), qreal(kListCardHeight)};
+    const qreal w = cellWidthFor(usableWidth(), columnCount(), kGridSpacing);
     return {w, w / kAspect};
-}
-
-QRectF DrawingGridView::cardRect(int index) const
-{
-    const int columns = columnCount();
-    const QSizeF cell = cellSize();
-    const qreal gap = spacing();
-    const int row = index / columns;
-    const int column = index % columns;
-    return {kPadding + column * (cell.width() + gap),
-            kPadding + row * (cell.height() + gap) - verticalScrollBar()->value(), cell.width(),
-            cell.height()};
 }
 
 QRectF DrawingGridView::thumbnailRect(const QRectF &card)
@@ -170,19 +145,9 @@ int DrawingGridView::shownPage(const Drawing &drawing) const
     return qBound(0, chosen, qMax(0, drawing.pageCount - 1));
 }
 
-void DrawingGridView::updateScrollRange()
-{
-    const int columns = columnCount();
-    const int rows = (int(m_drawings.size()) + columns - 1) / columns;
-    const qreal content = 2 * kPadding + rows * cellSize().height()
-                          + qMax(0, rows - 1) * spacing() + 72; // room under the floating button
-    verticalScrollBar()->setRange(0, qMax(0, qCeil(content) - viewport()->height()));
-    verticalScrollBar()->setPageStep(viewport()->height());
-}
-
 void DrawingGridView::resizeEvent(QResizeEvent *event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    CardGridView::resizeEvent(event);
     updateScrollRange();
     scheduleRequestAll();
 }
@@ -191,30 +156,6 @@ void DrawingGridView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
     scheduleRequestAll();
-}
-
-void DrawingGridView::scrollContentsBy(int, int)
-{
-    viewport()->update();
-}
-
-int DrawingGridView::indexAt(const QPointF &pos) const
-{
-    const int columns = columnCount();
-    const QSizeF cell = cellSize();
-    const qreal gap = spacing();
-    const qreal y = pos.y() + verticalScrollBar()->value() - kPadding;
-    const qreal x = pos.x() - kPadding;
-    if (x < 0 || y < 0)
-        return -1;
-    const int column = int(x / (cell.width() + gap));
-    const int row = int(y / (cell.height() + gap));
-    if (column >= columns)
-        return -1;
-    const int index = row * columns + column;
-    if (index >= m_drawings.size() || !cardRect(index).contains(pos))
-        return -1;
-    return index;
 }
 
 // Thumbnails
@@ -401,17 +342,14 @@ void DrawingGridView::paintEvent(QPaintEvent *event)
     const QRect dirty = event->rect();
     if (m_drawings.isEmpty())
         return;
-    const int columns = columnCount();
-    const QSizeF cell = cellSize();
-    const int firstRow = qMax(0, int((verticalScrollBar()->value() - kPadding) / (cell.height() + spacing())));
-    for (int index = firstRow * columns; index < m_drawings.size(); ++index) {
+    for (int index = firstVisibleIndex(); index < m_drawings.size(); ++index) {
         const QRectF r = cardRect(index);
         if (r.top() > dirty.bottom())
             break;
         if (!r.intersects(dirty))
             continue;
         ensureThumb(m_drawings.at(index));
-        paintCard(p, r, m_drawings.at(index), index == m_hovered);
+        paintCard(p, r, m_drawings.at(index), index == hoveredIndex());
     }
 }
 
@@ -546,24 +484,6 @@ bool DrawingGridView::viewportEvent(QEvent *event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
-}
-
-void DrawingGridView::mouseMoveEvent(QMouseEvent *event)
-{
-    const int index = indexAt(event->position());
-    if (index != m_hovered) {
-        m_hovered = index;
-        viewport()->setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        viewport()->update();
-    }
-    QAbstractScrollArea::mouseMoveEvent(event);
-}
-
-void DrawingGridView::leaveEvent(QEvent *event)
-{
-    m_hovered = -1;
-    viewport()->update();
-    QAbstractScrollArea::leaveEvent(event);
 }
 
 void DrawingGridView::mouseReleaseEvent(QMouseEvent *event)

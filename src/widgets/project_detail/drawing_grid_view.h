@@ -2,7 +2,8 @@
 
 #include "models/drawing.h"
 
-#include <QAbstractScrollArea>
+#include "widgets/card_grid_view.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -20,7 +21,7 @@ class ThumbnailChoices;
 // than 700, one card under the other otherwise. Cards are painted, not built from widgets,
 // and their thumbnails load in background workers, so a project with many drawings draws its
 // first frame at once and fills the pictures in as they arrive.
-class DrawingGridView final : public QAbstractScrollArea
+class DrawingGridView final : public CardGridView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrawingGridView)
@@ -45,11 +46,10 @@ public:
 
     // Grid above the breakpoint, a single column at or below it (by window width).
     bool isGrid() const;
-    int columnCount() const;
-    QSizeF cellSize() const;
-    qreal spacing() const { return isGrid() ? kGridSpacing : kListSpacing; }
-    // Where card `index` lies, in viewport coordinates.
-    QRectF cardRect(int index) const;
+    int columnCount() const override;
+    QSizeF cellSize() const override;
+    qreal spacing() const override { return isGrid() ? kGridSpacing : kListSpacing; }
+    qreal padding() const override { return kPadding; }
 
     // The hot spots of a card, from its rectangle.
     static QRectF thumbnailRect(const QRectF &card);
@@ -71,13 +71,11 @@ Q_SIGNALS:
     void allThumbnailsSettled();
 
 protected:
+    int cardCount() const override { return int(m_drawings.size()); }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
@@ -92,8 +90,6 @@ private:
         quint64 generation = 0;
     };
 
-    void updateScrollRange();
-    int indexAt(const QPointF &pos) const;
     QString sourceOf(const Drawing &drawing) const;
     // Device pixels a card's picture is decoded to at most.
     QSize pictureBound() const;
@@ -113,7 +109,6 @@ private:
     QList<Drawing> m_drawings;
     QHash<QString, Thumb> m_thumbs;
     quint64 m_nextGeneration = 1;
-    int m_hovered = -1;
     bool m_requestScheduled = false;
     QPixmap m_demo;
     QTimer m_shimmer;

@@ -64,17 +64,9 @@ void paintChip(QPainter &p, const QRectF &r, const ChipSpec &chip)
 } // namespace
 
 ProjectGridView::ProjectGridView(QWidget *parent)
-    : QAbstractScrollArea(parent)
+    : CardGridView(parent)
 {
     setObjectName(QStringLiteral("projectGrid"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
-    verticalScrollBar()->setSingleStep(40);
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, [this] {
         m_cardCache.clear();
         viewport()->update();
@@ -84,7 +76,7 @@ ProjectGridView::ProjectGridView(QWidget *parent)
 void ProjectGridView::setProjects(const QList<Project> &projects)
 {
     m_projects = projects;
-    m_hovered = -1;
+    clearHover();
     updateScrollRange();
     viewport()->update();
 }
@@ -97,44 +89,13 @@ int ProjectGridView::maxCellWidth(int windowWidth)
 int ProjectGridView::columnCount() const
 {
     const int windowWidth = window() ? window()->width() : width();
-    const qreal usable = qMax(1, viewport()->width() - 2 * kPadding);
-    const int count = qCeil(usable / (maxCellWidth(windowWidth) + kSpacing));
-    return qMax(1, count);
+    return columnsFor(usableWidth(), maxCellWidth(windowWidth), kSpacing);
 }
 
 QSizeF ProjectGridView::cellSize() const
 {
-    const int columns = columnCount();
-    const qreal usable = qMax(1, viewport()->width() - 2 * kPadding);
-    const qreal w = (usable - kSpacing * (columns - 1)) / columns;
+    const qreal w = cellWidthFor(usableWidth(), columnCount(), kSpacing);
     return {w, w / kAspect};
-}
-
-QRectF ProjectGridView::cardRect(int index) const
-{
-    const int columns = columnCount();
-    const QSizeF cell = cellSize();
-    const int row = index / columns;
-    const int column = index % columns;
-    return {kPadding + column * (cell.width() + kSpacing),
-            kPadding + row * (cell.height() + kSpacing) - verticalScrollBar()->value(),
-            cell.width(), cell.height()};
-}
-
-void ProjectGridView::updateScrollRange()
-{
-    const int columns = columnCount();
-    const int rows = (int(m_projects.size()) + columns - 1) / columns;
-    const qreal content = 2 * kPadding + rows * cellSize().height()
-                          + qMax(0, rows - 1) * kSpacing + 72; // room under the floating button
-    verticalScrollBar()->setRange(0, qMax(0, qCeil(content) - viewport()->height()));
-    verticalScrollBar()->setPageStep(viewport()->height());
-}
-
-void ProjectGridView::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollRange();
 }
 
 bool ProjectGridView::viewportEvent(QEvent *event)
@@ -149,29 +110,6 @@ bool ProjectGridView::viewportEvent(QEvent *event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
-}
-
-void ProjectGridView::scrollContentsBy(int, int)
-{
-    viewport()->update();
-}
-
-int ProjectGridView::indexAt(const QPointF &pos) const
-{
-    const int columns = columnCount();
-    const QSizeF cell = cellSize();
-    const qreal y = pos.y() + verticalScrollBar()->value() - kPadding;
-    const qreal x = pos.x() - kPadding;
-    if (x < 0 || y < 0)
-        return -1;
-    const int column = int(x / (cell.width() + kSpacing));
-    const int row = int(y / (cell.height() + kSpacing));
-    if (column >= columns)
-        return -1;
-    const int index = row * columns + column;
-    if (index >= m_projects.size() || !cardRect(index).contains(pos))
-        return -1;
-    return index;
 }
 
 QRectF ProjectGridView::moreButtonRect(const QRectF &card)
@@ -193,10 +131,7 @@ void ProjectGridView::paintEvent(QPaintEvent *event)
     const QRect dirty = event->rect();
     if (m_projects.isEmpty())
         return;
-    const int columns = columnCount();
-    const QSizeF cell = cellSize();
-    const int firstRow = qMax(0, int((verticalScrollBar()->value() - kPadding) / (cell.height() + kSpacing)));
-    for (int index = firstRow * columns; index < m_projects.size(); ++index) {
+    for (int index = firstVisibleIndex(); index < m_projects.size(); ++index) {
         const QRectF r = cardRect(index);
         if (r.top() > dirty.bottom())
             break;
@@ -204,7 +139,7 @@ void ProjectGridView::paintEvent(QPaintEvent *event)
             continue;
         const QPixmap &picture = cardPicture(m_projects.at(index), r.size());
         p.drawPixmap(r.topLeft(), picture);
-        if (index == m_hovered) {
+        if (index == hoveredIndex()) {
             const AppTheme &theme = ActiveTheme::instance().theme();
             p.setPen(QPen(withAlpha(theme.primary, 0.8), theme.cardBorderWidth));
             p.setBrush(Qt::NoBrush);
@@ -330,24 +265,6 @@ void ProjectGridView::paintCard(QPainter &p, const QRectF &r, const Project &pro
     MaterialIcon::paint(p, QStringLiteral("arrow_forward"),
                         QRectF(footer.right() - 16, footer.top() + 2, 16, 16),
                         muted);
-}
-
-void ProjectGridView::mouseMoveEvent(QMouseEvent *event)
-{
-    const int index = indexAt(event->position());
-    if (index != m_hovered) {
-        m_hovered = index;
-        viewport()->setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        viewport()->update();
-    }
-    QAbstractScrollArea::mouseMoveEvent(event);
-}
-
-void ProjectGridView::leaveEvent(QEvent *event)
-{
-    m_hovered = -1;
-    viewport()->update();
-    QAbstractScrollArea::leaveEvent(event);
 }
 
 void ProjectGridView::mouseReleaseEvent(QMouseEvent *event)

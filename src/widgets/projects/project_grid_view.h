@@ -2,16 +2,16 @@
 
 #include "models/project.h"
 
-#include <QAbstractScrollArea>
+#include "widgets/card_grid_view.h"
+
 #include <QHash>
 #include <QList>
 #include <QPixmap>
 
 namespace markora {
 
-// The grid of project cards. Cards are painted, not built as widgets, so a list of thousands
-// of projects scrolls and filters without creating anything: only the visible rows are drawn.
-class ProjectGridView final : public QAbstractScrollArea
+// The grid of project cards; only the visible rows are drawn, each card from a cached picture.
+class ProjectGridView final : public CardGridView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectGridView)
@@ -29,10 +29,10 @@ public:
 
     // The widest a cell may be for a window of this width.
     static int maxCellWidth(int windowWidth);
-    int columnCount() const;
-    QSizeF cellSize() const;
-    // Where card `index` lies, in viewport coordinates.
-    QRectF cardRect(int index) const;
+    int columnCount() const override;
+    QSizeF cellSize() const override;
+    qreal spacing() const override { return kSpacing; }
+    qreal padding() const override { return kPadding; }
 
     // The hot spots of a card, relative to its own rectangle.
     static QRectF moreButtonRect(const QRectF &card);
@@ -44,17 +44,12 @@ Q_SIGNALS:
     void deleteRequested(const markora::Project &project);
 
 protected:
+    int cardCount() const override { return int(m_projects.size()); }
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
-    void updateScrollRange();
-    int indexAt(const QPointF &pos) const;
     void paintCard(QPainter &p, const QRectF &rect, const Project &project) const;
     // Cards are drawn once into a picture and reused: shaping their texts is the costly part.
     const QPixmap &cardPicture(const Project &project, const QSizeF &size);
@@ -62,7 +57,6 @@ private:
     void showStatusMenu(const Project &project, const QPoint &globalPos);
 
     QList<Project> m_projects;
-    int m_hovered = -1;
     QHash<QString, QPixmap> m_cardCache;
     QSizeF m_cacheCellSize;
 };
