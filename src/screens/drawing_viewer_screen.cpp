@@ -45,6 +45,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -418,6 +420,9 @@ QWidget *DrawingViewerScreen::buildCanvasArea()
     m_overlay = new BalloonOverlay;
     m_overlay->setObjectName(QStringLiteral("balloonOverlay"));
     m_overlay->setTransformationController(m_transform);
+    // The overlay lies over the page; the page's own "Locate File" button must still get its
+    // clicks.
+    m_overlay->installEventFilter(this);
     m_layers = new CanvasLayerStack;
     m_layers->addLayer(m_page);
     m_layers->addLayer(m_overlay);
@@ -1122,6 +1127,30 @@ void DrawingViewerScreen::nudgeSelected(double dx, double dy)
     const double x = std::clamp(selected->normalizedX + dx / 1200.0, 0.0, 1.0);
     const double y = std::clamp(selected->normalizedY + dy / 900.0, 0.0, 1.0);
     balloons().updateBalloon(selected->copyWith({.normalizedX = x, .normalizedY = y}));
+}
+
+bool DrawingViewerScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if (watched == m_overlay
+        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseMove)) {
+        auto *canvas = qobject_cast<DrawingCanvas *>(m_page);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (canvas && canvas->errorText() == DrawingCanvas::missingMarker()
+            && DrawingCanvas::locateFileButtonRect().contains(
+                canvas->widgetToCanvas(mouse->position()))) {
+            QMouseEvent forwarded(type, mouse->position(), mouse->scenePosition(),
+                                  mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                                  mouse->modifiers());
+            QCoreApplication::sendEvent(canvas, &forwarded);
+            m_overlay->setCursor(Qt::PointingHandCursor);
+            return true;
+        }
+        if (canvas && type == QEvent::MouseMove && canvas->errorText() == DrawingCanvas::missingMarker())
+            m_overlay->unsetCursor();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace markora

@@ -476,7 +476,10 @@ void TestDrawingViewer::locateFileRelinksAndReopens()
     // The overlay lies over the page; the click on the button reaches the page beneath it.
     const QPointF button = canvas->canvasToWidget().map(
         DrawingCanvas::locateFileButtonRect().center());
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, button.toPoint());
+    auto *overlay = m_screen->findChild<QWidget *>(u"balloonOverlay"_s);
+    QVERIFY(overlay);
+    QTest::mouseClick(overlay, Qt::LeftButton, {},
+                      overlay->mapFromGlobal(canvas->mapToGlobal(button.toPoint())));
 
     QTRY_VERIFY(m_app->navigator()->top() != m_screen);
     QCOMPARE(asked, 1);
