@@ -57,7 +57,7 @@ SplashScreen::SplashScreen(AppContext context, QWidget *parent)
     m_frameTimer.start(16);
 
     // Both waits run side by side; whichever ends last lets the splash go.
-    QTimer::singleShot(kMinimumShowMs, this, [this] {
+    QTimer::singleShot(kMinimumShowMs, Qt::PreciseTimer, this, [this] {
         m_waited = true;
         maybeLeave();
     });

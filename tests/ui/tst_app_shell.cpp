@@ -48,30 +48,40 @@ private Q_SLOTS:
 
 void TestAppShell::splashLeadsToProjectsAfterItsMinimumTime()
 {
+    // The clock starts before the splash does, so the wait is never measured short.
+    QElapsedTimer clock;
+    clock.start();
     MarkoraApp::Options options;
     options.checkVersion = checkAnswering({}, 0ms);
     MarkoraApp app(options, nullptr);
     app.resize(1000, 700);
     app.show();
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(qobject_cast<SplashScreen *>(app.navigator()->top()));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProjectsScreen *>(app.navigator()->top()), 6000);
-    QVERIFY(clock.elapsed() >= SplashScreen::kMinimumShowMs - 50);
+    QVERIFY(clock.elapsed() >= SplashScreen::kMinimumShowMs);
     QCOMPARE(app.navigator()->depth(), 1);
 }
 
 void TestAppShell::splashWaitsForASlowCheck()
 {
+    // The check answers well after the splash's own minimum time: the splash must wait for it.
+    bool answered = false;
     MarkoraApp::Options options;
-    options.checkVersion = checkAnswering({}, 4600ms);
+    options.checkVersion = [&answered]() -> QCoro::Task<VersionCheckResult> {
+        co_await QCoro::sleepFor(5000ms);
+        answered = true;
+        co_return VersionCheckResult{};
+    };
     MarkoraApp app(options, nullptr);
     app.resize(800, 600);
     app.show();
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProjectsScreen *>(app.navigator()->top()), 8000);
-    QVERIFY(clock.elapsed() >= 4500);
+    bool answeredWhenLeaving = false;
+    connect(app.navigator(), &Navigator::topChanged, this, [&](QWidget *top) {
+        if (qobject_cast<ProjectsScreen *>(top))
+            answeredWhenLeaving = answered;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProjectsScreen *>(app.navigator()->top()), 9000);
+    QVERIFY(answeredWhenLeaving);
 }
 
 void TestAppShell::forcedUpdateReplacesTheApplication()

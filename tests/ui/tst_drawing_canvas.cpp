@@ -13,6 +13,13 @@ namespace {
 
 const QString drawingsDir = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings");
 
+// The real drawings sit beside the checkout; without them those cases cannot run.
+#define REQUIRE_SHARED_DRAWINGS(path)                                                       \
+    do {                                                                                    \
+        if (!QFile::exists(path))                                                           \
+            QSKIP("the shared drawing fixtures are not beside this checkout");              \
+    } while (false)
+
 Drawing drawingOf(const QString &path, DrawingType type)
 {
     return Drawing {
@@ -87,6 +94,7 @@ void TestDrawingCanvas::missingFileOffersLocateFile()
 
 void TestDrawingCanvas::pdfPageRendersInTheBackground()
 {
+    REQUIRE_SHARED_DRAWINGS(drawingsDir + u"/edocr2/aufspannung.pdf"_s);
     auto *canvas
         = new DrawingCanvas(drawingOf(drawingsDir + u"/edocr2/aufspannung.pdf"_s, DrawingType::pdf),
             0, {}, [this](bool loading) { m_loading.append(loading); });
@@ -121,6 +129,8 @@ void TestDrawingCanvas::pdfLoadEndsOnEveryFailure()
     QFETCH(int, page);
     QFETCH(QString, error);
     QString path = file;
+    if (file != u"not-a-pdf"_s)
+        REQUIRE_SHARED_DRAWINGS(file);
     if (file == u"not-a-pdf"_s) {
         path = m_dir.filePath(u"broken.pdf"_s);
         QFile f(path);
@@ -137,6 +147,7 @@ void TestDrawingCanvas::pdfLoadEndsOnEveryFailure()
 
 void TestDrawingCanvas::changingThePageReloads()
 {
+    REQUIRE_SHARED_DRAWINGS(drawingsDir + u"/nist/nist_ftc_06_asme1_rd.pdf"_s);
     DrawingCanvas canvas(
         drawingOf(drawingsDir + u"/nist/nist_ftc_06_asme1_rd.pdf"_s, DrawingType::pdf), 0, {},
         [this](bool loading) { m_loading.append(loading); });

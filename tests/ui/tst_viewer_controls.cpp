@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QFile>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
@@ -579,6 +580,8 @@ void TestViewerControls::collapsedMinimapIgnoresTaps()
 
 void TestViewerControls::minimapThumbnailFromPdfPage()
 {
+    if (!QFile::exists(kThreePagePdf))
+        QSKIP("the shared drawing fixtures are not beside this checkout");
     auto *minimap = new PdfMinimap;
     minimap->setDrawing(Drawing{.id = u"d"_s, .filePath = kThreePagePdf, .type = DrawingType::pdf,
                                 .pageCount = 3});
