@@ -12,12 +12,12 @@
 
 namespace markora {
 
-MessageDialog::MessageDialog(const Spec &spec, QWidget *parent)
+MessageDialog::MessageDialog(const Content &content, QWidget *parent)
     : QDialog(parent)
-    , m_dismissible(spec.dismissible)
+    , m_dismissible(content.dismissible)
 {
     setObjectName(QStringLiteral("messageDialog"));
-    setWindowTitle(spec.title);
+    setWindowTitle(content.title);
     setModal(true);
     setMinimumWidth(380);
     setMaximumWidth(520);
@@ -28,20 +28,20 @@ MessageDialog::MessageDialog(const Spec &spec, QWidget *parent)
     layout->setSpacing(14);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    if (!spec.icon.isEmpty()) {
+    if (!content.icon.isEmpty()) {
         auto *icon = new QLabel;
-        icon->setPixmap(MaterialIcon::pixmap(spec.icon, 26, spec.iconColor.isValid() ? spec.iconColor
+        icon->setPixmap(MaterialIcon::pixmap(content.icon, 26, content.iconColor.isValid() ? content.iconColor
                                                                                     : theme.primary,
                                              devicePixelRatioF()));
         header->addWidget(icon);
     }
-    auto *title = new QLabel(spec.title);
+    auto *title = new QLabel(content.title);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setFont(AppFonts::inter(17, QFont::Bold));
     header->addWidget(title, 1);
     layout->addLayout(header);
 
-    auto *text = new QLabel(spec.text);
+    auto *text = new QLabel(content.text);
     text->setObjectName(QStringLiteral("dialogText"));
     text->setWordWrap(true);
     text->setFont(AppFonts::inter(13));
@@ -49,21 +49,21 @@ MessageDialog::MessageDialog(const Spec &spec, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    if (!spec.cancelText.isEmpty()) {
-        auto *cancel = new QPushButton(spec.cancelText);
+    if (!content.cancelText.isEmpty()) {
+        auto *cancel = new QPushButton(content.cancelText);
         cancel->setObjectName(QStringLiteral("cancelButton"));
         cancel->setProperty("outlined", true);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         buttons->addWidget(cancel);
     }
-    auto *confirm = new QPushButton(spec.confirmText);
+    auto *confirm = new QPushButton(content.confirmText);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setDefault(true);
-    if (spec.confirmColor.isValid()) {
+    if (content.confirmColor.isValid()) {
         confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
                                               "QPushButton:hover { background: %2; }")
-                                   .arg(cssColor(spec.confirmColor),
-                                        cssColor(spec.confirmColor.lighter(112))));
+                                   .arg(cssColor(content.confirmColor),
+                                        cssColor(content.confirmColor.lighter(112))));
     }
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(confirm);
@@ -79,15 +79,15 @@ void MessageDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool MessageDialog::confirm(QWidget *parent, const Spec &spec)
+bool MessageDialog::confirm(QWidget *parent, const Content &content)
 {
-    MessageDialog dialog(spec, parent);
+    MessageDialog dialog(content, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-void MessageDialog::inform(QWidget *parent, const Spec &spec)
+void MessageDialog::inform(QWidget *parent, const Content &content)
 {
-    MessageDialog dialog(spec, parent);
+    MessageDialog dialog(content, parent);
     dialog.exec();
 }
 

@@ -15,7 +15,7 @@ class MessageDialog final : public QDialog
     Q_DISABLE_COPY_MOVE(MessageDialog)
 
 public:
-    struct Spec
+    struct Content
     {
         QString title{};
         QString icon{};
@@ -27,11 +27,11 @@ public:
         bool dismissible = true;   // closes on Escape / outside
     };
 
-    explicit MessageDialog(const Spec &spec, QWidget *parent = nullptr);
+    explicit MessageDialog(const Content &content, QWidget *parent = nullptr);
 
     // Returns true when the confirm button was chosen; closing the dialog counts as no.
-    static bool confirm(QWidget *parent, const Spec &spec);
-    static void inform(QWidget *parent, const Spec &spec);
+    static bool confirm(QWidget *parent, const Content &content);
+    static void inform(QWidget *parent, const Content &content);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
