@@ -137,6 +137,45 @@ void runGuarded(SqliteDatabase &db, const QString &sql)
     }
 }
 
+QStringList columnNames(SqliteDatabase &db, const QString &table)
+{
+    QStringList names;
+    db.query(u"SELECT name FROM pragma_table_info(?) ORDER BY cid"_s, {table},
+        [&](const SqliteStatement &row) { names.append(row.column(0).toString()); });
+    return names;
+}
+
+// Columns added by ALTER TABLE land at the end of their table. Once the upgrade steps have
+// run, a table whose columns are all known but stand in another order is rebuilt in the
+// order a new file has, so an upgraded file and a new one are alike column for column.
+// A table with columns of its own is left as it is rather than lose them.
+void putColumnsInOrder(SqliteDatabase &db, const QString &table, const QString &definition)
+{
+    const QString rebuilt = table + u"_reordered"_s;
+    QString create = definition;
+    create.replace(u"CREATE TABLE "_s + table + u' ', u"CREATE TABLE "_s + rebuilt + u' ');
+    db.exec(u"DROP TABLE IF EXISTS "_s + rebuilt);
+    db.exec(create);
+    const QStringList wanted = columnNames(db, rebuilt);
+    const QStringList present = columnNames(db, table);
+    bool onlyKnown = true;
+    for (const QString &name : present)
+        onlyKnown = onlyKnown && wanted.contains(name);
+    if (present == wanted || !onlyKnown) {
+        db.exec(u"DROP TABLE "_s + rebuilt);
+        return;
+    }
+    // Identifiers come from our own schema and from the file's own column list, quoted.
+    QStringList quoted;
+    for (const QString &name : present)
+        quoted.append(u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"');
+    const QString columns = quoted.join(u", "_s);
+    db.exec(u"INSERT INTO "_s + rebuilt + u" (" + columns + u") SELECT " + columns + u" FROM "
+            + table);
+    db.exec(u"DROP TABLE "_s + table);
+    db.exec(u"ALTER TABLE "_s + rebuilt + u" RENAME TO "_s + table);
+}
+
 } // namespace
 
 void createSchema(SqliteDatabase &db)
@@ -184,6 +223,12 @@ void upgradeSchema(SqliteDatabase &db, int storedVersion)
         for (const char16_t *statement : step.statements)
             runGuarded(db, QString::fromUtf16(statement));
     }
+
+    putColumnsInOrder(db, u"projects"_s, projectsTable);
+    putColumnsInOrder(db, u"drawings"_s, drawingsTable);
+    putColumnsInOrder(db, u"balloons"_s, balloonsTable);
+    putColumnsInOrder(db, u"inspection_items"_s, inspectionItemsTable);
+    putColumnsInOrder(db, u"annotations"_s, u"CREATE TABLE annotations "_s + annotationsColumns);
 }
 
 } // namespace markora

@@ -236,9 +236,7 @@ void TestDatabase::upgradeReachesTheSchema()
     DatabaseService fresh(m_dir->filePath(u"fresh.db"_s));
     QMap<QString, QStringList> expected;
     for (const QString &table : tableNames) {
-        QStringList columns = describeColumns(fresh.db(), table);
-        columns.sort(); // added columns come last in an upgraded table
-        expected.insert(table, columns);
+        expected.insert(table, describeColumns(fresh.db(), table));
     }
 
     QFile script(QStringLiteral(MARKORA_FIXTURES_DIR) + u'/' + fixture);
@@ -253,9 +251,7 @@ void TestDatabase::upgradeReachesTheSchema()
         SqliteDatabase &db = m_db->db();
         QCOMPARE(db.userVersion(), 12);
         for (const QString &table : tableNames) {
-            QStringList columns = describeColumns(db, table);
-            columns.sort();
-            QCOMPARE(columns, expected.value(table));
+            QCOMPARE(describeColumns(db, table), expected.value(table));
         }
         QCOMPARE(count(db, u"projects"_s), 1);
         QCOMPARE(count(db, u"balloons"_s), 1);
