@@ -138,7 +138,8 @@ ProjectsScreen::ProjectsScreen(AppContext context, std::optional<VersionCheckRes
                 refresh();
             });
     column->addWidget(m_chips);
-    auto *gridHolder = new QStackedWidget;
+    m_gridStack = new QStackedWidget;
+    auto *gridHolder = m_gridStack;
     m_grid = new ProjectGridView;
     connect(m_grid, &ProjectGridView::openRequested, this, &ProjectsScreen::openProject);
     connect(m_grid, &ProjectGridView::statusRequested, this, &ProjectsScreen::changeStatus);
@@ -285,9 +286,8 @@ void ProjectsScreen::refresh()
                        + QString::number(all.size()) + QStringLiteral(" Projects"));
     m_chips->setCounts(int(all.size()), perStatus);
     m_grid->setProjects(m_visible);
-    static_cast<QStackedWidget *>(m_grid->parentWidget())
-        ->setCurrentWidget(m_visible.isEmpty() ? static_cast<QWidget *>(m_noMatch)
-                                               : static_cast<QWidget *>(m_grid));
+    m_gridStack->setCurrentWidget(m_visible.isEmpty() ? static_cast<QWidget *>(m_noMatch)
+                                                      : static_cast<QWidget *>(m_grid));
 }
 
 void ProjectsScreen::resizeEvent(QResizeEvent *event)
@@ -512,19 +512,11 @@ void ProjectsScreen::runBackup()
         return;
     AppToast::info(this, QStringLiteral("Creating Backup..."),
                    QStringLiteral("Packaging projects and database"));
-    QPointer<ProjectsScreen> self(this);
-    try {
+    guarded(QStringLiteral("Backup Failed"), [this] {
         const std::optional<QString> saved = m_context.backup->createBackup(*m_context.backupDialogs);
-        if (!saved || !self)
-            return;
-        AppToast::golden(this, QStringLiteral("Backup Saved Successfully"), fileNameOf(*saved));
-    } catch (const Error &e) {
-        if (self)
-            AppToast::error(this, QStringLiteral("Backup Failed"), e.message());
-    } catch (const std::exception &e) {
-        if (self)
-            AppToast::error(this, QStringLiteral("Backup Failed"), QString::fromUtf8(e.what()));
-    }
+        if (saved)
+            AppToast::golden(this, QStringLiteral("Backup Saved Successfully"), fileNameOf(*saved));
+    });
 }
 
 void ProjectsScreen::runRestore()
@@ -545,10 +537,8 @@ void ProjectsScreen::runRestore()
         return;
     AppToast::info(this, QStringLiteral("Restoring Backup..."),
                    QStringLiteral("Reading archive and restoring database"));
-    QPointer<ProjectsScreen> self(this);
-    try {
-        const bool restored = m_context.backup->restoreBackup(*m_context.backupDialogs);
-        if (!restored || !self)
+    guarded(QStringLiteral("Restore Failed"), [this] {
+        if (!m_context.backup->restoreBackup(*m_context.backupDialogs))
             return;
         MessageDialog::inform(this, {.title = QStringLiteral("Restore Complete"),
                                      .icon = QStringLiteral("check_circle"),
@@ -559,13 +549,7 @@ void ProjectsScreen::runRestore()
                                      .confirmText = QStringLiteral("OK"),
                                      .confirmColor = QColor::fromRgba(0xFF10B981),
                                      .dismissible = false});
-    } catch (const Error &e) {
-        if (self)
-            AppToast::error(this, QStringLiteral("Restore Failed"), e.message());
-    } catch (const std::exception &e) {
-        if (self)
-            AppToast::error(this, QStringLiteral("Restore Failed"), QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void ProjectsScreen::openProject(const Project &project)

@@ -100,6 +100,7 @@ private:
     QLineEdit *m_search = nullptr;
     QLabel *m_counter = nullptr;
     StatusFilterBar *m_chips = nullptr;
+    QStackedWidget *m_gridStack = nullptr;
     ProjectGridView *m_grid = nullptr;
     QLabel *m_noMatch = nullptr;
     QPushButton *m_newProject = nullptr;

@@ -263,8 +263,6 @@ void NotificationsPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, qRound(0.35 * 255 * m_progress)));
-    // The card fades with the backdrop.
-    m_card->setWindowOpacity(m_progress);
 }
 
 void NotificationsPanel::mousePressEvent(QMouseEvent *event)
