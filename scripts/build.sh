@@ -10,7 +10,12 @@ if [ "${CI:-}" != "true" ] && command -v flock >/dev/null; then
     flock 9
 fi
 [ "${CI:-}" = "true" ] && werror=ON
+launcher=()
+# A compiler cache, when the machine has one, lets several checkouts share their objects.
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARKORA_WERROR=$werror
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARKORA_WERROR=$werror "${launcher[@]}"
 fi
 cmake --build "$build" "$@"
