@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <QCoro/QCoroTask>
+#include <QCoroTask>
 
 #include <chrono>
 #include <memory>
