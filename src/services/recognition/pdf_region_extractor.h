@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/detected_feature.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+namespace markora {
+
+// Reads the callouts of a region of a PDF page from the page's text layer, so that vector
+// drawings are read exactly instead of through OCR. Answers none when the region holds no
+// usable text layer (stroked or scanned drawings), and the caller takes the image route.
+class PdfRegionExtractor
+{
+public:
+    static PdfRegionExtractor &instance();
+
+    virtual ~PdfRegionExtractor() = default;
+
+    // `region` and the positions of the features are fractions 0..1 of the unturned page
+    // (x of its width, y of its height), as for the image route.
+    virtual std::optional<QList<DetectedFeature>> extractFeatures(const QString &pdfPath,
+                                                                  int pageIndex,
+                                                                  const QRectF &region) const;
+};
+
+} // namespace markora
