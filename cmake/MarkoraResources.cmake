@@ -7,12 +7,30 @@ set(MARKORA_FONT_FILES
     /usr/share/fonts/opentype/inter/Inter-Bold.otf
     /usr/share/fonts/opentype/inter/Inter-ExtraBold.otf
     /usr/share/fonts/opentype/inter/Inter-Black.otf
-    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf
-    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf
     /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Italic.ttf
     /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf)
 set(MARKORA_ICON_CODEPOINTS_SCSS
     /usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss)
+
+# The report writers live in the core and print in Roboto, so the core carries those files;
+# they land under the same :/fonts folder as the interface's fonts.
+set(MARKORA_REPORT_FONT_FILES
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf
+    /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf)
+
+function(markora_add_report_font_resources target)
+    set(out_dir ${CMAKE_BINARY_DIR}/embedded)
+    set(resources)
+    foreach(font ${MARKORA_REPORT_FONT_FILES})
+        if(NOT EXISTS ${font})
+            message(FATAL_ERROR "Font file ${font} is missing: run scripts/setup.sh")
+        endif()
+        get_filename_component(name ${font} NAME)
+        configure_file(${font} ${out_dir}/fonts/${name} COPYONLY)
+        list(APPEND resources ${out_dir}/fonts/${name})
+    endforeach()
+    qt_add_resources(${target} markora_report_fonts PREFIX /fonts BASE ${out_dir}/fonts FILES ${resources})
+endfunction()
 
 function(markora_add_font_resources target)
     set(out_dir ${CMAKE_BINARY_DIR}/embedded)

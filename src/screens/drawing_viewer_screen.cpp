@@ -1,6 +1,9 @@
 #include "screens/drawing_viewer_screen.h"
 
 #include "common/error.h"
+#include "common/logging.h"
+#include "controllers/balloon_geometry.h"
+#include "controllers/canvas_geometry.h"
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
@@ -9,6 +12,7 @@
 #include "providers/drawings_notifier.h"
 #include "providers/keyboard_shortcuts.h"
 #include "providers/providers.h"
+#include "providers/selected_project_notifier.h"
 #include "providers/shortcuts_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "services/recognition/ai_balloon_service.h"
@@ -20,6 +24,9 @@
 #include "widgets/canvas/canvas_layer_stack.h"
 #include "widgets/canvas/demo_drawing_canvas.h"
 #include "widgets/canvas/drawing_canvas.h"
+#include "widgets/canvas/pdf_page_renderer.h"
+#include "widgets/export/drawing_capture.h"
+#include "widgets/export/viewer_exporter.h"
 #include "widgets/material_icon.h"
 #include "widgets/revisions/revision_history_dialog.h"
 #include "widgets/theme_picker_dialog.h"
@@ -38,6 +45,7 @@
 #include "widgets/viewer/viewer_bottom_panel.h"
 #include "widgets/viewer/viewer_canvas_area.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -49,6 +57,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +220,22 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     wireOverlay();
     applyTheme();
     refresh();
+
+    ViewerExporter::Hooks exportHooks;
+    exportHooks.balloons = [this] { return balloonList(); };
+    exportHooks.project = [this] { return m_context.providers->selectedProjectProvider().state(); };
+    exportHooks.capture = [this] { return captureDrawing(); };
+    exportHooks.locate = [this](const QString &id) {
+        for (const Balloon &balloon : balloonList()) {
+            if (balloon.id == id) {
+                if (balloon.pageIndex != viewer().state().currentPage)
+                    viewer().setPage(balloon.pageIndex);
+                zoomOntoBalloon(balloon);
+                return;
+            }
+        }
+    };
+    m_exporter = new ViewerExporter(this, m_drawing, std::move(exportHooks));
 }
 
 DrawingViewerScreen::~DrawingViewerScreen()
@@ -795,8 +822,9 @@ std::optional<Balloon> DrawingViewerScreen::selectedBalloon() const
 void DrawingViewerScreen::dispatch(const QString &action)
 {
     guarded([this, &action] {
-        if (action.startsWith(QStringLiteral("export_")) || action == QStringLiteral("print")
-            || action == QStringLiteral("api_keys")) {
+        if (ViewerExporter::handles(action)) {
+            m_exporter->run(action);
+        } else if (action == QStringLiteral("api_keys")) {
             comingSoon();
         } else if (action == QStringLiteral("auto_balloon")) {
             if (!hasDrawingFile()) {
@@ -815,6 +843,75 @@ void DrawingViewerScreen::dispatch(const QString &action)
             openThemeStudio();
         }
     });
+}
+
+QCoro::Task<std::optional<QByteArray>> DrawingViewerScreen::captureDrawing()
+{
+    QPointer<DrawingViewerScreen> self(this);
+    const ViewerState state = viewer().state();
+    DrawingCapture::Inputs inputs;
+    inputs.quarterTurns = quarterTurns();
+    inputs.showBalloons = state.showBalloonLayer;
+    inputs.showLeaderLines = state.showLeaderLines;
+    inputs.balloons = BalloonGeometry::visibleBalloons(balloonList(), state.currentPage);
+    if (auto *canvas = qobject_cast<DrawingCanvas *>(m_page)) {
+        if (!canvas->errorText().isEmpty()) {
+            qCDebug(lcRender) << "capture: the page is not available:" << canvas->errorText();
+            co_return std::nullopt;
+        }
+        QImage page = canvas->pageImage();
+        // The picture is 2400 pixels across the canvas; a PDF page shown coarser than that is
+        // rendered again, sharp enough for paper.
+        const auto wanted = [](const QImage &image) {
+            const QRectF fit = CanvasGeometry::fitRect(QSizeF(image.size()));
+            return fit.width() * DrawingCapture::pixelRatio / std::max(1, image.width());
+        };
+        if (m_drawing.type == DrawingType::pdf && (page.isNull() || wanted(page) > 1.05)) {
+            const QString path = m_drawing.filePath;
+            const int index = state.currentPage;
+            const QImage shown = page;
+            // Awaited by name: the compiler destroys temporaries of a co_await expression twice.
+            const QFuture<QImage> render = QtConcurrent::run([path, index, shown, wanted] {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return shown;
+                const QByteArray bytes = file.readAll();
+                try {
+                    QImage image = shown.isNull()
+                                       ? PdfPageRenderer::render(bytes, index, DrawingCanvas::renderDpi)
+                                       : shown;
+                    if (!image.isNull() && wanted(image) > 1.05) {
+                        const QImage sharp = PdfPageRenderer::render(
+                            bytes, index, DrawingCanvas::renderDpi * wanted(image));
+                        if (!sharp.isNull())
+                            image = sharp;
+                    }
+                    return image;
+                } catch (const std::exception &e) {
+                    qCDebug(lcRender) << "capture: page render failed:" << e.what();
+                    return shown;
+                }
+            });
+            page = co_await render;
+            if (!self)
+                co_return std::nullopt;
+        }
+        if (page.isNull()) {
+            qCDebug(lcRender) << "capture: no page image";
+            co_return std::nullopt;
+        }
+        inputs.page = page;
+    } else {
+        inputs.demoPage = true;
+    }
+    const QFuture<QByteArray> encode = QtConcurrent::run(
+        [inputs] { return DrawingCapture::encodePng(DrawingCapture::render(inputs)); });
+    const QByteArray png = co_await encode;
+    if (png.isEmpty()) {
+        qCDebug(lcRender) << "capture: encoding failed";
+        co_return std::nullopt;
+    }
+    co_return png;
 }
 
 void DrawingViewerScreen::comingSoon()

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+#include <QCoroTask>
+
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -41,6 +43,7 @@ class ToolHint;
 class TransformationController;
 class ViewerBottomPanel;
 class ViewerCanvasArea;
+class ViewerExporter;
 class ViewerNotifier;
 enum class RecognitionChoice;
 
@@ -81,6 +84,11 @@ public:
     void dispatch(const QString &action);
     // Runs the key checks in order; returns whether the key was used.
     bool handleKeyEvent(QKeyEvent *event);
+
+    // The ballooned drawing as the reports show it: PNG bytes of the whole canvas with its
+    // layers at pixel ratio 2, turned like the view; none when the page is not available.
+    QCoro::Task<std::optional<QByteArray>> captureDrawing();
+    ViewerExporter *exporter() const { return m_exporter; }
 
     // Fits the whole (turned) canvas into the window after the current frame, leaving room for
     // the bottom panel unless told otherwise.
@@ -160,6 +168,7 @@ private:
     Drawing m_drawing;
     QString m_projectId;
     RelinkPicker m_relinkPicker;
+    ViewerExporter *m_exporter = nullptr;
 
     // View state of this screen.
     TransformationController *m_transform = nullptr;

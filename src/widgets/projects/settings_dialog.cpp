@@ -1,13 +1,16 @@
 #include "widgets/projects/settings_dialog.h"
 
 #include "common/app_info.h"
+#include "services/export/report_settings.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -123,6 +126,35 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
         });
         layout->addWidget(tile);
     }
+    // Who the reports name: the issuing organisation and the inspector the PDF studio starts
+    // with. Saved as typed; a blank field brings the default back.
+    layout->addSpacing(8);
+    auto *reportsTitle = new QLabel(QStringLiteral("Reports"));
+    reportsTitle->setFont(AppFonts::inter(13, QFont::Bold));
+    layout->addWidget(reportsTitle);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(2, 0, 2, 0);
+    form->setHorizontalSpacing(14);
+    form->setVerticalSpacing(8);
+    const auto field = [this, form](const QString &label, const QString &value,
+                           const QString &placeholder, const char *name,
+                           void (*save)(const QString &)) {
+        auto *edit = new QLineEdit(value);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setPlaceholderText(placeholder);
+        edit->setMinimumHeight(34);
+        connect(edit, &QLineEdit::editingFinished, this, [edit, save] { save(edit->text()); });
+        connect(this, &QDialog::finished, edit, [edit, save] { save(edit->text()); });
+        auto *caption = new QLabel(label);
+        caption->setFont(AppFonts::inter(12.5));
+        form->addRow(caption, edit);
+    };
+    field(QStringLiteral("Organization name"), ReportSettings::organization(),
+        ReportSettings::defaultOrganization(), "organizationField", &ReportSettings::setOrganization);
+    field(QStringLiteral("Inspector name"), ReportSettings::inspector(),
+        ReportSettings::defaultInspector(), "inspectorField", &ReportSettings::setInspector);
+    layout->addLayout(form);
+
     layout->addSpacing(6);
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
