@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
     a4.includeDrawing = false;
     a4.format = ReportPageFormat::of(ExportPageSize::a4);
     write(u"report-a4.pdf"_s, PdfReportWriter::generate(balloons, context, a4));
-    QList<Balloon> failed = sample(140);
+    QList<Balloon> failed = sample(240);
     for (Balloon &b : failed) {
         if (b.inspectionData && b.number % 2 == 0) {
             b.inspectionData->status = InspectionStatus::fail;

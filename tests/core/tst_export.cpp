@@ -647,11 +647,14 @@ private Q_SLOTS:
         QVERIFY(pdf->metadata().contains(u"Drawing SHA-256 0123456789abcdef"_s));
     }
 
-    // Texts wider than their fixed column wrap inside it: they never run into the next cell.
+    // A fixed column grows to fit a word while the page has room ("PENDING" in the compact
+    // table); a word wider than any room breaks inside its cell and never runs into the next.
     void pdfCellsWrap()
     {
         InspectionData r = full(InspectionStatus::pending);
-        r.upperLimit = QStringLiteral("12345678901234567890");
+        const QString huge = QString(u'7').repeated(160);
+        r.upperLimit = huge;
+        r.tolerancePlus = u"+0.100"_s;
         const QList<Balloon> list{balloon(1, r)};
         PdfReportWriter::Options options;
         options.includeDrawing = false;
@@ -660,26 +663,27 @@ private Q_SLOTS:
         const auto pdf = readPdf(PdfReportWriter::generate(list, context(), options));
         QVERIFY(pdf);
         QCOMPARE(pdf->numPages(), 1);
-        // Compact A4: 20 pt margin, then No 14, Zone 16, Description, Nominal 26, Tol+ 18,
-        // Tol- 18, Upper 22, … Status 28 at the right edge.
-        const double right = pdf->page(0)->pageSizeF().width() - 20.0;
-        const QRectF status(right - 28.0, 0, 28.0, 2000);
-        const double footerTop = pdf->page(0)->pageSizeF().height() - 40.0;
-        QString statusText;
-        QString upperText;
+        QList<QRectF> boxes;
+        QStringList words;
+        QString digits;
         for (const auto &box : pdf->page(0)->textList()) {
-            const QRectF b = box->boundingBox();
-            // Below the header box, above the footer.
-            if (b.center().x() > status.left() && b.top() > 60 && b.bottom() < footerTop) {
-                QVERIFY2(b.right() <= status.right() + 0.5 && b.left() >= status.left() - 0.5,
-                    qPrintable(box->text()));
-                statusText += box->text();
+            boxes << box->boundingBox();
+            words << box->text();
+            if (box->text().startsWith(u"777"_s)) {
+                QVERIFY(box->text().size() < huge.size());
+                digits += box->text();
             }
-            if (box->text().startsWith(u"1234"_s))
-                upperText += box->text();
         }
-        QCOMPARE(statusText.remove(u"Status"_s), u"PENDING"_s);
-        QVERIFY(upperText.size() < 20); // broke into several lines
+        QCOMPARE(digits, huge);
+        QVERIFY(words.contains(u"PENDING"_s));
+        QVERIFY(words.contains(u"+0.100"_s));
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+                const QRectF overlap = boxes.at(i).intersected(boxes.at(j));
+                QVERIFY2(overlap.width() < 0.5 || overlap.height() < 0.5,
+                    qPrintable(words.at(i) + u" / "_s + words.at(j)));
+            }
+        }
     }
 
     void pdfWithoutParts()

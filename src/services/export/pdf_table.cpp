@@ -14,22 +14,108 @@ PdfTable::PdfTable(QList<Column> columns, Style style, double width, QPaintDevic
     , m_device(device)
     , m_width(width)
 {
+    for (const Column &c : std::as_const(m_columns))
+        m_headers << c.header;
+}
+
+void PdfTable::addRow(const QStringList &cells)
+{
+    m_cells.append(cells);
+    m_laidOut = false;
+}
+
+QList<double> PdfTable::columnWidths()
+{
+    layout();
+    return m_widths;
+}
+
+double PdfTable::headerHeight()
+{
+    layout();
+    return m_header.height;
+}
+
+void PdfTable::layout()
+{
+    if (m_laidOut)
+        return;
+    m_laidOut = true;
     double fixed = 0.0;
     double shares = 0.0;
     for (const Column &c : std::as_const(m_columns)) {
         fixed += c.width;
         shares += c.share;
     }
-    const double flexible = std::max(0.0, width - fixed);
+    const double flexible = std::max(0.0, m_width - fixed);
+    m_widths.clear();
     for (const Column &c : std::as_const(m_columns))
         m_widths.append(c.width > 0.0 ? c.width : (shares > 0.0 ? flexible * c.share / shares : 0.0));
+    fitWords();
 
     m_lineHeight = QFontMetricsF(m_style.cellFont, m_device).height();
     m_headerLineHeight = QFontMetricsF(m_style.headerFont, m_device).height();
-    QStringList headers;
+    m_header = layoutRow(m_headers, m_style.headerFont, m_headerLineHeight);
+    m_rows.clear();
+    m_rows.reserve(m_cells.size());
+    for (const QStringList &cells : std::as_const(m_cells))
+        m_rows.append(layoutRow(cells, m_style.cellFont, m_lineHeight));
+}
+
+void PdfTable::fitWords()
+{
+    // The shared columns keep at least this part of their width for the fixed ones' words.
+    constexpr double keptShare = 0.6;
+    const QFontMetricsF headerMetrics(m_style.headerFont, m_device);
+    const QFontMetricsF cellMetrics(m_style.cellFont, m_device);
+    const auto widestWord = [](const QString &text, const QFontMetricsF &metrics) {
+        double widest = 0.0;
+        for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word.toString()));
+        return widest;
+    };
+    QList<double> growth(m_widths.size(), 0.0);
+    double wanted = 0.0;
+    double room = 0.0;
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).width <= 0.0) {
+            room += m_widths.at(c) * (1.0 - keptShare);
+            continue;
+        }
+        double need = widestWord(m_headers.at(c), headerMetrics);
+        for (const QStringList &row : std::as_const(m_cells)) {
+            if (c < row.size())
+                need = std::max(need, widestWord(row.at(c), cellMetrics));
+        }
+        growth[c] = std::max(0.0, need + 2 * m_style.padX + 0.5 - m_widths.at(c));
+        wanted += growth.at(c);
+    }
+    if (wanted <= 0.0 || room <= 0.0)
+        return;
+    // The smallest needs first: many short words ("PENDING", "+0.100") fit whole before one
+    // very long one takes the room.
+    QList<qsizetype> order;
+    for (qsizetype c = 0; c < growth.size(); ++c) {
+        if (growth.at(c) > 0.0)
+            order << c;
+    }
+    std::stable_sort(order.begin(), order.end(),
+        [&growth](qsizetype a, qsizetype b) { return growth.at(a) < growth.at(b); });
+    double given = 0.0;
+    for (const qsizetype c : std::as_const(order)) {
+        const double step = std::min(growth.at(c), room - given);
+        if (step <= 0.0)
+            break;
+        m_widths[c] += step;
+        given += step;
+    }
+    double shares = 0.0;
     for (const Column &c : std::as_const(m_columns))
-        headers << c.header;
-    m_header = layoutRow(headers, m_style.headerFont, m_headerLineHeight);
+        shares += c.share;
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).width <= 0.0 && shares > 0.0)
+            m_widths[c] -= given * m_columns.at(c).share / shares;
+    }
 }
 
 QStringList PdfTable::wrap(const QString &text, const QFont &font, double width, QPaintDevice *device)
@@ -80,13 +166,9 @@ PdfTable::Row PdfTable::layoutRow(const QStringList &cells, const QFont &font, d
     return row;
 }
 
-void PdfTable::addRow(const QStringList &cells)
+QList<std::pair<qsizetype, qsizetype>> PdfTable::paginate(double pageHeight)
 {
-    m_rows.append(layoutRow(cells, m_style.cellFont, m_lineHeight));
-}
-
-QList<std::pair<qsizetype, qsizetype>> PdfTable::paginate(double pageHeight) const
-{
+    layout();
     QList<std::pair<qsizetype, qsizetype>> pages;
     qsizetype begin = 0;
     const double room = pageHeight - m_header.height;
@@ -140,6 +222,7 @@ void PdfTable::paintRow(QPainter &painter, const Row &row, double top, const QFo
 
 double PdfTable::paint(QPainter &painter, const QPointF &topLeft, qsizetype begin, qsizetype end) const
 {
+    Q_ASSERT(m_laidOut);
     painter.save();
     painter.translate(topLeft);
     double y = 0.0;

@@ -18,7 +18,9 @@ namespace markora {
 // A flowing table for the PDF reports: fixed and shared column widths, text that wraps inside
 // its cell (at word boundaries, or anywhere when a word is wider than the cell) so that it is
 // never cut and never runs into the next cell, rows that grow to fit, alternating fills and a
-// header row repeated on every page.
+// header row repeated on every page. A fixed column too narrow for its longest word ("+0.100",
+// "PENDING") grows to fit it as far as the shared columns can give up room, so words break
+// only where the page has no room left.
 class PdfTable final
 {
 public:
@@ -50,15 +52,16 @@ public:
     PdfTable(QList<Column> columns, Style style, double width, QPaintDevice *device);
 
     void addRow(const QStringList &cells);
-    qsizetype rowCount() const { return m_rows.size(); }
-    QList<double> columnWidths() const { return m_widths; }
-    double headerHeight() const { return m_header.height; }
+    qsizetype rowCount() const { return m_cells.size(); }
+    // Widths and row heights are settled on first use, once every row is known.
+    QList<double> columnWidths();
+    double headerHeight();
 
     // The rows each page holds when every page has the given height for the table, header
     // row included. A table without rows still has one page (its header row).
-    QList<std::pair<qsizetype, qsizetype>> paginate(double pageHeight) const;
-    // Paints the header row and rows [begin, end) from the top-left corner; returns the
-    // bottom edge.
+    QList<std::pair<qsizetype, qsizetype>> paginate(double pageHeight);
+    // Paints the header row and rows [begin, end) from the top-left corner (after paginate);
+    // returns the bottom edge.
     double paint(QPainter &painter, const QPointF &topLeft, qsizetype begin, qsizetype end) const;
 
     // The lines a text breaks into within a width, on a device.
@@ -71,6 +74,8 @@ private:
         double height = 0.0;
     };
 
+    void layout();
+    void fitWords();
     Row layoutRow(const QStringList &cells, const QFont &font, double lineHeight) const;
     void paintRow(QPainter &painter, const Row &row, double top, const QFont &font,
         const QColor &text, const QColor &fill, bool centred) const;
@@ -82,6 +87,9 @@ private:
     double m_width;
     double m_lineHeight = 0.0;
     double m_headerLineHeight = 0.0;
+    QStringList m_headers;
+    QList<QStringList> m_cells;
+    bool m_laidOut = false;
     Row m_header;
     QList<Row> m_rows;
 };

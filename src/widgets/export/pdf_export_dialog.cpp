@@ -58,7 +58,7 @@ public:
         setAutoExclusive(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(kind == Kind::radio ? 50 : kind == Kind::tile ? 64 : 42);
+        setFixedHeight(kind == Kind::radio ? 44 : kind == Kind::tile ? 58 : 38);
     }
 
 protected:
@@ -99,19 +99,19 @@ protected:
             }
             p.setPen(ink);
             p.setFont(AppFonts::inter(13, QFont::DemiBold));
-            p.drawText(QRectF(dot.right() + 12, r.top() + 6, r.width() - 50, 20),
+            p.drawText(QRectF(dot.right() + 12, r.top() + 4, r.width() - 50, 19),
                 Qt::AlignLeft | Qt::AlignVCenter, text());
             p.setPen(muted);
             p.setFont(AppFonts::inter(11));
-            p.drawText(QRectF(dot.right() + 12, r.top() + 25, r.width() - 50, 18),
+            p.drawText(QRectF(dot.right() + 12, r.top() + 22, r.width() - 50, 17),
                 Qt::AlignLeft | Qt::AlignVCenter, m_detail);
             break;
         }
         case Kind::tile: {
-            MaterialIcon::paint(p, m_icon, QRectF(r.center().x() - 12, r.top() + 9, 24, 24), ink);
+            MaterialIcon::paint(p, m_icon, QRectF(r.center().x() - 11, r.top() + 8, 22, 22), ink);
             p.setPen(ink);
             p.setFont(AppFonts::inter(11, QFont::DemiBold));
-            p.drawText(QRectF(r.left() + 2, r.top() + 36, r.width() - 4, 20),
+            p.drawText(QRectF(r.left() + 2, r.top() + 32, r.width() - 4, 20),
                 Qt::AlignHCenter | Qt::AlignVCenter, text());
             break;
         }
@@ -251,14 +251,14 @@ QWidget *PdfExportDialog::buildChoices()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(20, 6, 16, 16);
-    layout->setSpacing(8);
+    layout->setContentsMargins(20, 4, 16, 12);
+    layout->setSpacing(6);
 
     layout->addWidget(sectionTitle(QStringLiteral("PAGE SIZE")));
     auto *sizes = new QWidget;
     auto *sizeColumn = new QVBoxLayout(sizes);
     sizeColumn->setContentsMargins(0, 0, 0, 0);
-    sizeColumn->setSpacing(6);
+    sizeColumn->setSpacing(5);
     for (const ExportPageSize size : ExportFormats::pageSizes()) {
         auto *choice = new StudioChoice(StudioChoice::Kind::radio, ExportFormats::label(size),
             ExportFormats::description(size), QString());
@@ -269,7 +269,7 @@ QWidget *PdfExportDialog::buildChoices()
     }
     layout->addWidget(sizes);
 
-    layout->addSpacing(8);
+    layout->addSpacing(4);
     layout->addWidget(sectionTitle(QStringLiteral("ORIENTATION")));
     auto *orientations = new QWidget;
     auto *orientationRow = new QHBoxLayout(orientations);
@@ -286,12 +286,12 @@ QWidget *PdfExportDialog::buildChoices()
     }
     layout->addWidget(orientations);
 
-    layout->addSpacing(8);
+    layout->addSpacing(4);
     layout->addWidget(sectionTitle(QStringLiteral("CONTENT INCLUDED")));
     auto *layouts = new QWidget;
     auto *layoutColumn = new QVBoxLayout(layouts);
     layoutColumn->setContentsMargins(0, 0, 0, 0);
-    layoutColumn->setSpacing(6);
+    layoutColumn->setSpacing(5);
     for (const ExportLayoutMode mode : ExportFormats::layouts()) {
         auto *choice = new StudioChoice(StudioChoice::Kind::iconRow, ExportFormats::label(mode),
             QString(), ExportFormats::icon(mode));
@@ -302,7 +302,7 @@ QWidget *PdfExportDialog::buildChoices()
     }
     layout->addWidget(layouts);
 
-    layout->addSpacing(8);
+    layout->addSpacing(4);
     layout->addWidget(sectionTitle(QStringLiteral("INSPECTOR NAME")));
     m_inspector = new QLineEdit(ReportSettings::inspector());
     m_inspector->setObjectName(QStringLiteral("inspectorField"));
@@ -329,6 +329,8 @@ QWidget *PdfExportDialog::buildPreview()
     m_previewScroll->setObjectName(QStringLiteral("previewScroll"));
     m_previewScroll->setWidgetResizable(true);
     m_previewScroll->setFrameShape(QFrame::NoFrame);
+    m_previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const QColor desk = theme.isDark ? QColor(0xFF3A4150) : QColor(0xFFE2E8F0);
     m_previewScroll->setStyleSheet(
         QStringLiteral("QScrollArea#previewScroll { background: %1; border-radius: 10px; }"
@@ -554,7 +556,8 @@ void PdfExportDialog::invalidate()
 
 int PdfExportDialog::previewPageWidth() const
 {
-    const int width = std::max(200, m_previewScroll->viewport()->width() - 48);
+    // The page, the column's margins and the label's border within the viewport.
+    const int width = std::max(200, m_previewScroll->viewport()->width() - 44);
     return int(width * devicePixelRatioF());
 }
 
