@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 using namespace markora;
 using namespace Qt::StringLiterals;
 
@@ -165,21 +167,35 @@ private Q_SLOTS:
         dialog.resize(1200, 780);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        // Event-loop heartbeat: the longest gap between two turns is the longest block.
+        // A heartbeat every 2 ms. Between two beats the interface thread either waited or
+        // worked; its own CPU time between beats is how long one piece of its work held it,
+        // whatever else the machine was running. The wall-clock gap is printed too.
+        const auto threadCpuNs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
         QElapsedTimer clock;
         qint64 last = 0;
+        qint64 lastCpu = 0;
         qint64 longest = 0;
+        qint64 longestCpu = 0;
         QTimer beat;
-        beat.setInterval(0);
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(2);
         connect(&beat, &QTimer::timeout, this, [&] {
             const qint64 now = clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
             longest = std::max(longest, now - last);
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
             last = now;
+            lastCpu = cpu;
         });
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isGenerating(), 60000);
         QElapsedTimer total;
         total.start();
         clock.start();
+        lastCpu = threadCpuNs();
         beat.start();
         dialog.setPageSize(ExportPageSize::a4);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isGenerating(), 60000);
@@ -190,8 +206,10 @@ private Q_SLOTS:
         dialog.setLayoutMode(ExportLayoutMode::tableOnly);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isGenerating(), 60000);
         beat.stop();
-        qInfo("previewStall: %d preview pages; longest interface-thread block %.1f ms over %lld ms",
-            dialog.previewPageCount(), double(longest) / 1e6, total.elapsed());
+        qInfo("previewStall: %d preview pages; longest interface-thread work between two beats "
+              "%.1f ms of CPU (%.1f ms wall) over %lld ms",
+            dialog.previewPageCount(), double(longestCpu) / 1e6, double(longest) / 1e6,
+            total.elapsed());
     }
 };
 
