@@ -88,13 +88,17 @@ QCoro::Task<ReportContext> ExportService::reportContext(Drawing drawing, Project
 
 namespace {
 
-// Starts a writer in a worker. An error thrown there comes back through the future and is
-// rethrown where it is awaited.
-template<typename Work>
-QFuture<QByteArray> inWorker(Work work)
+// Gathers the report's context, then runs the writer in a worker. An error thrown there comes
+// back through the future and is rethrown where the task is awaited.
+template<typename Write>
+QCoro::Task<QByteArray> written(const ExportService &service, Drawing drawing, Project project, Write write)
 {
+    QCoro::Task<ReportContext> contextTask = service.reportContext(drawing, project);
+    const ReportContext context = co_await contextTask;
     ReportFonts::ensureRegistered();
-    return QtConcurrent::run(std::move(work));
+    const QFuture<QByteArray> work = QtConcurrent::run([write, context] { return write(context); });
+    const QByteArray bytes = co_await work;
+    co_return bytes;
 }
 
 } // namespace
@@ -102,23 +106,17 @@ QFuture<QByteArray> inWorker(Work work)
 QCoro::Task<QByteArray> ExportService::generateExcelReport(
     QList<Balloon> balloons, Drawing drawing, Project project) const
 {
-    QCoro::Task<ReportContext> contextTask = reportContext(drawing, project);
-    const ReportContext context = co_await contextTask;
-    const QFuture<QByteArray> work = inWorker(
-        [balloons, context] { return XlsxReportWriter::generateExcelReport(balloons, context); });
-    const QByteArray bytes = co_await work;
-    co_return bytes;
+    return written(*this, drawing, project, [balloons](const ReportContext &context) {
+        return XlsxReportWriter::generateExcelReport(balloons, context);
+    });
 }
 
 QCoro::Task<QByteArray> ExportService::generateAs9102ExcelReport(
     QList<Balloon> balloons, Drawing drawing, Project project) const
 {
-    QCoro::Task<ReportContext> contextTask = reportContext(drawing, project);
-    const ReportContext context = co_await contextTask;
-    const QFuture<QByteArray> work = inWorker(
-        [balloons, context] { return XlsxReportWriter::generateAs9102Report(balloons, context); });
-    const QByteArray bytes = co_await work;
-    co_return bytes;
+    return written(*this, drawing, project, [balloons](const ReportContext &context) {
+        return XlsxReportWriter::generateAs9102Report(balloons, context);
+    });
 }
 
 QString ExportService::generateCsv(const QList<Balloon> &balloons) const
@@ -130,30 +128,24 @@ QCoro::Task<QByteArray> ExportService::generatePdfReport(QList<Balloon> balloons
     QByteArray picture, bool includeDrawing, bool includeTable, QString inspector, bool landscape,
     ReportPageFormat format, Project project) const
 {
-    QCoro::Task<ReportContext> contextTask = reportContext(drawing, project);
-    ReportContext context = co_await contextTask;
-    context.inspector = inspector;
     PdfReportWriter::Options options;
     options.picture = picture;
     options.includeDrawing = includeDrawing;
     options.includeTable = includeTable;
     options.landscape = landscape;
     options.format = format;
-    const QFuture<QByteArray> work = inWorker(
-        [balloons, context, options] { return PdfReportWriter::generate(balloons, context, options); });
-    const QByteArray bytes = co_await work;
-    co_return bytes;
+    return written(*this, drawing, project, [balloons, options, inspector](ReportContext context) {
+        context.inspector = inspector;
+        return PdfReportWriter::generate(balloons, context, options);
+    });
 }
 
 QCoro::Task<QByteArray> ExportService::generateNcrReport(
     QList<Balloon> balloons, Drawing drawing, Project project) const
 {
-    QCoro::Task<ReportContext> contextTask = reportContext(drawing, project);
-    const ReportContext context = co_await contextTask;
-    const QFuture<QByteArray> work =
-        inWorker([balloons, context] { return NcrReportWriter::generate(balloons, context); });
-    const QByteArray bytes = co_await work;
-    co_return bytes;
+    return written(*this, drawing, project, [balloons](const ReportContext &context) {
+        return NcrReportWriter::generate(balloons, context);
+    });
 }
 
 QString ExportService::documentsFolder() const
