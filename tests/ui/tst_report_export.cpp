@@ -68,6 +68,7 @@ private Q_SLOTS:
 
     void workbookAndCsvEntriesSaveIntoDocuments_data();
     void workbookAndCsvEntriesSaveIntoDocuments();
+    void failuresAreShownAndWriteNothing();
     void ncrWithoutFailuresWritesNothing();
     void ncrSavesAndOpens();
     void captureIsIndependentOfZoomAndTurnedWithTheView();
@@ -182,6 +183,33 @@ void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments()
     QCOMPARE(toastTitle(), toast);
     QCOMPARE(AppToast::current()->subtitle(), files.first());
     QVERIFY(QFileInfo(m_docs->filePath(files.first())).size() > 0);
+}
+
+void TestReportExport::failuresAreShownAndWriteNothing()
+{
+    open();
+    addBalloons(2, 1);
+    // The documents folder cannot be made: a file stands where it should be.
+    QFile blocker(m_docs->filePath(u"blocker"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExportService::instance().setDocumentsFolder(blocker.fileName() + u"/Documents"_s);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    m_screen->dispatch(u"export_csv"_s);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(toastTitle(), u"Operation Failed"_s);
+    QVERIFY(AppToast::current()->subtitle().contains(u"Documents"_s));
+
+    PdfExportDialog *studio = openStudio();
+    QVERIFY(studio);
+    QTest::mouseClick(studio->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(toastTitle(), u"Failed to Save PDF"_s);
+    QTRY_VERIFY(!studio->isBusy());
+    QVERIFY(studio->isVisible());
+    QCOMPARE(studio->findChild<QLabel *>(u"saveLabel"_s)->text(), u"Save PDF Report"_s);
+    QCOMPARE(reports(), QStringList{u"blocker"_s});
+    QVERIFY(m_opened.isEmpty());
+    studio->close();
 }
 
 void TestReportExport::ncrWithoutFailuresWritesNothing()

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/worker_result.h"
 #include "services/export/csv_report_writer.h"
 #include "services/export/drawing_fingerprint.h"
 #include "services/export/ncr_report_writer.h"
@@ -96,7 +97,8 @@ QCoro::Task<QByteArray> written(const ExportService &service, Drawing drawing, P
     QCoro::Task<ReportContext> contextTask = service.reportContext(drawing, project);
     const ReportContext context = co_await contextTask;
     ReportFonts::ensureRegistered();
-    const QFuture<QByteArray> work = QtConcurrent::run([write, context] { return write(context); });
+    QCoro::Task<QByteArray> work =
+        awaitWorker(QtConcurrent::run([write, context] { return write(context); }));
     const QByteArray bytes = co_await work;
     co_return bytes;
 }
@@ -181,8 +183,8 @@ QString ExportService::writeFile(const QString &folder, const QString &fileName,
 QCoro::Task<QString> ExportService::savePdf(QByteArray bytes, QString fileName) const
 {
     const QString folder = documentsFolder();
-    const QFuture<QString> work =
-        QtConcurrent::run([folder, fileName, bytes] { return writeFile(folder, fileName, bytes); });
+    QCoro::Task<QString> work = awaitWorker(
+        QtConcurrent::run([folder, fileName, bytes] { return writeFile(folder, fileName, bytes); }));
     const QString path = co_await work;
     co_return path;
 }

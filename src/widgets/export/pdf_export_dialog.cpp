@@ -160,6 +160,19 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The system print dialog, then the pages; a printer that fails is reported, never thrown.
+QCoro::Task<> printReport(QPointer<QWidget> parent, QByteArray pdf)
+{
+    try {
+        QCoro::Task<bool> printing =
+            PdfPrinter::printPdf(parent, pdf, QStringLiteral("Quality Inspection Report"));
+        co_await printing;
+    } catch (const std::exception &e) {
+        QWidget *host = parent ? parent->parentWidget() : nullptr;
+        AppToast::error(host, QStringLiteral("Operation Failed"), errorText(e));
+    }
+}
+
 } // namespace
 
 PdfExportDialog::PdfExportDialog(Inputs inputs, QWidget *parent)
@@ -172,8 +185,7 @@ PdfExportDialog::PdfExportDialog(Inputs inputs, QWidget *parent)
     setWindowTitle(QStringLiteral("PDF Export & Print Studio"));
     resize(dialogWidth, dialogHeight);
     m_printHandler = [](QWidget *parent, const QByteArray &pdf) {
-        QCoro::connect(PdfPrinter::printPdf(parent, pdf, QStringLiteral("Quality Inspection Report")),
-            parent, [](bool) {});
+        QCoro::connect(printReport(parent, pdf), parent, [] {});
     };
 
     auto *layout = new QVBoxLayout(this);

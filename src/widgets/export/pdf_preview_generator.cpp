@@ -17,12 +17,11 @@ PdfPreviewGenerator::PdfPreviewGenerator(QObject *parent)
 
 PdfPreviewGenerator::~PdfPreviewGenerator()
 {
-    // Workers still running finish on their own copies; their results go nowhere.
+    // A worker still running works on its own copies and stops at its next page; nobody
+    // waits for it, so closing the studio never holds the interface.
     m_latest->store(~quint64(0));
-    for (QFutureWatcher<Result> *watcher : std::as_const(m_running)) {
+    for (QFutureWatcher<Result> *watcher : std::as_const(m_running))
         watcher->disconnect(this);
-        watcher->waitForFinished();
-    }
 }
 
 QList<QImage> PdfPreviewGenerator::renderPages(

@@ -1,6 +1,7 @@
 #include "widgets/export/pdf_printer.h"
 
 #include "common/error.h"
+#include "common/worker_result.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -67,8 +68,8 @@ QCoro::Task<> PdfPrinter::print(QPrinter *printer, QByteArray pdf)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int i = 0; i < pageCount; ++i) {
         // Awaited by name: the compiler destroys temporaries of a co_await expression twice.
-        const QFuture<QImage> render =
-            QtConcurrent::run([pdf, i, dpi] { return renderPage(pdf, i, dpi); });
+        QCoro::Task<QImage> render =
+            awaitWorker(QtConcurrent::run([pdf, i, dpi] { return renderPage(pdf, i, dpi); }));
         const QImage image = co_await render;
         if (i > 0 && !printer->newPage()) {
             painter.end();
