@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/export/drawing_capture.h"
+#include "widgets/canvas/pdf_page_renderer.h"
 #include "widgets/export/pdf_export_dialog.h"
 
 #include <QApplication>
@@ -120,6 +121,17 @@ int main(int argc, char *argv[])
     capture.balloons = balloons.mid(0, 24);
     const QByteArray picture = DrawingCapture::encodePng(DrawingCapture::render(capture));
     write(u"capture.png"_s, picture);
+
+    // A real drawing, turned once: the picture is portrait and the balloons stay on their
+    // features.
+    QFile drawing(QStringLiteral(MARKORA_SHARED_DIR) + u"/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf"_s);
+    if (drawing.open(QIODevice::ReadOnly)) {
+        DrawingCapture::Inputs turned;
+        turned.page = PdfPageRenderer::render(drawing.readAll(), 0, 150);
+        turned.balloons = balloons.mid(0, 30);
+        turned.quarterTurns = 1;
+        write(u"capture-turned.png"_s, DrawingCapture::encodePng(DrawingCapture::render(turned)));
+    }
 
     PdfReportWriter::Options a3;
     a3.picture = picture;
