@@ -7,6 +7,8 @@
 #include "widgets/app_toast.h"
 #include "widgets/export/pdf_export_dialog.h"
 
+#include <QScopeGuard>
+
 namespace markora {
 
 ViewerExporter::ViewerExporter(QWidget *host, Drawing drawing, Hooks hooks)
@@ -139,6 +141,16 @@ QCoro::Task<> ViewerExporter::exportNcr()
 QCoro::Task<> ViewerExporter::openStudio()
 {
     QPointer<ViewerExporter> self(this);
+    if (m_studio || m_capturing) {
+        if (m_studio)
+            m_studio->raise();
+        co_return;
+    }
+    m_capturing = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_capturing = false;
+    });
     // One picture per opening: every preview and output of this studio reuses it.
     std::optional<QByteArray> picture;
     if (m_hooks.capture) {

@@ -69,6 +69,8 @@ private:
     Drawing m_drawing;
     Hooks m_hooks;
     QPointer<PdfExportDialog> m_studio;
+    // A capture for the studio is under way: a second request waits for its studio.
+    bool m_capturing = false;
 };
 
 } // namespace markora
