@@ -25,6 +25,8 @@
 #include "widgets/theme_picker_dialog.h"
 #include "widgets/title_bar.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,6 +121,8 @@ ProjectsScreen::ProjectsScreen(AppContext context, std::optional<VersionCheckRes
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(
         QStringLiteral("Search projects by name, P/N, customer, rev, or status…"));
+    m_search->setAccessibleName(QStringLiteral("Search projects"));
+    m_search->setAccessibleDescription(m_search->placeholderText());
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(38);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -197,6 +201,7 @@ void ProjectsScreen::buildTitleBar()
 
     m_palette = new IconButton(QStringLiteral("palette"), QString());
     m_palette->setObjectName(QStringLiteral("themeStudioButton"));
+    m_palette->setAccessibleName(QStringLiteral("Theme Studio"));
     connect(m_palette, &QToolButton::clicked, this, [this] {
         if (m_context.themePreset)
             ThemePickerDialog::show(*m_context.themePreset, this);
@@ -472,15 +477,25 @@ void ProjectsScreen::confirmDelete(const Project &project)
 
 void ProjectsScreen::openCreateDialog()
 {
+    QString createdId;
     CreateProjectDialog dialog(
-        [this](const Project &project) {
+        [this, &createdId](const Project &project) {
             if (!m_context.providers)
                 return;
-            guarded(QStringLiteral("Operation Failed"),
-                    [&] { m_context.providers->projectsProvider().addProject(project); });
+            guarded(QStringLiteral("Operation Failed"), [&] {
+                m_context.providers->projectsProvider().addProject(project);
+                createdId = project.id;
+            });
         },
         this);
     dialog.exec();
+    // The keyboard carries on from the new card, so Enter opens the project just made.
+    const auto created = std::find_if(m_visible.cbegin(), m_visible.cend(),
+                                      [&](const Project &p) { return p.id == createdId; });
+    if (!createdId.isEmpty() && created != m_visible.cend()) {
+        m_grid->setFocus(Qt::OtherFocusReason);
+        m_grid->setFocusedIndex(int(created - m_visible.cbegin()));
+    }
 }
 
 void ProjectsScreen::openSettings()
