@@ -158,7 +158,7 @@ void CardGridView::paintFocusRing(QPainter &p, qreal radius) const
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     const AppTheme &theme = ActiveTheme::instance().theme();
-    const QColor accent = theme.primary;
+    const QColor accent = theme.focusRing();
     const QColor halo = theme.background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
     p.setPen(QPen(halo, 1.5));
     p.drawRoundedRect(card.adjusted(1, 1, -1, -1), radius, radius);
