@@ -6,6 +6,12 @@
 #include "screens/project_detail_screen.h"
 #include "screens/projects_screen.h"
 #include "widgets/button_key_activator.h"
+#include "widgets/message_dialog.h"
+#include "widgets/projects/create_project_dialog.h"
+#include "widgets/projects/settings_dialog.h"
+#include "widgets/revisions/revision_history_dialog.h"
+#include "widgets/theme_picker_dialog.h"
+#include "widgets/viewer/keyboard_shortcuts_dialog.h"
 #include "widgets/projects/project_grid_view.h"
 
 #include <QAbstractButton>
@@ -96,6 +102,8 @@ private Q_SLOTS:
     void gridIsAnAccessibleList();
     void enterPressesTheFocusedButton();
     void everyControlHasAName();
+    void everyDialogControlHasAName_data();
+    void everyDialogControlHasAName();
     void keyboardOnlyFromStartToProject();
 
 private:
@@ -248,6 +256,40 @@ void TestKeyboardAccess::everyControlHasAName()
     QTest::keyClick(projectsScreen()->findChild<ProjectGridView *>(), Qt::Key_Return);
     QTRY_VERIFY(qobject_cast<ProjectDetailScreen *>(m_app->navigator()->top()));
     QVERIFY2(unnamedControls(m_app.get()).isEmpty(), qPrintable(unnamedControls(m_app.get()).join(u", "_s)));
+}
+
+void TestKeyboardAccess::everyDialogControlHasAName_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *name : {"create", "settings", "theme", "revisions", "message", "shortcuts"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestKeyboardAccess::everyDialogControlHasAName()
+{
+    QFETCH(QString, dialog);
+    std::unique_ptr<QWidget> shown;
+    if (dialog == u"create") {
+        shown = std::make_unique<CreateProjectDialog>([](const Project &) {});
+    } else if (dialog == u"settings") {
+        shown = std::make_unique<SettingsDialog>(u"Aerospace Dark"_s);
+    } else if (dialog == u"theme") {
+        shown = std::make_unique<ThemePickerDialog>(*m_app->themePreset());
+    } else if (dialog == u"revisions") {
+        Drawing drawing;
+        drawing.name = u"Bracket"_s;
+        drawing.revisions = {RevisionEntry{}};
+        shown = std::make_unique<RevisionHistoryDialog>(drawing, [](const Drawing &) {});
+    } else if (dialog == u"message") {
+        shown = std::make_unique<MessageDialog>(MessageDialog::Content{
+            .title = u"Delete?"_s, .text = u"Gone for good."_s, .cancelText = u"Cancel"_s,
+            .confirmText = u"Delete"_s});
+    } else {
+        shown = std::make_unique<KeyboardShortcutsDialog>(m_app->providers()->shortcutsProvider());
+    }
+    shown->show();
+    const QStringList unnamed = unnamedControls(shown.get());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
 }
 
 void TestKeyboardAccess::keyboardOnlyFromStartToProject()
