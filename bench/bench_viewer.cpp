@@ -248,6 +248,9 @@ void BenchViewer::dragStep()
 {
     auto *screen = openWithBalloons(u"drag"_s);
     BalloonsNotifier &balloons = m_app->providers()->balloonsProvider(u"drag"_s);
+    // Every run starts the balloon at the middle, so a rerun never pushes it against the edge.
+    balloons.moveBalloonNormalized(balloons.state().at(10).id, 0.45, 0.45);
+    balloons.flushPendingSave();
     const Balloon target = balloons.state().at(10);
     m_app->providers()->viewerProvider().selectBalloon(target);
     m_app->repaint();
