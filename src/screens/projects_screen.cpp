@@ -14,6 +14,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "widgets/failure_guard.h"
 #include "widgets/grid_background.h"
 #include "widgets/material_icon.h"
 #include "widgets/message_dialog.h"
@@ -413,24 +414,11 @@ void ProjectsScreen::runManualUpdateCheck()
     });
 }
 
-template<typename Work>
-void ProjectsScreen::guarded(const QString &failureTitle, Work work)
-{
-    // A failed store call must never take the application down: report it and carry on.
-    try {
-        work();
-    } catch (const Error &e) {
-        AppToast::error(this, failureTitle, e.message());
-    } catch (const std::exception &e) {
-        AppToast::error(this, failureTitle, QString::fromUtf8(e.what()));
-    }
-}
-
 void ProjectsScreen::createDemoProject()
 {
     if (!m_context.providers)
         return;
-    guarded(QStringLiteral("Operation Failed"), [this] {
+    guarded(this, QStringLiteral("Operation Failed"), [this] {
         const QDateTime now = Clock::now();
         Project demo;
         demo.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -451,7 +439,7 @@ void ProjectsScreen::changeStatus(const Project &project, ProjectStatus status)
 {
     if (!m_context.providers)
         return;
-    guarded(QStringLiteral("Operation Failed"), [&] {
+    guarded(this, QStringLiteral("Operation Failed"), [&] {
         m_context.providers->projectsProvider().updateProject(project.copyWith({.status = status}));
         AppToast::golden(this, QStringLiteral("Status Updated"),
                          QStringLiteral("Project marked as ") + ProjectStatusStyle::of(status).label);
@@ -471,7 +459,7 @@ void ProjectsScreen::confirmDelete(const Project &project)
                .confirmColor = QColor::fromRgba(0xFFEF4444)});
     if (!yes || !m_context.providers)
         return;
-    guarded(QStringLiteral("Operation Failed"),
+    guarded(this, QStringLiteral("Operation Failed"),
             [&] { m_context.providers->projectsProvider().deleteProject(project.id); });
 }
 
@@ -482,7 +470,7 @@ void ProjectsScreen::openCreateDialog()
         [this, &createdId](const Project &project) {
             if (!m_context.providers)
                 return;
-            guarded(QStringLiteral("Operation Failed"), [&] {
+            guarded(this, QStringLiteral("Operation Failed"), [&] {
                 m_context.providers->projectsProvider().addProject(project);
                 createdId = project.id;
             });
@@ -527,7 +515,7 @@ void ProjectsScreen::runBackup()
         return;
     AppToast::info(this, QStringLiteral("Creating Backup..."),
                    QStringLiteral("Packaging projects and database"));
-    guarded(QStringLiteral("Backup Failed"), [this] {
+    guarded(this, QStringLiteral("Backup Failed"), [this] {
         const std::optional<QString> saved = m_context.backup->createBackup(*m_context.backupDialogs);
         if (saved)
             AppToast::golden(this, QStringLiteral("Backup Saved Successfully"), fileNameOf(*saved));
@@ -552,7 +540,7 @@ void ProjectsScreen::runRestore()
         return;
     AppToast::info(this, QStringLiteral("Restoring Backup..."),
                    QStringLiteral("Reading archive and restoring database"));
-    guarded(QStringLiteral("Restore Failed"), [this] {
+    guarded(this, QStringLiteral("Restore Failed"), [this] {
         if (!m_context.backup->restoreBackup(*m_context.backupDialogs))
             return;
         MessageDialog::inform(this, {.title = QStringLiteral("Restore Complete"),
