@@ -20,8 +20,11 @@
 #include "widgets/export/pdf_printer.h"
 #include "widgets/export/viewer_exporter.h"
 #include "widgets/projects/settings_dialog.h"
+#include "widgets/viewer/viewer_actions.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -68,6 +71,7 @@ private Q_SLOTS:
 
     void workbookAndCsvEntriesSaveIntoDocuments_data();
     void workbookAndCsvEntriesSaveIntoDocuments();
+    void keysAndMenuRunTheExports();
     void failuresAreShownAndWriteNothing();
     void ncrWithoutFailuresWritesNothing();
     void ncrSavesAndOpens();
@@ -175,7 +179,7 @@ void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments()
     open();
     addBalloons(3, 1);
     QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
-    m_screen->dispatch(action);
+    m_screen->actions().trigger(action);
     QTRY_COMPARE(done.size(), 1);
     const QStringList files = reports();
     QCOMPARE(files.size(), 1);
@@ -183,6 +187,36 @@ void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments()
     QCOMPARE(toastTitle(), toast);
     QCOMPARE(AppToast::current()->subtitle(), files.first());
     QVERIFY(QFileInfo(m_docs->filePath(files.first())).size() > 0);
+}
+
+void TestReportExport::keysAndMenuRunTheExports()
+{
+    open();
+    addBalloons(2, 0);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    // Ctrl+E writes the AS9102 form; Ctrl+Shift+P opens the studio as "Print" does.
+    QTest::keyClick(m_screen, Qt::Key_E, Qt::ControlModifier);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(done.at(0).at(0).toString(), u"export_as9102"_s);
+    QVERIFY(reports().value(0).startsWith(u"AS9102_Form3_"_s));
+    QTest::keyClick(m_screen, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(done.size(), 2);
+    QCOMPARE(done.at(1).at(0).toString(), u"print"_s);
+    QPointer<PdfExportDialog> studio = m_screen->exporter()->studio();
+    QVERIFY(studio);
+    studio->close();
+    QTRY_VERIFY(!studio);
+
+    // The menu's entry runs the same command.
+    QAction *csv = nullptr;
+    for (QAction *action : m_screen->overflowMenu()->actions()) {
+        if (action->text() == u"Export CSV"_s)
+            csv = action;
+    }
+    QVERIFY(csv);
+    csv->trigger();
+    QTRY_COMPARE(done.size(), 3);
+    QCOMPARE(toastTitle(), u"CSV Exported Successfully"_s);
 }
 
 void TestReportExport::failuresAreShownAndWriteNothing()
@@ -195,7 +229,7 @@ void TestReportExport::failuresAreShownAndWriteNothing()
     blocker.close();
     ExportService::instance().setDocumentsFolder(blocker.fileName() + u"/Documents"_s);
     QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
-    m_screen->dispatch(u"export_csv"_s);
+    m_screen->actions().trigger(u"export_csv"_s);
     QTRY_COMPARE(done.size(), 1);
     QCOMPARE(toastTitle(), u"Operation Failed"_s);
     QVERIFY(AppToast::current()->subtitle().contains(u"Documents"_s));
@@ -217,7 +251,7 @@ void TestReportExport::ncrWithoutFailuresWritesNothing()
     open();
     addBalloons(2, 0);
     QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
-    m_screen->dispatch(u"export_ncr"_s);
+    m_screen->actions().trigger(u"export_ncr"_s);
     QTRY_COMPARE(done.size(), 1);
     QCOMPARE(toastTitle(), u"No Non-Conformances Found"_s);
     QCOMPARE(AppToast::current()->subtitle(), u"All characteristics passed or pending"_s);
@@ -230,7 +264,7 @@ void TestReportExport::ncrSavesAndOpens()
     open();
     addBalloons(4, 2);
     QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
-    m_screen->dispatch(u"export_ncr"_s);
+    m_screen->actions().trigger(u"export_ncr"_s);
     QTRY_COMPARE(done.size(), 1);
     QCOMPARE(toastTitle(), u"NCR Report Saved"_s);
     QCOMPARE(AppToast::current()->subtitle(), u"NCR generated for 2 feature(s)"_s);
@@ -265,7 +299,7 @@ void TestReportExport::captureIsIndependentOfZoomAndTurnedWithTheView()
 PdfExportDialog *TestReportExport::openStudio()
 {
     QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
-    m_screen->dispatch(u"export_pdf"_s);
+    m_screen->actions().trigger(u"export_pdf"_s);
     [&] { QTRY_COMPARE(done.size(), 1); }();
     PdfExportDialog *studio = m_screen->exporter()->studio();
     if (studio)
