@@ -2,7 +2,20 @@
 //   report-a3.pdf (A3 landscape, drawing page + normal table), report-a4.pdf (A4 landscape,
 //   compact table), ncr.pdf (non-conformance report over several pages), report.xlsx,
 //   as9102.xlsx, report.csv, and studio-dark.png / studio-light.png.
+//   viewer-studio.png: the studio opened from a real drawing in the viewer (zoomed in, one
+//   balloon selected: neither shows in the picture); viewer-csv-toast.png: the viewer after
+//   "Export CSV".
 // Run as: markora_report_shots <folder>
+#include "database/database_service.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "providers/balloons_notifier.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
+#include "providers/selected_project_notifier.h"
+#include "providers/viewer_session.h"
+#include "screens/drawing_viewer_screen.h"
+#include "controllers/canvas_interaction_controller.h"
 #include "services/export/csv_report_writer.h"
 #include "services/export/ncr_report_writer.h"
 #include "services/export/pdf_report_writer.h"
@@ -14,11 +27,15 @@
 #include "widgets/export/drawing_capture.h"
 #include "widgets/canvas/pdf_page_renderer.h"
 #include "widgets/export/pdf_export_dialog.h"
+#include "widgets/export/viewer_exporter.h"
+#include "widgets/viewer/viewer_actions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -84,6 +101,75 @@ QList<Balloon> sample(int count)
         list << b;
     }
     return list;
+}
+
+QCoro::Task<VersionCheckResult> noCheck()
+{
+    co_return VersionCheckResult{};
+}
+
+// The studio and a toast as the viewer shows them, over a real drawing.
+void shootViewer()
+{
+    QTemporaryDir scratch;
+    ExportService::instance().setDocumentsFolder(scratch.filePath(u"Documents"_s));
+    ExportService::instance().setFileOpener([](const QString &) {});
+    DatabaseService database(scratch.filePath(u"shots.db"_s));
+    MarkoraApp::Options options;
+    options.checkVersion = noCheck;
+    options.showSplash = false;
+    options.database = &database;
+    MarkoraApp root(options, nullptr);
+    root.resize(1440, 900);
+    root.show();
+    const Project project{.id = u"shots-project"_s, .name = u"Bracket Rev/2 (final)"_s,
+        .partNumber = u"BR-2040-01"_s, .revision = u"C"_s, .customer = u"Acme Aerostructures"_s,
+        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    root.providers()->projectsProvider().addProject(project);
+    root.providers()->selectedProjectProvider().setState(project);
+    const Drawing drawing{.id = u"shots-drawing"_s, .projectId = project.id,
+        .name = u"nist_ftc_10_asme1_rb"_s,
+        .filePath = QStringLiteral(MARKORA_SHARED_DIR) + u"/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf"_s,
+        .type = DrawingType::pdf, .pageCount = 1,
+        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    if (!QFile::exists(drawing.filePath))
+        return;
+    database.insertDrawing(drawing);
+    auto *screen = new DrawingViewerScreen(root.context(), drawing, project.id);
+    root.navigator()->push(screen, Transition::none);
+    (void)QTest::qWaitFor([screen] { return !screen->isRendering(); }, 30000);
+    BalloonsNotifier &balloons = root.providers()->balloonsProvider(drawing.id);
+    for (const Balloon &b : sample(12)) {
+        const Balloon placed = balloons.addBalloon({.color = b.color, .x = b.normalizedX, .y = b.normalizedY});
+        if (b.inspectionData) {
+            InspectionData record = *b.inspectionData;
+            record.id = placed.id + u"_insp"_s;
+            record.balloonId = placed.id;
+            balloons.updateInspection(record);
+        }
+    }
+    screen->session().selectBalloon(balloons.state().first());
+    screen->canvasController().zoomIn();
+    screen->canvasController().zoomIn();
+    QTest::qWait(800);
+
+    QSignalSpy done(screen->exporter(), &ViewerExporter::finished);
+    screen->actions().trigger(u"export_pdf"_s);
+    (void)QTest::qWaitFor([&] { return done.size() == 1; }, 30000);
+    if (PdfExportDialog *studio = screen->exporter()->studio()) {
+        (void)QTest::qWaitFor([studio] { return !studio->isGenerating(); }, 30000);
+        QApplication::processEvents();
+        studio->grab().save(g_out + u"/viewer-studio.png"_s);
+        studio->close();
+    }
+    QTest::qWait(3000);
+    screen->actions().trigger(u"export_csv"_s);
+    (void)QTest::qWaitFor([&] { return done.size() == 2; }, 30000);
+    QTest::qWait(400);
+    root.grab().save(g_out + u"/viewer-csv-toast.png"_s);
+    ExportService::instance().setDocumentsFolder({});
+    ExportService::instance().setFileOpener({});
 }
 
 void applyPreset(AppThemePreset preset)
@@ -168,5 +254,7 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         dialog.grab().save(g_out + u"/studio-"_s + name + u".png"_s);
     }
+    applyPreset(AppThemePreset::aerospaceDark);
+    shootViewer();
     return 0;
 }
