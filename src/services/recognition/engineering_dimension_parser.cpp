@@ -59,9 +59,11 @@ int decimalsIn(QStringView text)
 // Values too large or too finely written for a double to hold the decimal stay as they are.
 double toPlaces(double value, int places)
 {
-    if (places > 12 || !std::isfinite(value))
+    static constexpr std::array<double, 13> kPowersOfTen {
+        1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (places < 0 || places >= int(kPowersOfTen.size()) || !std::isfinite(value))
         return value;
-    const double scale = std::pow(10.0, places);
+    const double scale = kPowersOfTen[std::size_t(places)];
     const double scaled = value * scale;
     if (std::abs(scaled) > 4.0e15)
         return value;
