@@ -403,6 +403,8 @@ void TestDimensionParser::parse_data()
     row(u"RAD 5"_s, informational(u"RAD 5"_s));
     row(u"abc"_s, informational(u"abc"_s));
     row(u"4X abc"_s, informational(u"abc"_s, 4));
+    // A count of nothing keeps a description (it was once empty).
+    row(u"4X"_s, informational(u"4X"_s, 4));
     // Numbers that do not convert let later forms try, down to the informational record.
     row(u"1.2.3"_s, informational(u"1.2.3"_s));
     row(u"1.2.3 ± 0.1"_s, informational(u"1.2.3 ± 0.1"_s));

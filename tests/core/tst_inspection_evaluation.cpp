@@ -43,6 +43,24 @@ Balloon balloon(const QString &id, std::optional<InspectionStatus> status,
     return b;
 }
 
+// A quick fix named as in the data tables: "tol 0.10 0.05", "basic", "ref", "iso",
+// "symbol " followed by the prefix, or "auto".
+InspectionEditFields applyOperation(const QString &operation, const InspectionEditFields &before)
+{
+    const QStringList words = operation.split(u' ');
+    if (words[0] == u"tol")
+        return applyTolerance(before, words[1].toDouble(), words[2].toDouble());
+    if (words[0] == u"basic")
+        return applyBasic(before);
+    if (words[0] == u"ref")
+        return applyRef(before);
+    if (words[0] == u"iso")
+        return applyIsoFit(before).value();
+    if (words[0] == u"symbol")
+        return insertSymbol(before, operation.mid(7));
+    return autoRecalculateFromNominal(before);
+}
+
 } // namespace
 
 class TestInspectionEvaluation final : public QObject
@@ -504,20 +522,7 @@ void TestInspectionEvaluation::quickFixes()
     QFETCH(InspectionEditFields, before);
     QFETCH(InspectionEditFields, after);
 
-    const QStringList words = operation.split(u' ');
-    InspectionEditFields got;
-    if (words[0] == u"tol")
-        got = applyTolerance(before, words[1].toDouble(), words[2].toDouble());
-    else if (words[0] == u"basic")
-        got = applyBasic(before);
-    else if (words[0] == u"ref")
-        got = applyRef(before);
-    else if (words[0] == u"iso")
-        got = applyIsoFit(before).value();
-    else if (words[0] == u"symbol")
-        got = insertSymbol(before, operation.mid(7));
-    else
-        got = autoRecalculateFromNominal(before);
+    const InspectionEditFields got = applyOperation(operation, before);
 
     QCOMPARE(got.nominal, after.nominal);
     QCOMPARE(got.tolerancePlus, after.tolerancePlus);
@@ -558,25 +563,12 @@ void TestInspectionEvaluation::quickFixesReadBack()
     QFETCH(QString, operation);
     QFETCH(QString, nominal);
     const InspectionEditFields before {.nominal = nominal};
-    const QStringList words = operation.split(u' ');
-    InspectionEditFields fixed;
-    if (words[0] == u"tol")
-        fixed = applyTolerance(before, words[1].toDouble(), words[2].toDouble());
-    else if (words[0] == u"basic")
-        fixed = applyBasic(before);
-    else if (words[0] == u"ref")
-        fixed = applyRef(before);
-    else if (words[0] == u"iso")
-        fixed = applyIsoFit(before).value();
-    else if (words[0] == u"symbol")
-        fixed = insertSymbol(before, operation.mid(7));
-    else
-        fixed = autoRecalculateFromNominal(before);
+    const InspectionEditFields fixed = applyOperation(operation, before);
 
     const InspectionEditFields again = autoRecalculateFromNominal(fixed);
     // A tolerance chip leaves the nominal as the user typed it ("2X Ø 6,5"), which Auto then
     // writes in its own form ("Ø 6.5"): the size must stay.
-    if (words[0] == u"tol")
+    if (operation.startsWith(u"tol "_s))
         QCOMPARE(nominalDigits(again.nominal), nominalDigits(fixed.nominal));
     else
         QCOMPARE(again.nominal, fixed.nominal);

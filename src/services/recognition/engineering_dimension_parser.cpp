@@ -489,6 +489,9 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
         const QRegularExpressionMatch m = p.count.match(s);
         if (m.hasMatch()) {
             quantity = quantityFrom(m.captured(1));
+            // A count of nothing ("4X" alone) is described by the whole text.
+            if (m.captured(2).trimmed().isEmpty())
+                return informational(s, quantity);
             s = m.captured(2).trimmed();
         }
     }
