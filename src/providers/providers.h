@@ -30,7 +30,9 @@ class ViewerNotifier;
 class Providers final
 {
 public:
-    explicit Providers(DatabaseService &db);
+    // documentsFolder holds the drawing copies (removed with their project); empty leaves
+    // them alone.
+    explicit Providers(DatabaseService &db, const QString &documentsFolder = {});
     ~Providers();
     Q_DISABLE_COPY_MOVE(Providers)
 
@@ -46,6 +48,7 @@ public:
 
 private:
     DatabaseService &m_db;
+    QString m_documentsFolder;
     std::unique_ptr<ProjectsNotifier> m_projects;
     std::map<QString, std::unique_ptr<DrawingsNotifier>> m_drawings;
     std::unique_ptr<SelectedProjectNotifier> m_selectedProject;

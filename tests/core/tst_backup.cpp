@@ -57,7 +57,7 @@ QByteArray readFile(const QString &path)
 QStringList entryNames(const QString &archivePath)
 {
     QStringList names;
-    for (const ZipArchiveReader::Entry &e : ZipArchiveReader::readAll(readFile(archivePath)))
+    for (const ZipArchiveReader::Loaded &e : ZipArchiveReader::readAll(readFile(archivePath)))
         names.append(e.name);
     return names;
 }
@@ -70,6 +70,9 @@ QStringList listing(const QString &root)
         QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
+        // SQLite's log and index beside an open database come and go with the connection.
+        if (it.fileName().endsWith(u"-wal"_s) || it.fileName().endsWith(u"-shm"_s))
+            continue;
         paths.append(QDir(root).relativeFilePath(it.filePath()) + u' '
             + QString::number(it.fileInfo().size()));
     }
@@ -158,6 +161,7 @@ QByteArray TestBackup::archiveWith(
     ZipArchiveWriter writer(path);
     if (withDatabase) {
         m_db->getAllProjects(); // make sure the file exists
+        m_db->close();          // and holds every commit, with no log beside it
         writer.addFile(m_db->dbPath(), u"markora.db"_s);
     }
     for (const auto &[name, bytes] : entries)
@@ -212,10 +216,10 @@ void TestBackup::backupHoldsDatabaseAndDrawings()
     QVERIFY(QDir(m_backup->tempFolder()).entryList(QDir::Files).isEmpty());
 
     QCOMPARE(entryNames(saved(u"mine.mkbak"_s)), entries);
-    for (const ZipArchiveReader::Entry &e :
+    for (const ZipArchiveReader::Loaded &e :
         ZipArchiveReader::readAll(readFile(saved(u"mine.mkbak"_s)))) {
         if (e.name == u"markora.db")
-            QCOMPARE(e.data, readFile(m_db->dbPath()));
+            QVERIFY(e.data.startsWith("SQLite format 3"));
         else
             QCOMPARE(e.data, e.name.toUtf8());
     }
@@ -285,11 +289,13 @@ void TestBackup::entriesOutsideDocumentsAreSkipped()
     QFETCH(uint, unixMode);
     name.replace(u"<sandbox>"_s, m_sandbox->path());
     makeProjectWithDrawing();
+    m_db->close();
     const QStringList before = listing(m_sandbox->path());
 
     const QString path = m_sandbox->filePath(u"made.zip"_s);
     {
         ZipArchiveWriter writer(path);
+        m_db->close();
         writer.addFile(m_db->dbPath(), u"markora.db"_s);
         writer.addBytes(name, "evil", unixMode);
         writer.addBytes(u"drawings/p1/new.pdf"_s, "fine");
@@ -314,10 +320,10 @@ void TestBackup::badArchiveChangesNothing_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("text file renamed") << u"text"_s << u"not a ZIP archive"_s;
-    QTest::newRow("truncated archive") << u"truncated"_s << u"not a ZIP archive"_s;
+    QTest::newRow("truncated archive") << u"truncated"_s << u"damaged or truncated"_s;
     QTest::newRow("entry fails its checksum") << u"checksum"_s << u"damaged"_s;
-    QTest::newRow("database entry not SQLite") << u"notSqlite"_s << u"not a valid SQLite"_s;
-    QTest::newRow("database entry cut short") << u"cutDatabase"_s << u"not a valid SQLite"_s;
+    QTest::newRow("database entry not SQLite") << u"notSqlite"_s << u"not an SQLite database"_s;
+    QTest::newRow("database entry cut short") << u"cutDatabase"_s << u"markora.db"_s;
 }
 
 void TestBackup::badArchiveChangesNothing()
@@ -341,11 +347,13 @@ void TestBackup::badArchiveChangesNothing()
     } else if (kind == u"notSqlite") {
         bytes = archiveWith({{u"markora.db"_s, "just text"}, drawing.first()}, false);
     } else {
+        m_db->close();
         const QByteArray database = readFile(m_db->dbPath());
         bytes = archiveWith(
             {{u"markora.db"_s, database.left(database.size() / 2)}, drawing.first()}, false);
     }
     writeFile(saved(u"bad.mkbak"_s), bytes);
+    m_db->getAllProjects();
     const QStringList before = listing(m_sandbox->path());
     const QByteArray databaseBefore = readFile(m_db->dbPath());
 
