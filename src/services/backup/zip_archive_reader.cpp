@@ -54,11 +54,12 @@ ZipArchiveReader::ZipArchiveReader(const QString &path)
     if (!m_archive->zip) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const QString detail = code == ZIP_ER_NOZIP
-                                   ? u"its table of contents is missing"_s
-                                   : QString::fromUtf8(zip_error_strerror(&error));
+        const QString detail = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        throw Error(damaged(detail));
+        if (code == ZIP_ER_EXISTS)
+            throw Error(u"The backup archive is damaged: it holds an entry more than once. "
+                        "Nothing was restored."_s);
+        throw Error(damaged(code == ZIP_ER_NOZIP ? u"its table of contents is missing"_s : detail));
     }
 
     const zip_int64_t count = zip_get_num_entries(m_archive->zip, 0);
