@@ -5,11 +5,14 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace markora {
 
 class AppThemePresetNotifier;
 class BackupDialogs;
+class BackupFlow;
+class BackupService;
 class DatabaseService;
 class Navigator;
 class Providers;
@@ -31,6 +34,10 @@ public:
         bool showSplash = true;
         // The store the application works on; the shared one when not given.
         DatabaseService *database = nullptr;
+        // Where the drawing copies live; the user's documents folder when empty.
+        QString documentsFolder;
+        // The file questions of backup and restore; the system dialogs when not given.
+        BackupDialogs *backupDialogs = nullptr;
     };
 
     explicit MarkoraApp(QWidget *parent = nullptr);
@@ -42,6 +49,7 @@ public:
     Navigator *navigator() const { return m_navigator; }
     AppThemePresetNotifier *themePreset() const { return m_themePreset; }
     Providers *providers() const { return m_providers.get(); }
+    BackupFlow *backupFlow() const { return m_backupFlow; }
     const AppContext &context() const { return m_context; }
     double textScale() const { return m_textScale; }
 
@@ -50,13 +58,22 @@ protected:
 
 private:
     void applyTheme(bool animate);
+    // A restore replaced the store: every screen and state holder of the run goes, and the
+    // application starts over on the projects screen with fresh ones.
+    void dropState();
+    void rebuildState();
 
     AppContext m_context;
     Navigator *m_navigator = nullptr;
     AppThemePresetNotifier *m_themePreset = nullptr;
     double m_textScale = 1.0;
+    DatabaseService *m_db = nullptr;
+    QString m_documentsFolder;
     std::unique_ptr<Providers> m_providers;
-    std::unique_ptr<BackupDialogs> m_backupDialogs;
+    std::unique_ptr<BackupDialogs> m_ownBackupDialogs;
+    std::unique_ptr<BackupService> m_backup;
+    BackupFlow *m_backupFlow = nullptr;
+    std::optional<VersionCheckResult> m_lastVersionResult;
 };
 
 } // namespace markora

@@ -66,6 +66,12 @@ AnnotationsNotifier &Providers::annotationsProvider(const QString &drawingId)
     return *holder;
 }
 
+void Providers::discardUnsaved()
+{
+    for (auto &[id, holder] : m_balloons)
+        holder->discard();
+}
+
 ShortcutsNotifier &Providers::shortcutsProvider()
 {
     if (!m_shortcuts)

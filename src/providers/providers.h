@@ -46,6 +46,11 @@ public:
     ShortcutsNotifier &shortcutsProvider();
     static constexpr AnnotationStyle annotationStyleProvider() { return AnnotationStyle::fixed(); }
 
+    // Before the store under the registry is replaced: every holder drops what it has not
+    // written yet and its undo history, so destroying the registry afterwards writes
+    // nothing of the old state.
+    void discardUnsaved();
+
 private:
     DatabaseService &m_db;
     QString m_documentsFolder;
