@@ -144,10 +144,12 @@ QCoro::Task<> BackupFlow::runBackup()
     ProgressToast toast(m_context, u"Creating Backup..."_s, u"Packaging projects and database"_s,
                         percent);
 
-    const auto written = co_await QtConcurrent::run(
-        [&backup, progress = reporterInto(percent)] {
-            return captured([&] { return backup.writeArchive(progress); });
-        });
+    // Futures are made before they are awaited: GCC 12 destroys temporaries of a co_await
+    // expression twice.
+    const BackupService::Progress progress = reporterInto(percent);
+    QFuture<Outcome<QString>> writing = QtConcurrent::run(
+        [&backup, progress] { return captured([&] { return backup.writeArchive(progress); }); });
+    const Outcome<QString> written = co_await writing;
     if (!self)
         co_return;
     bool succeeded = false;
@@ -162,12 +164,14 @@ QCoro::Task<> BackupFlow::runBackup()
             QFile::remove(written.value);
             toast.dismiss();
         } else {
-            const auto saved = co_await QtConcurrent::run([&backup, from = written.value, chosen] {
+            const QString from = written.value;
+            QFuture<Outcome<bool>> saving = QtConcurrent::run([&backup, from, chosen] {
                 return captured([&] {
                     backup.saveArchive(from, chosen);
                     return true;
                 });
             });
+            const Outcome<bool> saved = co_await saving;
             if (!self)
                 co_return;
             if (!saved.error.isEmpty()) {
@@ -193,9 +197,15 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
     ProgressToast toast(m_context, u"Restoring Backup..."_s,
                         u"Reading archive and restoring database"_s, percent);
 
-    auto staged = co_await QtConcurrent::run([&backup, path, progress = reporterInto(percent)] {
-        return captured([&] { return std::shared_ptr(backup.stageRestore(path, progress)); });
-    });
+    const BackupService::Progress progress = reporterInto(percent);
+    QFuture<Outcome<std::shared_ptr<BackupService::Staged>>> staging
+        = QtConcurrent::run([&backup, path, progress] {
+              return captured([&] {
+                  return std::shared_ptr<BackupService::Staged>(
+                      backup.stageRestore(path, progress));
+              });
+          });
+    auto staged = co_await staging;
     if (!self)
         co_return;
     if (!staged.error.isEmpty()) {
