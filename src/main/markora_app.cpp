@@ -110,6 +110,19 @@ void MarkoraApp::rebuildState()
     m_navigator->push(new ProjectsScreen(m_context, m_lastVersionResult), Transition::none);
 }
 
+void MarkoraApp::activate(const QStringList &arguments)
+{
+    QWidget *top = window();
+    if (top->isMinimized())
+        top->showNormal();
+    top->show();
+    top->raise();
+    top->activateWindow();
+    AppToast::info(this, QStringLiteral("Markora is already running"),
+                   QStringLiteral("The open window was brought forward."));
+    Q_EMIT activated(arguments);
+}
+
 void MarkoraApp::applyTheme(bool animate)
 {
     const AppTheme theme = AppTheme::buildTheme(m_themePreset->state());

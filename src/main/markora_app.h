@@ -53,6 +53,13 @@ public:
     const AppContext &context() const { return m_context; }
     double textScale() const { return m_textScale; }
 
+    // A later start of Markora was made: this window comes forward and says why no second
+    // one opened. The arguments of that start are passed on with activated().
+    void activate(const QStringList &arguments);
+
+Q_SIGNALS:
+    void activated(const QStringList &arguments);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
