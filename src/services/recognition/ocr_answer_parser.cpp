@@ -336,9 +336,6 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
     const double top = cropRect.top();
     const double width = cropRect.width();
     const double height = cropRect.height();
-    const EngineeringDimensionParser &parser = EngineeringDimensionParser::instance();
-    const GdtDetector &detector = GdtDetector::instance();
-
     QList<DetectedFeature> features;
     for (const Group &g : groups) {
         const QString s = normalizeOcrToken(g.texts.join(u' '));
@@ -350,49 +347,63 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
         const double y1 = std::clamp(top + b1 * height, 0.0, 1.0);
         const double x2 = std::clamp(left + a2 * width, 0.0, 1.0);
         const double y2 = std::clamp(top + b2 * height, 0.0, 1.0);
-
-        const ParsedDimension d = parser.parse(s);
-        const std::optional<GdtSymbol> symbol = d.gdtSymbol ? d.gdtSymbol : detector.detect(s);
-        const std::optional<QString> datum = d.datum ? d.datum : detector.detectDatum(s);
-        const bool frame = detector.isGdtFrame(s);
-
-        QString nominal;
-        if (d.nominal) {
-            nominal = *d.nominal;
-        } else if (frame) {
-            const QRegularExpressionMatch m = patterns().frameTolerance.match(s);
-            nominal = m.hasMatch() ? m.captured(0) : extractNumber(s);
-        } else {
-            nominal = extractNumber(s);
-        }
-        if (nominal.isEmpty() && !frame && !symbol) {
-            qCDebug(lcRecognition) << "OCR: no nominal/GDT in" << s.left(120);
+        std::optional<DetectedFeature> f = featureFromCallout(s, QRectF(QPointF(x1, y1), QPointF(x2, y2)));
+        if (!f)
             continue;
-        }
-
-        DetectedFeature f;
-        f.balloonNumber = int(features.size()) + 1;
-        f.normalizedX = (x1 + x2) / 2;
-        f.normalizedY = (y1 + y2) / 2;
-        f.normalizedX1 = x1;
-        f.normalizedY1 = y1;
-        f.normalizedX2 = x2;
-        f.normalizedY2 = y2;
-        f.rectWidth = std::abs(x2 - x1);
-        f.rectHeight = std::abs(y2 - y1);
-        f.featureDescription = s;
-        f.nominalValue = nominal;
-        f.tolerancePlus = d.plusTol.value_or(QString());
-        f.toleranceMinus = d.minusTol.value_or(QString());
-        f.upperLimit = threeDecimals(d.upperLimit);
-        f.lowerLimit = threeDecimals(d.lowerLimit);
-        f.measurementMethod = d.method;
-        f.criticality = d.criticality;
-        f.gdtSymbol = symbol;
-        f.datumReference = datum;
-        features.append(f);
+        f->balloonNumber = int(features.size()) + 1;
+        features.append(*f);
     }
     return features;
+}
+
+std::optional<DetectedFeature> OcrAnswerParser::featureFromCallout(const QString &s, const QRectF &pageBox)
+{
+    const EngineeringDimensionParser &parser = EngineeringDimensionParser::instance();
+    const GdtDetector &detector = GdtDetector::instance();
+    const double x1 = pageBox.left();
+    const double y1 = pageBox.top();
+    const double x2 = pageBox.right();
+    const double y2 = pageBox.bottom();
+
+    const ParsedDimension d = parser.parse(s);
+    const std::optional<GdtSymbol> symbol = d.gdtSymbol ? d.gdtSymbol : detector.detect(s);
+    const std::optional<QString> datum = d.datum ? d.datum : detector.detectDatum(s);
+    const bool frame = detector.isGdtFrame(s);
+
+    QString nominal;
+    if (d.nominal) {
+        nominal = *d.nominal;
+    } else if (frame) {
+        const QRegularExpressionMatch m = patterns().frameTolerance.match(s);
+        nominal = m.hasMatch() ? m.captured(0) : extractNumber(s);
+    } else {
+        nominal = extractNumber(s);
+    }
+    if (nominal.isEmpty() && !frame && !symbol) {
+        qCDebug(lcRecognition) << "OCR: no nominal/GDT in" << s.left(120);
+        return std::nullopt;
+    }
+
+    DetectedFeature f;
+    f.normalizedX = (x1 + x2) / 2;
+    f.normalizedY = (y1 + y2) / 2;
+    f.normalizedX1 = x1;
+    f.normalizedY1 = y1;
+    f.normalizedX2 = x2;
+    f.normalizedY2 = y2;
+    f.rectWidth = std::abs(x2 - x1);
+    f.rectHeight = std::abs(y2 - y1);
+    f.featureDescription = s;
+    f.nominalValue = nominal;
+    f.tolerancePlus = d.plusTol.value_or(QString());
+    f.toleranceMinus = d.minusTol.value_or(QString());
+    f.upperLimit = threeDecimals(d.upperLimit);
+    f.lowerLimit = threeDecimals(d.lowerLimit);
+    f.measurementMethod = d.method;
+    f.criticality = d.criticality;
+    f.gdtSymbol = symbol;
+    f.datumReference = datum;
+    return f;
 }
 
 QString OcrAnswerParser::normalizeOcrToken(const QString &text)
