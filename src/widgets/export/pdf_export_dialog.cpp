@@ -319,6 +319,7 @@ QWidget *PdfExportDialog::buildChoices()
     m_inspector = new QLineEdit(ReportSettings::inspector());
     m_inspector->setObjectName(QStringLiteral("inspectorField"));
     m_inspector->setPlaceholderText(QStringLiteral("Inspector Name"));
+    m_inspector->setAccessibleName(QStringLiteral("Inspector name"));
     m_inspector->setMinimumHeight(36);
     connect(m_inspector, &QLineEdit::textChanged, this, [this] {
         invalidate();
@@ -339,6 +340,7 @@ QWidget *PdfExportDialog::buildPreview()
     layout->setContentsMargins(8, 0, 20, 12);
     m_previewScroll = new QScrollArea;
     m_previewScroll->setObjectName(QStringLiteral("previewScroll"));
+    m_previewScroll->setAccessibleName(QStringLiteral("Preview of the report pages"));
     m_previewScroll->setWidgetResizable(true);
     m_previewScroll->setFrameShape(QFrame::NoFrame);
     m_previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -422,6 +424,7 @@ QWidget *PdfExportDialog::buildBottomBar()
 
     m_saveButton = new QPushButton;
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setAccessibleName(QStringLiteral("Save PDF Report"));
     m_saveButton->setMinimumWidth(176);
     m_saveButton->setStyleSheet(QStringLiteral(
         "QPushButton#saveButton { background: %1; color: white; border: none; border-radius: 8px;"
@@ -550,6 +553,7 @@ void PdfExportDialog::refreshBottomBar()
         auto *button = chip(QStringLiteral("warning"), finding.text(), warningColor);
         button->setObjectName(QStringLiteral("finding_%1").arg(int(finding.kind)));
         button->setToolTip(QStringLiteral("Show the first one on the drawing"));
+        button->setAccessibleName(finding.text());
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, id = finding.firstBalloonId] {
             Q_EMIT locateRequested(id);

@@ -141,6 +141,7 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
                            void (*save)(const QString &)) {
         auto *edit = new QLineEdit(value);
         edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(label);
         edit->setPlaceholderText(placeholder);
         edit->setMinimumHeight(34);
         connect(edit, &QLineEdit::editingFinished, this, [edit, save] { save(edit->text()); });
