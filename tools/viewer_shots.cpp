@@ -1,7 +1,7 @@
 // Renders the drawing viewer offscreen to PNG files for review without a display:
 //   markora_viewer_shots <out-dir>
 // For a dark and a light preset writes <preset>-default, -right-hidden, -bottom-hidden,
-// -minimap, -bulk-bar, -three-pages and -summary (.png).
+// -minimap, -bulk-bar, -summary-scan, -small-window and -three-pages (.png).
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -162,6 +162,11 @@ int main(int argc, char *argv[])
         screen->session().setContinuousScan(true);
         shoot(u"summary-scan"_s);
         QTest::keyClick(screen, Qt::Key_Escape);
+
+        // The smallest common laptop screen: the tool bar scrolls with arrows.
+        root.resize(1366, 768);
+        shoot(u"small-window"_s);
+        root.resize(1440, 900);
 
         auto *pages = new DrawingViewerScreen(root.context(), three, project.id);
         root.navigator()->replace(pages, Transition::none);
