@@ -17,10 +17,9 @@ namespace {
 constexpr int kMainRanges = 13;
 constexpr int kFineRanges = 25;
 
-// Upper bounds of the main ranges (IT grades, Δ) and of the intermediate ranges that the
-// deviations of a, b, c and r…zc need.
-constexpr std::array<double, kMainRanges> kMainBounds {
-    3, 6, 10, 18, 30, 50, 80, 120, 180, 250, 315, 400, 500};
+// Upper bounds of the intermediate ranges that the deviations of a, b, c and r…zc need. The
+// main ranges of the IT grades and of Δ end at 3, 6, 10, 18, 30, 50, 80, 120, 180, 250, 315,
+// 400 and 500.
 constexpr std::array<double, kFineRanges> kFineBounds {3, 6, 10, 14, 18, 24, 30, 40, 50, 65, 80,
     100, 120, 140, 160, 180, 200, 225, 250, 280, 315, 355, 400, 450, 500};
 // The main range each intermediate range lies in.
