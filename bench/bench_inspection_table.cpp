@@ -1,0 +1,176 @@
+// Benchmarks of the inspection table over a drawing with 1,000 balloons, each with a full
+// inspection record, in a real SQLite file, drawn offscreen. Run with
+// QT_QPA_PLATFORM=offscreen and -median 15 for medians.
+//   openTable: building the table over the list and painting its first frame
+//   searchKeystroke: one search change to the next painted frame
+//   commitSample: one sample committed through the balloon list (store write, reload) to the
+//   repainted row
+//   scrollFrame: one scroll step and its repaint
+#include "database/database_service.h"
+#include "providers/balloons_notifier.h"
+#include "providers/database_workspace_store.h"
+#include "providers/table_notifier.h"
+#include "widgets/inspection/inspection_table.h"
+#include "widgets/inspection/inspection_table_model.h"
+#include "widgets/inspection/inspection_table_view.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int balloonCount = 1000;
+const QString drawingId = u"bench"_s;
+
+QList<Balloon> drawingWithBalloons()
+{
+    const InspectionStatus statuses[] = {InspectionStatus::pass, InspectionStatus::fail,
+                                         InspectionStatus::pending, InspectionStatus::na};
+    QList<Balloon> balloons;
+    balloons.reserve(balloonCount);
+    for (int i = 0; i < balloonCount; ++i) {
+        const QString id = drawingId + u'_' + QString::number(1700000000000LL + i);
+        InspectionData d;
+        d.id = id + u"_insp"_s;
+        d.balloonId = id;
+        d.dimensionValue = u"Ø12.5 ±0.1"_s;
+        d.featureDescription = u"Ø12.5 ±0.1 thru bore "_s + QString::number(i);
+        d.nominalValue = u"Ø 12.5"_s;
+        d.tolerancePlus = u"+0.100"_s;
+        d.toleranceMinus = u"-0.100"_s;
+        d.upperLimit = u"12.600"_s;
+        d.lowerLimit = u"12.400"_s;
+        d.measurementMethod = u"CMM"_s;
+        d.instrument = u"Zeiss 3"_s;
+        d.operation = u"OP-10"_s;
+        d.uom = u"mm"_s;
+        d.frequency = u"100%"_s;
+        d.measurementType = u"Nom ± Tol"_s;
+        d.places = 3;
+        d.criticality = Criticality(i % 4);
+        d.status = statuses[i % 4];
+        d.supplier1 = u"12.51"_s;
+        d.supplier2 = u"12.49"_s;
+        d.supplier3 = u"12.55"_s;
+        d.supplier4 = i % 7 == 0 ? u"12.70"_s : u"12.45"_s;
+        d.supplier5 = u"12.50"_s;
+        d.inspector = u"A. Reyes"_s;
+        d.inspectedAt = QDateTime(QDate(2026, 3, 5), QTime(0, 0));
+        d.serialNumber = u"SN-100"_s;
+        d.signOffInspector = true;
+        d.gdtType = i % 5 == 0 ? std::optional(GdtSymbol::position) : std::nullopt;
+        balloons.append(Balloon {.id = id,
+                                 .drawingId = drawingId,
+                                 .normalizedX = (i % 40) / 40.0,
+                                 .normalizedY = (i / 40) / 25.0,
+                                 .number = i + 1,
+                                 .inspectionData = d});
+    }
+    return balloons;
+}
+
+struct Fixture
+{
+    Fixture()
+        : db(dir.filePath(u"markora.db"_s))
+        , store(db)
+        , notifier(store, drawingId)
+    {
+        db.syncBalloonsForDrawing(drawingId, drawingWithBalloons());
+        notifier.load();
+    }
+
+    std::unique_ptr<InspectionTable> open()
+    {
+        auto table = std::make_unique<InspectionTable>(notifier, tableState);
+        table->resize(1200, 300);
+        table->show();
+        // The first frame: everything the user sees, painted.
+        table->grab();
+        return table;
+    }
+
+    QTemporaryDir dir;
+    DatabaseService db;
+    DatabaseWorkspaceStore store;
+    BalloonsNotifier notifier;
+    TableNotifier tableState;
+};
+
+} // namespace
+
+class BenchInspectionTable final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void openTable();
+    void searchKeystroke();
+    void commitSample();
+    void scrollFrame();
+};
+
+void BenchInspectionTable::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void BenchInspectionTable::openTable()
+{
+    Fixture f;
+    QBENCHMARK {
+        auto table = f.open();
+    }
+}
+
+void BenchInspectionTable::searchKeystroke()
+{
+    Fixture f;
+    auto table = f.open();
+    QWidget *viewport = table->view()->viewport();
+    int i = 0;
+    QBENCHMARK {
+        // Alternates between a narrowing and a widening keystroke.
+        f.tableState.setSearch(i++ % 2 ? u"12"_s : u"1"_s);
+        viewport->repaint();
+    }
+}
+
+void BenchInspectionTable::commitSample()
+{
+    Fixture f;
+    auto table = f.open();
+    table->view()->scrollToTop();
+    QWidget *viewport = table->view()->viewport();
+    InspectionTableModel *model = table->model();
+    int i = 0;
+    QBENCHMARK {
+        model->commitText(3, InspectionTableModel::colS1, i++ % 2 ? u"12.52"_s : u"12.61"_s);
+        viewport->repaint();
+    }
+}
+
+void BenchInspectionTable::scrollFrame()
+{
+    Fixture f;
+    auto table = f.open();
+    QScrollBar *bar = table->view()->verticalScrollBar();
+    QWidget *viewport = table->view()->viewport();
+    int step = 0;
+    QBENCHMARK {
+        bar->setValue((step++ * 18) % bar->maximum());
+        viewport->repaint();
+    }
+}
+
+QTEST_MAIN(BenchInspectionTable)
+#include "bench_inspection_table.moc"
