@@ -4,6 +4,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "widgets/inspection/balloon_number_badge.h"
 #include "widgets/inspection/inspection_chip.h"
 #include "widgets/material_icon.h"
 #include "widgets/title_bar.h"
@@ -264,6 +265,9 @@ GdtReferenceSheet::GdtReferenceSheet(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
+    content->setObjectName(u"symbolGridContent"_s);
+    m_scroll->setStyleSheet(
+        u"QScrollArea, QWidget#symbolGridContent { background: transparent; }"_s);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     m_grid = new QWidget;
@@ -370,14 +374,8 @@ void GdtReferenceSheet::rebuild()
 {
     m_shown = GdtCatalogue::filter(m_category, m_search->text());
     m_columns = gridColumns();
-    while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // The line or card that was tapped may still be handling its event.
+    clearLayoutLater(m_gridLayout);
     for (int i = 0; i < m_shown.size(); ++i) {
         auto *card = new SymbolCard(m_shown.at(i), [this](GdtSymbol s) { copyGlyph(s); });
         m_gridLayout->addWidget(card, i / m_columns, i % m_columns);

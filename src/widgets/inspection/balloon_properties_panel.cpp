@@ -14,13 +14,16 @@
 #include "widgets/app_toast.h"
 #include "widgets/gdt_reference_sheet.h"
 #include "widgets/gdt_symbol_icon.h"
+#include "widgets/inspection/balloon_number_badge.h"
 #include "widgets/inspection/inspection_chip.h"
 #include "widgets/material_icon.h"
 #include "widgets/title_bar.h"
+#include "widgets/viewer/viewer_icon_button.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,6 +39,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -110,6 +114,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return {64, 30}; }
+    QSize minimumSizeHint() const override { return {56, 30}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -127,14 +132,14 @@ protected:
             p.setBrush(Qt::NoBrush);
         }
         p.drawRoundedRect(box, 7, 7);
-        const QFont font = AppFonts::inter(10.5, isChecked() ? QFont::Bold : QFont::Medium);
+        const QFont font = AppFonts::inter(9.5, isChecked() ? QFont::Bold : QFont::Medium);
         const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text());
-        const qreal left = box.center().x() - (14 + 3 + textWidth) / 2.0;
+        const qreal left = std::max(box.left() + 3, box.center().x() - (12 + 3 + textWidth) / 2.0);
         MaterialIcon::paint(p, isChecked() ? u"check_circle"_s : u"radio_button_unchecked"_s,
-                            QRectF(left, box.center().y() - 7, 14, 14), isChecked() ? m_color : grey);
+                            QRectF(left, box.center().y() - 6, 12, 12), isChecked() ? m_color : grey);
         p.setFont(font);
         p.setPen(isChecked() ? m_color : grey);
-        p.drawText(QRectF(left + 17, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter,
+        p.drawText(QRectF(left + 15, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter,
                    text());
     }
 
@@ -179,23 +184,6 @@ public:
         painter->restore();
     }
 };
-
-QPixmap numberPixmap(const Balloon &balloon, qreal dpr)
-{
-    constexpr int size = 28;
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(balloon.color));
-    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
-    p.setFont(AppFonts::inter(12, QFont::Bold));
-    p.setPen(Qt::black);
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString::number(balloon.number));
-    return pixmap;
-}
 
 // The file name of a photo path, whichever separator it was written with.
 QString photoFileName(const QString &path)
@@ -293,7 +281,7 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     auto *content = new QWidget;
     content->setObjectName(u"propertiesContent"_s);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 10, 12, 16);
+    column->setContentsMargins(10, 10, 10, 16);
     column->setSpacing(8);
 
     // Header.
@@ -323,7 +311,7 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     palette->setObjectName(u"quickFixPalette"_s);
     palette->setProperty("paletteBox", true);
     auto *paletteLayout = new QVBoxLayout(palette);
-    paletteLayout->setContentsMargins(8, 8, 8, 8);
+    paletteLayout->setContentsMargins(6, 7, 6, 7);
     paletteLayout->setSpacing(6);
     auto *paletteHeader = new QHBoxLayout;
     auto *bolt = new QLabel;
@@ -344,7 +332,7 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     const auto chip = [](const QString &text, const QColor &accent) {
         auto *c = new InspectionChip(text);
         c->setObjectName(u"chip_"_s + text);
-        c->setPixelSize(10.5);
+        c->setPixelSize(10);
         c->setAccent(accent);
         c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return c;
@@ -401,7 +389,22 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     index = 0;
     for (const SymbolChip &s : symbolChips) {
         auto *c = chip(s.text, s.gdt ? orange : teal);
-        c->setPixelSize(11.5);
+        c->setPixelSize(11);
+        if (s.text == u"⏥"_s) {
+            c->setGlyphPainter([](QPainter &p, const QRectF &box, const QColor &color) {
+                GdtSymbolPainter::paint(p, GdtSymbol::flatnessSurface, box, color);
+            });
+        } else if (s.text == u"⌴"_s) {
+            c->setGlyphPainter([](QPainter &p, const QRectF &box, const QColor &color) {
+                const auto at = [&box](qreal x, qreal y) {
+                    return QPointF(box.left() + x * box.width(), box.top() + y * box.height());
+                };
+                p.setPen(QPen(color, GdtSymbolPainter::strokeWidth(box.width()), Qt::SolidLine,
+                              Qt::RoundCap, Qt::RoundJoin));
+                p.drawPolyline(QList<QPointF> {at(0.05, 0.3), at(0.28, 0.3), at(0.28, 0.78),
+                                               at(0.72, 0.78), at(0.72, 0.3), at(0.95, 0.3)});
+            });
+        }
         if (s.gdt) {
             const GdtSymbol symbol = *s.gdt;
             connect(c, &InspectionChip::clicked, this, [this, symbol] { chooseGdtSymbol(symbol); });
@@ -601,18 +604,19 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     m_photoName->setObjectName(u"photoName"_s);
     m_photoName->setFont(AppFonts::inter(10.5, QFont::DemiBold));
     m_photoName->setStyleSheet(u"color: white; background: rgba(0, 0, 0, 150); padding: 3px 6px;"_s);
-    auto *open = new IconButton(u"open_in_new"_s, u"Open photo"_s, m_photoPreview);
+    auto *open = new ViewerIconButton(u"open_in_new"_s, u"Open photo"_s, 24, m_photoPreview);
     open->setObjectName(u"openPhotoButton"_s);
-    open->setIconColor(Qt::white);
-    open->setFixedSize(26, 26);
-    connect(open, &IconButton::clicked, this, &BalloonPropertiesPanel::openPhoto);
-    auto *remove = new IconButton(u"close"_s, u"Remove photo"_s, m_photoPreview);
+    auto *remove = new ViewerIconButton(u"close"_s, u"Remove photo"_s, 24, m_photoPreview);
     remove->setObjectName(u"removePhotoButton"_s);
-    remove->setIconColor(Qt::white);
-    remove->setFixedSize(26, 26);
-    connect(remove, &IconButton::clicked, this, &BalloonPropertiesPanel::removePhoto);
-    for (QWidget *button : {static_cast<QWidget *>(open), static_cast<QWidget *>(remove)})
-        button->setStyleSheet(u"QToolButton { background: rgba(0, 0, 0, 140); border-radius: 13px; }"_s);
+    for (ViewerIconButton *button : {open, remove}) {
+        button->setIconColor(Qt::white);
+        button->setFill(QColor(0, 0, 0, 150));
+        button->setRadius(12);
+        button->setIconSize(15);
+    }
+    connect(open, &ViewerIconButton::clicked, this, &BalloonPropertiesPanel::openPhoto);
+    connect(remove, &ViewerIconButton::clicked, this, &BalloonPropertiesPanel::removePhoto);
+    m_photoPreview->installEventFilter(this);
     column->addWidget(m_photoPreview);
     m_photoButton = new QPushButton;
     m_photoButton->setObjectName(u"photoButton"_s);
@@ -704,7 +708,7 @@ void BalloonPropertiesPanel::fill()
     m_signOffs[2] = r.signOffCustomer;
     m_gdtEnabled = r.gdtType.has_value() || b.gdtSymbol.has_value()
         || GdtDetector::instance().isGdtFrame(r.featureDescription.value_or(QString()));
-    m_numberBadge->setPixmap(numberPixmap(b, devicePixelRatioF()));
+    m_numberBadge->setPixmap(balloonNumberBadge(b, 28, devicePixelRatioF(), BadgeDigits::black));
     refreshDates();
     refreshSignOffs();
     refreshPhoto();
@@ -715,7 +719,7 @@ void BalloonPropertiesPanel::refreshStoredLooks()
 {
     if (!m_balloon)
         return;
-    m_numberBadge->setPixmap(numberPixmap(*m_balloon, devicePixelRatioF()));
+    m_numberBadge->setPixmap(balloonNumberBadge(*m_balloon, 28, devicePixelRatioF(), BadgeDigits::black));
     const Criticality current = m_balloon->inspectionData ? m_balloon->inspectionData->criticality
                                                           : Criticality::minor;
     const QList<Criticality> order = [] {
@@ -801,7 +805,7 @@ void BalloonPropertiesPanel::refreshPhoto()
                                               ActiveTheme::instance().theme().primary, 18));
     if (!held)
         return;
-    const int width = std::max(200, m_photoPreview->width());
+    const int width = std::max(1, m_photoPreview->width());
     const QSize box(width, 120);
     m_photoImage->setGeometry(0, 0, width, 120);
     QImageReader reader(*m_photoPath);
@@ -825,12 +829,20 @@ void BalloonPropertiesPanel::refreshPhoto()
     }
     m_photoName->setText(photoFileName(*m_photoPath));
     m_photoName->setGeometry(0, 120 - 22, width, 22);
-    const auto buttons = m_photoPreview->findChildren<IconButton *>();
-    for (IconButton *button : buttons) {
+    const auto buttons = m_photoPreview->findChildren<ViewerIconButton *>();
+    for (ViewerIconButton *button : buttons) {
         const bool isRemove = button->objectName() == u"removePhotoButton"_s;
-        button->move(width - (isRemove ? 30 : 60), 4);
+        button->move(width - (isRemove ? 28 : 56), 4);
         button->raise();
     }
+}
+
+bool BalloonPropertiesPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The preview fills the column's width, which is known only once it is laid out.
+    if (watched == m_photoPreview && event->type() == QEvent::Resize)
+        refreshPhoto();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Saving -------------------------------------------------------------------------------
@@ -1043,30 +1055,28 @@ void BalloonPropertiesPanel::openPhoto()
         m_photoOpener(*m_photoPath);
 }
 
-void BalloonPropertiesPanel::pickInspectionDate()
+void BalloonPropertiesPanel::pickInto(std::optional<QDateTime> &held)
 {
     if (!m_balloon || !m_datePicker)
         return;
-    const std::optional<QDate> date = m_datePicker(
-        this, m_inspectedAt ? m_inspectedAt->date() : Clock::now().date());
+    const std::optional<QDate> date
+        = m_datePicker(this, held ? held->date() : Clock::now().date());
     if (!date)
         return;
-    m_inspectedAt = QDateTime(*date, QTime(0, 0));
+    // Picked dates lie at midnight.
+    held = QDateTime(*date, QTime(0, 0));
     refreshDates();
     save();
 }
 
+void BalloonPropertiesPanel::pickInspectionDate()
+{
+    pickInto(m_inspectedAt);
+}
+
 void BalloonPropertiesPanel::pickCalibrationDue()
 {
-    if (!m_balloon || !m_datePicker)
-        return;
-    const std::optional<QDate> date = m_datePicker(
-        this, m_calibrationDue ? m_calibrationDue->date() : Clock::now().date());
-    if (!date)
-        return;
-    m_calibrationDue = QDateTime(*date, QTime(0, 0));
-    refreshDates();
-    save();
+    pickInto(m_calibrationDue);
 }
 
 } // namespace markora

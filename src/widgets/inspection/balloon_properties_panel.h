@@ -111,12 +111,17 @@ public:
     std::optional<QDateTime> inspectionDate() const { return m_inspectedAt; }
     std::optional<QDateTime> calibrationDue() const { return m_calibrationDue; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildEditor();
     QWidget *section(const QString &title);
     QLineEdit *makeField(Field field, const QString &hint, bool saves);
     QWidget *labelled(const QString &label, QWidget *field);
     void fill();
+    // Asks for a date, holds it and runs the full save.
+    void pickInto(std::optional<QDateTime> &held);
     void refreshStoredLooks();
     void refreshGdt();
     void refreshDates();

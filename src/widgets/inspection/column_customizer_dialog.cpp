@@ -3,6 +3,7 @@
 #include "services/inspection/inspection_table_rules.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
+#include "widgets/inspection/balloon_number_badge.h"
 #include "widgets/inspection/inspection_chip.h"
 #include "widgets/material_icon.h"
 #include "widgets/title_bar.h"
@@ -136,6 +137,16 @@ ColumnCustomizerDialog::ColumnCustomizerDialog(const QSet<QString> &visible, QWi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget;
+    m_list->setObjectName(u"columnListContent"_s);
+    const QColor muted = theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF64748B);
+    scroll->setStyleSheet(
+        u"QScrollArea, QWidget#columnListContent { background: transparent; }"
+        "QCheckBox::indicator { width: 14px; height: 14px; border: 1.5px solid %1;"
+        " border-radius: 3px; background: transparent; }"
+        "QCheckBox::indicator:checked { background: #2563EB; border-color: #2563EB; }"
+        "QCheckBox::indicator:checked:disabled { background: %2; border-color: %2; }"_s
+            .arg(cssColor(muted), cssColor(theme.isDark ? QColor::fromRgba(0xFF475569)
+                                                        : QColor::fromRgba(0xFF94A3B8))));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 6, 0);
     m_listLayout->setSpacing(0);
@@ -158,7 +169,7 @@ ColumnCustomizerDialog::ColumnCustomizerDialog(const QSet<QString> &visible, QWi
             [this] { applyPreset(inspection::columnPresets().first().name); });
     footer->addWidget(reset);
     footer->addStretch(1);
-    auto *apply = new QPushButton(u"Apply & Close"_s);
+    auto *apply = new QPushButton(u"Apply && Close"_s);
     apply->setObjectName(u"applyButton"_s);
     apply->setDefault(true);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
@@ -212,36 +223,37 @@ void ColumnCustomizerDialog::refresh()
 void ColumnCustomizerDialog::rebuildList()
 {
     const AppTheme &theme = ActiveTheme::instance().theme();
-    // The line that was tapped is still handling its event: lines leave now and go later.
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // The line or card that was tapped may still be handling its event.
+    clearLayoutLater(m_listLayout);
     m_noMatch = nullptr;
     m_listed.clear();
     const QString needle = m_search->text().toLower();
-    QString group;
+    // Groups in the order they first appear in the table, each with all of its columns.
+    QStringList groups;
     for (const inspection::ColDef &def : inspection::tableColumns()) {
-        const bool matches = needle.isEmpty() || def.label.toLower().contains(needle)
-            || def.group.toLower().contains(needle) || def.id.toLower().contains(needle);
-        if (!matches)
-            continue;
-        if (def.group != group) {
-            group = def.group;
-            auto *heading = new QLabel(group.toUpper());
-            heading->setFont(AppFonts::inter(11, QFont::Bold, 0.8));
-            heading->setStyleSheet(u"color: %1; padding: 10px 4px 4px 4px;"_s.arg(
-                cssColor(theme.primary)));
-            m_listLayout->addWidget(heading);
+        if (!groups.contains(def.group))
+            groups.append(def.group);
+    }
+    for (const QString &group : std::as_const(groups)) {
+        bool headed = false;
+        for (const inspection::ColDef &def : inspection::tableColumns()) {
+            const bool matches = needle.isEmpty() || def.label.toLower().contains(needle)
+                || def.group.toLower().contains(needle) || def.id.toLower().contains(needle);
+            if (def.group != group || !matches)
+                continue;
+            if (!headed) {
+                headed = true;
+                auto *heading = new QLabel(group.toUpper());
+                heading->setFont(AppFonts::inter(11, QFont::Bold, 0.8));
+                heading->setStyleSheet(u"color: %1; padding: 10px 4px 4px 4px;"_s.arg(
+                    cssColor(theme.primary)));
+                m_listLayout->addWidget(heading);
+            }
+            const QString id = def.id;
+            m_listLayout->addWidget(
+                new ColumnLine(def, m_copy.contains(id), [this, id] { toggleColumn(id); }));
+            m_listed.append(id);
         }
-        const QString id = def.id;
-        m_listLayout->addWidget(
-            new ColumnLine(def, m_copy.contains(id), [this, id] { toggleColumn(id); }));
-        m_listed.append(id);
     }
     if (m_listed.isEmpty()) {
         m_noMatch = new QLabel(u"No columns matching \""_s + m_search->text() + u"\""_s);

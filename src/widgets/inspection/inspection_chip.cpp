@@ -35,6 +35,12 @@ QSize InspectionChip::sizeHint() const
                  int(std::ceil(m_pixelSize * 2.3)));
 }
 
+QSize InspectionChip::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    return QSize(hint.width() - 12, hint.height());
+}
+
 void InspectionChip::enterEvent(QEnterEvent *event)
 {
     m_hover = true;
@@ -103,6 +109,12 @@ void InspectionChip::paintEvent(QPaintEvent *)
                             textColor);
         content.setLeft(left + m_pixelSize + 4);
         content.setWidth(metrics.horizontalAdvance(text()) + 1);
+    }
+    if (m_glyph) {
+        const qreal side = box.height() * 0.62;
+        m_glyph(p, QRectF(box.center().x() - side / 2.0, box.center().y() - side / 2.0, side, side),
+                textColor);
+        return;
     }
     p.setFont(font);
     p.setPen(textColor);

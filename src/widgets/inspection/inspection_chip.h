@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include <functional>
+
 namespace markora {
 
 // A small rounded chip used by the quick-fix palette, the column presets, the group edit's
@@ -29,8 +31,13 @@ public:
     // A short icon name drawn before the text.
     void setIconName(const QString &icon) { m_icon = icon; updateGeometry(); update(); }
 
+    // Draws the chip's symbol instead of its text, for symbols the interface font lacks.
+    using GlyphPainter = std::function<void(QPainter &painter, const QRectF &box, const QColor &color)>;
+    void setGlyphPainter(GlyphPainter painter) { m_glyph = std::move(painter); update(); }
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Narrow columns may squeeze a chip down to its text.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,6 +52,7 @@ private:
     qreal m_pixelSize = 11.5;
     QString m_icon;
     bool m_hover = false;
+    GlyphPainter m_glyph;
 };
 
 } // namespace markora

@@ -5,11 +5,11 @@
 #include "services/inspection/inspection_table_rules.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
+#include "widgets/inspection/balloon_number_badge.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,23 +22,6 @@ namespace {
 QString text(const std::optional<QString> &value)
 {
     return value.value_or(QString());
-}
-
-QPixmap numberBadge(const Balloon &balloon, qreal dpr)
-{
-    constexpr int size = 30;
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(balloon.color));
-    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
-    p.setFont(AppFonts::inter(12, QFont::Bold));
-    p.setPen(inspection::wantsDarkDigits(balloon.color) ? QColor(Qt::black) : QColor(Qt::white));
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString::number(balloon.number));
-    return pixmap;
 }
 
 } // namespace
@@ -84,7 +67,7 @@ PlanParameterSheet::PlanParameterSheet(const Balloon &balloon, QWidget *parent)
     header->setSpacing(10);
     auto *badge = new QLabel;
     badge->setObjectName(u"numberBadge"_s);
-    badge->setPixmap(numberBadge(balloon, devicePixelRatioF()));
+    badge->setPixmap(balloonNumberBadge(balloon, 30, devicePixelRatioF()));
     header->addWidget(badge);
     auto *title = new QLabel(titleText);
     title->setObjectName(u"dialogTitle"_s);
