@@ -5,6 +5,8 @@
 //   searchKeystroke: one search change to the next painted frame
 //   commitSample: one sample committed through the balloon list (store write, reload) to the
 //   repainted row
+//   storeWrite: the balloon list's share of that commit alone (the SQLite write and the new
+//   list), without the table
 //   scrollFrame: one scroll step and its repaint
 #include "database/database_service.h"
 #include "providers/balloons_notifier.h"
@@ -98,6 +100,14 @@ struct Fixture
         return table;
     }
 
+    std::unique_ptr<InspectionTable> openExposed()
+    {
+        auto table = open();
+        if (!QTest::qWaitForWindowExposed(table.get()))
+            qFatal("the table was not exposed");
+        return table;
+    }
+
     QTemporaryDir dir;
     DatabaseService db;
     DatabaseWorkspaceStore store;
@@ -116,6 +126,7 @@ private Q_SLOTS:
     void openTable();
     void searchKeystroke();
     void commitSample();
+    void storeWrite();
     void scrollFrame();
 };
 
@@ -135,7 +146,7 @@ void BenchInspectionTable::openTable()
 void BenchInspectionTable::searchKeystroke()
 {
     Fixture f;
-    auto table = f.open();
+    auto table = f.openExposed();
     QWidget *viewport = table->view()->viewport();
     int i = 0;
     QBENCHMARK {
@@ -148,26 +159,42 @@ void BenchInspectionTable::searchKeystroke()
 void BenchInspectionTable::commitSample()
 {
     Fixture f;
-    auto table = f.open();
+    auto table = f.openExposed();
     table->view()->scrollToTop();
     QWidget *viewport = table->view()->viewport();
     InspectionTableModel *model = table->model();
+    const QRect row = table->view()->visualRect(model->index(3, 0))
+                          .united(table->view()->visualRect(model->index(3, 26)));
     int i = 0;
     QBENCHMARK {
         model->commitText(3, InspectionTableModel::colS1, i++ % 2 ? u"12.52"_s : u"12.61"_s);
-        viewport->repaint();
+        // The view repaints only the row whose data changed.
+        viewport->repaint(QRect(0, row.top(), viewport->width(), row.height()));
+    }
+}
+
+void BenchInspectionTable::storeWrite()
+{
+    Fixture f;
+    InspectionData record = *f.notifier.state().at(3).inspectionData;
+    int i = 0;
+    QBENCHMARK {
+        record.supplier1 = i++ % 2 ? u"12.52"_s : u"12.61"_s;
+        f.notifier.updateInspection(record);
     }
 }
 
 void BenchInspectionTable::scrollFrame()
 {
     Fixture f;
-    auto table = f.open();
+    auto table = f.openExposed();
     QScrollBar *bar = table->view()->verticalScrollBar();
     QWidget *viewport = table->view()->viewport();
     int step = 0;
+    QVERIFY(bar->maximum() > 0);
     QBENCHMARK {
-        bar->setValue((step++ * 18) % bar->maximum());
+        // Steps of 18 px down the table, wrapping at the end: each is a new part on screen.
+        bar->setValue((++step * 18) % bar->maximum());
         viewport->repaint();
     }
 }
