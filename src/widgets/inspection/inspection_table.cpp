@@ -194,7 +194,7 @@ InspectionTable::InspectionTable(BalloonsNotifier &balloons, TableNotifier &tabl
         if (which == 0)
             showViewPlanParameter(balloon);
         else
-            guarded([&] { m_balloons.deleteBalloon(balloon.id); });
+            deleteBalloons({balloon.id});
     });
     connect(m_header, &InspectionTableHeader::checkBoxClicked, m_model,
             &InspectionTableModel::toggleAllShown);
@@ -547,7 +547,7 @@ void InspectionTable::pickDateFor(int row)
     const Balloon balloon = m_model->balloonAt(row);
     const QDate initial = balloon.inspectionData && balloon.inspectionData->inspectedAt
         ? balloon.inspectionData->inspectedAt->date()
-        : QDate::currentDate();
+        : Clock::now().date();
     const std::optional<QDate> chosen = m_datePicker ? m_datePicker(this, initial) : std::nullopt;
     if (!chosen)
         return;
@@ -621,8 +621,20 @@ void InspectionTable::deleteSelection()
         if (selected.contains(b.id))
             ids.append(b.id);
     }
-    guarded([&] { m_balloons.deleteBalloons(ids); });
+    deleteBalloons(ids);
     m_model->setSelection({});
+}
+
+void InspectionTable::deleteBalloons(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    guarded([&] {
+        if (m_deleter)
+            m_deleter(ids);
+        else
+            m_balloons.deleteBalloons(ids);
+    });
 }
 
 } // namespace markora

@@ -46,6 +46,9 @@ public:
 
     using GroupEditPrompt
         = std::function<std::optional<inspection::GroupEditResult>(QWidget *parent, int count)>;
+    // Deletes balloons as one step of the undo history; the viewer routes it through its
+    // selection so that a deleted balloon is no longer selected.
+    using Deleter = std::function<void(const QStringList &ids)>;
     using ColumnPrompt = std::function<std::optional<QSet<QString>>(QWidget *parent,
                                                                     const QSet<QString> &visible)>;
 
@@ -80,6 +83,7 @@ public:
     void setDatePicker(DatePicker picker) { m_datePicker = std::move(picker); }
     void setGroupEditPrompt(GroupEditPrompt prompt) { m_groupEditPrompt = std::move(prompt); }
     void setColumnPrompt(ColumnPrompt prompt) { m_columnPrompt = std::move(prompt); }
+    void setDeleter(Deleter deleter) { m_deleter = std::move(deleter); }
 
 Q_SIGNALS:
     void locateRequested(const Balloon &balloon);
@@ -97,6 +101,7 @@ private:
     void openMenu(int row, int column);
     void pickDateFor(int row);
     void applyTheme();
+    void deleteBalloons(const QStringList &ids);
     template<typename Work> void guarded(Work work);
 
     BalloonsNotifier &m_balloons;
@@ -105,6 +110,7 @@ private:
     DatePicker m_datePicker;
     GroupEditPrompt m_groupEditPrompt;
     ColumnPrompt m_columnPrompt;
+    Deleter m_deleter;
 
     InspectionTableModel *m_model = nullptr;
     InspectionTableView *m_view = nullptr;

@@ -45,6 +45,23 @@ QRect InspectionTableView::cellRect(int row, int column) const
     return visualRect(model()->index(row, column));
 }
 
+bool InspectionTableView::event(QEvent *event)
+{
+    // Typing into a cell wins over single-key shortcuts of the window (tool keys), as it does
+    // in an input field: the key then reaches keyPressEvent and starts editing.
+    if (event->type() == QEvent::ShortcutOverride && state() != EditingState) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const QModelIndex current = currentIndex();
+        if (plain && !key->text().isEmpty() && key->text().at(0).isPrint() && current.isValid()
+            && Model::isTextEditable(current.column())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 int InspectionTableView::editableColumnFrom(int column, int step) const
 {
     for (int c = column + step; c >= 0 && c < Model::columnTotal; c += step) {

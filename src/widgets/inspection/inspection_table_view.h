@@ -37,6 +37,7 @@ Q_SIGNALS:
     void actionRequested(int row, int which);
 
 protected:
+    bool event(QEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *event) override;
