@@ -1,6 +1,8 @@
 // Benchmarks of the inspection table over a drawing with 1,000 balloons, each with a full
 // inspection record, in a real SQLite file, drawn offscreen. Run with
 // QT_QPA_PLATFORM=offscreen and -median 15 for medians.
+//   openViewer: opening the drawing viewer on a drawing of 1,000 balloons (read from the store)
+//   to the first frame with the table painted (median of 7 openings, each of its own drawing)
 //   openTable: building the table over the list and painting its first frame
 //   searchKeystroke: one search change to the next painted frame
 //   commitSample: one sample committed through the balloon list (store write, reload) to the
@@ -9,6 +11,13 @@
 //   list), without the table
 //   scrollFrame: one scroll step and its repaint
 #include "database/database_service.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "models/project.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
+#include "screens/drawing_viewer_screen.h"
+#include "services/update/version_check_result.h"
 #include "providers/balloons_notifier.h"
 #include "providers/database_workspace_store.h"
 #include "providers/table_notifier.h"
@@ -17,11 +26,13 @@
 #include "widgets/inspection/inspection_table_view.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace markora;
@@ -32,7 +43,12 @@ namespace {
 constexpr int balloonCount = 1000;
 const QString drawingId = u"bench"_s;
 
-QList<Balloon> drawingWithBalloons()
+QCoro::Task<VersionCheckResult> noCheck()
+{
+    co_return VersionCheckResult {};
+}
+
+QList<Balloon> drawingWithBalloons(const QString &drawingId = ::drawingId)
 {
     const InspectionStatus statuses[] = {InspectionStatus::pass, InspectionStatus::fail,
                                          InspectionStatus::pending, InspectionStatus::na};
@@ -123,6 +139,7 @@ class BenchInspectionTable final : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void openViewer();
     void openTable();
     void searchKeystroke();
     void commitSample();
@@ -133,6 +150,48 @@ private Q_SLOTS:
 void BenchInspectionTable::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+}
+
+void BenchInspectionTable::openViewer()
+{
+    QTemporaryDir dir;
+    DatabaseService db(dir.filePath(u"viewer.db"_s));
+    MarkoraApp::Options options;
+    options.checkVersion = noCheck;
+    options.showSplash = false;
+    options.database = &db;
+    MarkoraApp app(options, nullptr);
+    app.resize(1600, 1000);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    const Project project {.id = u"bench"_s, .name = u"Bench"_s,
+                           .createdAt = QDateTime::currentDateTime(),
+                           .updatedAt = QDateTime::currentDateTime()};
+    app.providers()->projectsProvider().addProject(project);
+    QList<double> times;
+    for (int run = 0; run < 7; ++run) {
+        const Drawing drawing {.id = u"open_%1"_s.arg(run), .projectId = project.id,
+                               .name = u"Sheet %1"_s.arg(run), .type = DrawingType::pdf,
+                               .pageCount = 1, .importedAt = QDateTime::currentDateTime()};
+        db.insertDrawing(drawing);
+        db.syncBalloonsForDrawing(drawing.id, drawingWithBalloons(drawing.id));
+        QElapsedTimer clock;
+        clock.start();
+        auto *screen = new DrawingViewerScreen(app.context(), drawing, project.id);
+        app.navigator()->push(screen, Transition::none);
+        QApplication::processEvents();
+        app.repaint();
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        auto *table = screen->findChild<InspectionTable *>();
+        QVERIFY(table && table->isVisible());
+        QCOMPARE(table->model()->rowCount(), balloonCount);
+        times.append(elapsed);
+        app.navigator()->pop();
+        QTest::qWait(50);
+    }
+    std::sort(times.begin(), times.end());
+    qInfo("viewer open to the first frame with the table: median %.1f ms, slowest %.1f ms",
+          times.at(times.size() / 2), times.last());
 }
 
 void BenchInspectionTable::openTable()
