@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void toolbarDeleteIsOneUndoStep();
     void undoKeepsResultsTypedInTheTable();
     void groupEditReportsEverySelectedBalloon();
+    void columnPresetAndNavigation();
 
 private:
     Balloon place(double x = 0.3, double y = 0.4);
@@ -384,6 +386,32 @@ void TestInspectionTable::groupEditReportsEverySelectedBalloon()
     QCOMPARE(stored.at(0).inspectionData->measurementMethod, std::optional(u"CMM"_s));
     QCOMPARE(stored.at(1).inspectionData->measurementMethod, std::optional(u"CMM"_s));
     QCOMPARE(stored.at(2).inspectionData, std::nullopt);
+}
+
+void TestInspectionTable::columnPresetAndNavigation()
+{
+    place();
+    auto *columns = m_table->findChild<QPushButton *>(u"columnsButton"_s);
+    QCOMPARE(columns->text(), u"Columns (27/27)"_s);
+    m_table->setColumnPrompt([](QWidget *, const QSet<QString> &visible) {
+        return visible.size() == 27
+            ? std::optional(inspection::presetColumns(u"Dimensions & GD&T"_s))
+            : std::nullopt;
+    });
+    QTest::mouseClick(columns, Qt::LeftButton);
+    QCOMPARE(columns->text(), u"Columns (13/27)"_s);
+    QCOMPARE(AppToast::current()->title(), u"Columns Updated"_s);
+    QCOMPARE(AppToast::current()->subtitle(), u"13 columns displayed in table"_s);
+    QVERIFY(m_table->view()->isColumnHidden(Model::colMethod));
+    QVERIFY(!m_table->view()->isColumnHidden(Model::colGdt));
+
+    // "S1-S5" glides to 620 whatever columns are shown (clamped to the range), "Dims" back.
+    m_table->setVisibleColumns(inspection::allColumnIds());
+    m_table->resize(900, 420);
+    QTest::mouseClick(m_table->findChild<QToolButton *>(u"scrollToSamples"_s), Qt::LeftButton);
+    QTRY_COMPARE(m_table->columnOffset(), 620);
+    QTest::mouseClick(m_table->findChild<QToolButton *>(u"scrollToDims"_s), Qt::LeftButton);
+    QTRY_COMPARE(m_table->columnOffset(), 0);
 }
 
 QTEST_MAIN(TestInspectionTable)
