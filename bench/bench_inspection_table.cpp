@@ -3,6 +3,8 @@
 // QT_QPA_PLATFORM=offscreen and -median 15 for medians.
 //   openViewer: opening the drawing viewer on a drawing of 1,000 balloons (read from the store)
 //   to the first frame with the table painted (median of 7 openings, each of its own drawing)
+//   firstSelection: the properties panel's editor built and filled for the first balloon
+//   selected (later selections only refill it: nextSelection)
 //   openTable: building the table over the list and painting its first frame
 //   searchKeystroke: one search change to the next painted frame
 //   commitSample: one sample committed through the balloon list (store write, reload) to the
@@ -21,6 +23,8 @@
 #include "providers/balloons_notifier.h"
 #include "providers/database_workspace_store.h"
 #include "providers/table_notifier.h"
+#include "providers/viewer_session.h"
+#include "widgets/inspection/balloon_properties_panel.h"
 #include "widgets/inspection/inspection_table.h"
 #include "widgets/inspection/inspection_table_model.h"
 #include "widgets/inspection/inspection_table_view.h"
@@ -33,6 +37,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 using namespace markora;
@@ -141,6 +146,8 @@ private Q_SLOTS:
     void initTestCase();
     void openViewer();
     void openTable();
+    void firstSelection();
+    void nextSelection();
     void searchKeystroke();
     void commitSample();
     void storeWrite();
@@ -169,6 +176,9 @@ void BenchInspectionTable::openViewer()
                            .updatedAt = QDateTime::currentDateTime()};
     app.providers()->projectsProvider().addProject(project);
     QList<double> times;
+    QList<double> selections;
+    // Wall time suffers from whatever else the machine runs; the process's CPU time does not.
+    QList<double> cpu;
     for (int run = 0; run < 7; ++run) {
         const Drawing drawing {.id = u"open_%1"_s.arg(run), .projectId = project.id,
                                .name = u"Sheet %1"_s.arg(run), .type = DrawingType::pdf,
@@ -177,21 +187,33 @@ void BenchInspectionTable::openViewer()
         db.syncBalloonsForDrawing(drawing.id, drawingWithBalloons(drawing.id));
         QElapsedTimer clock;
         clock.start();
+        const std::clock_t cpuStart = std::clock();
         auto *screen = new DrawingViewerScreen(app.context(), drawing, project.id);
         app.navigator()->push(screen, Transition::none);
         QApplication::processEvents();
         app.repaint();
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        cpu.append(1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         auto *table = screen->findChild<InspectionTable *>();
         QVERIFY(table && table->isVisible());
         QCOMPARE(table->model()->rowCount(), balloonCount);
         times.append(elapsed);
+        // The first balloon selected builds the properties panel's editor.
+        clock.restart();
+        screen->session().selectBalloon(screen->session().balloonList().at(4));
+        app.repaint();
+        selections.append(double(clock.nsecsElapsed()) / 1e6);
         app.navigator()->pop();
         QTest::qWait(50);
     }
     std::sort(times.begin(), times.end());
+    std::sort(selections.begin(), selections.end());
+    std::sort(cpu.begin(), cpu.end());
     qInfo("viewer open to the first frame with the table: median %.1f ms, slowest %.1f ms",
           times.at(times.size() / 2), times.last());
+    qInfo("the same in CPU time of this process: median %.1f ms", cpu.at(cpu.size() / 2));
+    qInfo("first balloon selected to the repainted window: median %.1f ms, slowest %.1f ms",
+          selections.at(selections.size() / 2), selections.last());
 }
 
 void BenchInspectionTable::openTable()
@@ -199,6 +221,34 @@ void BenchInspectionTable::openTable()
     Fixture f;
     QBENCHMARK {
         auto table = f.open();
+    }
+}
+
+void BenchInspectionTable::firstSelection()
+{
+    Fixture f;
+    const Balloon balloon = f.notifier.state().at(5);
+    QBENCHMARK {
+        BalloonPropertiesPanel panel;
+        panel.resize(240, 800);
+        panel.show();
+        panel.setBalloon(balloon);
+        panel.repaint();
+    }
+}
+
+void BenchInspectionTable::nextSelection()
+{
+    Fixture f;
+    BalloonPropertiesPanel panel;
+    panel.resize(240, 800);
+    panel.show();
+    panel.setBalloon(f.notifier.state().at(0));
+    panel.repaint();
+    int i = 0;
+    QBENCHMARK {
+        panel.setBalloon(f.notifier.state().at(1 + i++ % 2));
+        panel.repaint();
     }
 }
 

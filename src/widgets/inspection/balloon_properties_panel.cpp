@@ -229,7 +229,6 @@ BalloonPropertiesPanel::BalloonPropertiesPanel(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(buildEditor());
     m_pages->addWidget(m_scroll);
 
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this,
@@ -665,10 +664,22 @@ void BalloonPropertiesPanel::applyTheme()
 
 // ---- Filling ------------------------------------------------------------------------------
 
+void BalloonPropertiesPanel::ensureEditor()
+{
+    // The editor's hundred widgets are built when the first balloon is shown, not with the
+    // viewer: opening a drawing shows the empty page first.
+    if (m_scroll->widget())
+        return;
+    m_scroll->setWidget(buildEditor());
+    applyTheme();
+}
+
 void BalloonPropertiesPanel::setBalloon(const std::optional<Balloon> &balloon)
 {
     const bool other = !balloon || !m_balloon || balloon->id != m_balloon->id;
     m_balloon = balloon;
+    if (balloon)
+        ensureEditor();
     m_pages->setCurrentIndex(balloon ? 1 : 0);
     if (!balloon)
         return;

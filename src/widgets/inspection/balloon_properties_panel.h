@@ -81,6 +81,7 @@ public:
 
     QLineEdit *field(Field field) const { return m_fields.value(field); }
     QPlainTextEdit *notesField() const { return m_notes; }
+    // The editor's scroll area; it holds the editor once a balloon has been shown.
     QScrollArea *scrollArea() const { return m_scroll; }
 
     // The silent save of the main fields (every keystroke, every quick fix).
@@ -116,6 +117,7 @@ protected:
 
 private:
     QWidget *buildEditor();
+    void ensureEditor();
     QWidget *section(const QString &title);
     QLineEdit *makeField(Field field, const QString &hint, bool saves);
     QWidget *labelled(const QString &label, QWidget *field);
