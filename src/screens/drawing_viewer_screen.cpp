@@ -9,6 +9,7 @@
 #include "providers/drawings_notifier.h"
 #include "providers/providers.h"
 #include "providers/shortcuts_notifier.h"
+#include "providers/table_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
 #include "services/recognition/ai_balloon_service.h"
@@ -21,6 +22,8 @@
 #include "widgets/canvas/demo_drawing_canvas.h"
 #include "widgets/canvas/drawing_canvas.h"
 #include "widgets/failure_guard.h"
+#include "widgets/inspection/balloon_properties_panel.h"
+#include "widgets/inspection/inspection_table.h"
 #include "widgets/material_icon.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/bulk_action_bar.h"
@@ -366,6 +369,34 @@ void DrawingViewerScreen::buildBody()
     connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, [this] { fitToScreen(); });
     connect(m_bottomPanel, &ViewerBottomPanel::closeRequested, this,
             [this] { setBottomPanelShown(false); });
+
+    buildInspection();
+}
+
+void DrawingViewerScreen::buildInspection()
+{
+    // The table edits the drawing's balloon list itself; its deletions go through the session,
+    // so a deleted balloon is no longer selected, and a row tap locates the balloon.
+    auto *table = new InspectionTable(m_session->balloons(), m_context.providers->tableProvider());
+    table->setDeleter([this](const QStringList &ids) { m_commands->deleteWithToast(ids); });
+    connect(table, &InspectionTable::locateRequested, this, &DrawingViewerScreen::zoomOntoBalloon);
+    m_bottomPanel->setInspectionTable(table);
+
+    // The properties panel shows the selected balloon as the list holds it now.
+    auto *properties = new BalloonPropertiesPanel;
+    properties->setCallbacks({
+        .onDelete = [this] {
+            if (const std::optional<Balloon> selected = m_session->selectedBalloon())
+                m_commands->deleteWithToast({selected->id});
+        },
+        .onInspection = [this](const InspectionData &record) {
+            m_session->balloons().updateInspection(record);
+        },
+    });
+    connect(m_session, &ViewerSession::selectionChanged, properties,
+            [this, properties] { properties->setBalloon(m_session->selectedBalloon()); });
+    properties->setBalloon(m_session->selectedBalloon());
+    m_rightPanel->setPropertiesPanel(properties);
 }
 
 void DrawingViewerScreen::buildCanvasArea()

@@ -134,6 +134,7 @@ private:
     void buildMenu();
     void buildBody();
     void buildCanvasArea();
+    void buildInspection();
     void addViewCommands();
     void wireOverlay();
     void connectSession();
