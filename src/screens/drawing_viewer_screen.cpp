@@ -5,6 +5,7 @@
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/navigator.h"
+#include "providers/annotations_notifier.h"
 #include "providers/balloons_notifier.h"
 #include "providers/drawings_notifier.h"
 #include "providers/keyboard_shortcuts.h"
@@ -15,6 +16,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "widgets/canvas/annotation_overlay.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/canvas_interaction_wrapper.h"
 #include "widgets/canvas/canvas_layer_stack.h"
@@ -32,8 +34,10 @@
 #include "widgets/viewer/page_navigator.h"
 #include "widgets/viewer/panel_resize_handle.h"
 #include "widgets/viewer/pdf_minimap.h"
+#include "widgets/viewer/position_panel.h"
 #include "widgets/viewer/renumber_dialog.h"
 #include "widgets/viewer/rendering_cover.h"
+#include "widgets/viewer/shape_color_panel.h"
 #include "widgets/viewer/tool_hint.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
 #include "widgets/viewer/viewer_canvas_area.h"
@@ -137,6 +141,9 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     m_layerPanel = new LayerPanel(viewer());
     m_layerPanel->setObjectName(QStringLiteral("layerPanel"));
     m_rightPanel = new ViewerRightPanel(m_layerPanel);
+    m_shapePanel = new ShapeColorPanel;
+    m_positionPanel = new PositionPanel;
+    m_rightPanel->setSidePanels(m_shapePanel, m_positionPanel);
     body->addWidget(m_rightPanel);
     layout->addLayout(body, 1);
 
@@ -204,9 +211,11 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     // State holders: every replacement redraws what depends on it.
     connect(&viewer(), &ViewerNotifier::changed, this, &DrawingViewerScreen::refresh);
     connect(&balloons(), &BalloonsNotifier::changed, this, &DrawingViewerScreen::refresh);
+    connect(&annotations(), &AnnotationsNotifier::changed, this, &DrawingViewerScreen::refresh);
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &DrawingViewerScreen::applyTheme);
 
     wireOverlay();
+    wireSidePanels();
     applyTheme();
     refresh();
 }
@@ -226,6 +235,11 @@ ViewerNotifier &DrawingViewerScreen::viewer() const
 BalloonsNotifier &DrawingViewerScreen::balloons() const
 {
     return m_context.providers->balloonsProvider(m_drawing.id);
+}
+
+AnnotationsNotifier &DrawingViewerScreen::annotations() const
+{
+    return m_context.providers->annotationsProvider(m_drawing.id);
 }
 
 QList<Balloon> DrawingViewerScreen::balloonList() const
@@ -423,9 +437,27 @@ QWidget *DrawingViewerScreen::buildCanvasArea()
     // The overlay lies over the page; the page's own "Locate File" button must still get its
     // clicks.
     m_overlay->installEventFilter(this);
+    m_annotationOverlay = new AnnotationOverlay;
+    m_annotationOverlay->setObjectName(QStringLiteral("annotationOverlay"));
+    m_annotationOverlay->setTransformationController(m_transform);
+    m_annotationOverlay->setDrawingId(m_drawing.id);
+    m_annotationOverlay->setStyle(Providers::annotationStyleProvider());
+    // In the select tool a tap on an annotation offers to delete it, whichever layer below
+    // handles the same tap.
+    m_annotationOverlay->watchTaps(m_page);
+    m_annotationOverlay->watchTaps(m_overlay);
+    m_annotationOverlay->setCallbacks({
+        .onAdd = [this](const DrawingAnnotation &annotation) {
+            guarded([&] { annotations().addAnnotation(annotation); });
+        },
+        .onDelete = [this](const QString &id) {
+            guarded([&] { annotations().deleteAnnotation(id); });
+        },
+    });
     m_layers = new CanvasLayerStack;
     m_layers->addLayer(m_page);
     m_layers->addLayer(m_overlay);
+    m_layers->addLayer(m_annotationOverlay);
     m_wrapper = new CanvasInteractionWrapper(*m_controller, false, m_layers);
     m_wrapper->setObjectName(QStringLiteral("canvasWrapper"));
     m_canvasArea->setView(m_wrapper);
@@ -555,6 +587,23 @@ void DrawingViewerScreen::wireOverlay()
     m_overlay->setCallbacks(std::move(callbacks));
 }
 
+void DrawingViewerScreen::wireSidePanels()
+{
+    // Each change is stored and becomes the selection; a slider gesture is one undo step.
+    const auto apply = [this](const Balloon &changed) {
+        guarded([&] {
+            balloons().updateBalloon(changed);
+            viewer().selectBalloon(changed);
+        });
+    };
+    connect(m_shapePanel, &ShapeColorPanel::balloonChanged, this, apply);
+    connect(m_positionPanel, &PositionPanel::balloonChanged, this, apply);
+    connect(m_shapePanel, &ShapeColorPanel::gestureStarted, this,
+            [this] { balloons().beginGesture(); });
+    connect(m_shapePanel, &ShapeColorPanel::gestureFinished, this,
+            [this] { balloons().endGesture(); });
+}
+
 // ---- Rebuild -----------------------------------------------------------------------------
 
 void DrawingViewerScreen::refresh()
@@ -584,6 +633,10 @@ void DrawingViewerScreen::refresh()
     m_overlay->setCapturing(m_capturing);
     m_overlay->setVisible(state.showBalloonLayer);
     m_wrapper->setPanTool(state.activeTool == ToolMode::pan);
+    m_annotationOverlay->setAnnotations(annotations().state());
+    m_annotationOverlay->setCurrentPage(state.currentPage);
+    m_annotationOverlay->setTool(state.activeTool);
+    m_annotationOverlay->setVisible(state.showAnnotationLayer);
 
     m_hint->showFor(state.activeTool, m_recognition && AiBalloonService::instance().hasApiKey(),
                     m_continuousScan);
@@ -605,6 +658,8 @@ void DrawingViewerScreen::refresh()
     m_layerPanel->setMinimapShown(m_minimapShown);
     m_rightPanel->setVisible(m_rightPanelShown);
     m_rightPanel->setBalloonSelected(selected.has_value());
+    m_shapePanel->setBalloon(selected);
+    m_positionPanel->setBalloon(selected);
 
     m_bottomHandle->setVisible(m_bottomPanelShown);
     m_bottomPanel->setVisible(m_bottomPanelShown);

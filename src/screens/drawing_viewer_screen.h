@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace markora {
 
+class AnnotationOverlay;
+class AnnotationsNotifier;
 class BalloonOverlay;
 class BalloonsNotifier;
 class BulkActionBar;
@@ -35,7 +37,9 @@ class LayerPanel;
 class PageNavigator;
 class PanelResizeHandle;
 class PdfMinimap;
+class PositionPanel;
 class RenderingCover;
+class ShapeColorPanel;
 class TitleBar;
 class ToolHint;
 class TransformationController;
@@ -113,6 +117,7 @@ public:
     TransformationController &transformation() const { return *m_transform; }
     CanvasInteractionController &canvasController() const { return *m_controller; }
     BalloonOverlay *overlay() const { return m_overlay; }
+    AnnotationOverlay *annotationOverlay() const { return m_annotationOverlay; }
     CanvasLayer *page() const { return m_page; }
     QMenu *overflowMenu() const { return m_menu; }
 
@@ -127,6 +132,7 @@ private:
     void buildMenu();
     QWidget *buildCanvasArea();
     void wireOverlay();
+    void wireSidePanels();
     void refresh();
     void refreshAppBar();
     void applyTheme();
@@ -134,6 +140,7 @@ private:
 
     ViewerNotifier &viewer() const;
     BalloonsNotifier &balloons() const;
+    AnnotationsNotifier &annotations() const;
     QList<Balloon> balloonList() const;
     bool hasDrawingFile() const { return !m_drawing.filePath.isEmpty(); }
 
@@ -194,6 +201,7 @@ private:
     CanvasInteractionWrapper *m_wrapper = nullptr;
     CanvasLayer *m_page = nullptr;
     BalloonOverlay *m_overlay = nullptr;
+    AnnotationOverlay *m_annotationOverlay = nullptr;
     ToolHint *m_hint = nullptr;
     PageNavigator *m_navigator = nullptr;
     BulkActionBar *m_bulkBar = nullptr;
@@ -201,6 +209,8 @@ private:
     IconButton *m_showTableButton = nullptr;
     RenderingCover *m_cover = nullptr;
     LayerPanel *m_layerPanel = nullptr;
+    ShapeColorPanel *m_shapePanel = nullptr;
+    PositionPanel *m_positionPanel = nullptr;
     ViewerRightPanel *m_rightPanel = nullptr;
     PanelResizeHandle *m_bottomHandle = nullptr;
     ViewerBottomPanel *m_bottomPanel = nullptr;

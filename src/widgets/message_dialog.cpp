@@ -45,6 +45,8 @@ MessageDialog::MessageDialog(const Content &content, QWidget *parent)
     text->setObjectName(QStringLiteral("dialogText"));
     text->setWordWrap(true);
     text->setFont(AppFonts::inter(13));
+    // A question that says it all in its title has no text below it.
+    text->setVisible(!content.text.isEmpty());
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;

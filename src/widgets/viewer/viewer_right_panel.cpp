@@ -141,6 +141,20 @@ void ViewerRightPanel::slideTo(int width)
     m_slide->start();
 }
 
+void ViewerRightPanel::setSidePanels(QWidget *shape, QWidget *position)
+{
+    const int current = m_slotStack->currentIndex();
+    for (const auto &[index, panel] : {std::pair {1, shape}, std::pair {2, position}}) {
+        if (!panel)
+            continue;
+        QWidget *old = m_slotStack->widget(index);
+        m_slotStack->insertWidget(index, panel);
+        m_slotStack->removeWidget(old);
+        old->deleteLater();
+    }
+    m_slotStack->setCurrentIndex(current);
+}
+
 bool ViewerRightPanel::isSliding() const
 {
     return m_slide->state() == QAbstractAnimation::Running;

@@ -36,6 +36,8 @@ public:
     // once.
     void setSidePanel(SidePanel panel, int width);
     SidePanel sidePanel() const { return m_open; }
+    // Puts the shape and the position panel into the side slot (in place of empty pages).
+    void setSidePanels(QWidget *shape, QWidget *position);
     // The tiles act only while a balloon is selected, and the slot shows nothing without one.
     void setBalloonSelected(bool selected);
     bool isSliding() const;
