@@ -134,6 +134,7 @@ PositionPanel::PositionPanel(QWidget *parent)
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
@@ -293,7 +294,7 @@ QWidget *PositionPanel::buildPosition()
         const Arrow &arrow = arrows[i];
         QToolButton *button = iconTool(QString::fromLatin1(arrow.name),
             QString::fromLatin1(arrow.tooltip), 34);
-        button->setProperty("icon", QString::fromLatin1(arrow.icon));
+        button->setProperty("iconName", QString::fromLatin1(arrow.icon));
         connect(button, &QToolButton::clicked, this, [this, dx = arrow.dx, dy = arrow.dy] {
             change([&](const Balloon &b) { return nudged(b, dx, dy); });
         });
@@ -580,7 +581,7 @@ void PositionPanel::applyTheme()
     QColor padHover = theme.text;
     padHover.setAlphaF(theme.isDark ? 0.13f : 0.09f);
     for (QToolButton *button : m_pad) {
-        button->setIcon(MaterialIcon::icon(button->property("icon").toString(), ink, 22));
+        button->setIcon(MaterialIcon::icon(button->property("iconName").toString(), ink, 22));
         button->setIconSize(QSize(22, 22));
         button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2;"
                                              " border-radius: 8px; }"

@@ -220,7 +220,10 @@ void ShapeColorPanel::refresh()
 
 void ShapeColorPanel::applyTheme()
 {
-    m_content->setStyleSheet(SidePanelStyle::styleSheet(ActiveTheme::instance().theme()));
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    m_content->setStyleSheet(SidePanelStyle::styleSheet(theme));
+    for (PaletteSwatch *swatch : m_swatches)
+        swatch->setOnLightSurface(!theme.isDark);
     update();
 }
 
