@@ -217,7 +217,7 @@ void AnnotationOverlay::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setTransform(canvasToWidget());
-    AnnotationPainter::paint(painter, m_visible, m_preview);
+    AnnotationPainter::paint(painter, m_visible, m_preview, &m_glows);
 }
 
 void AnnotationOverlay::mousePressEvent(QMouseEvent *event)

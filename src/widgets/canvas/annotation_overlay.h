@@ -100,6 +100,7 @@ private:
     AnnotationStyle m_style = AnnotationStyle::fixed();
     QString m_drawingId;
     CreationStamp m_stamp;
+    AnnotationPainter::GlowCache m_glows;
 
     // Gesture state.
     bool m_pressed = false;

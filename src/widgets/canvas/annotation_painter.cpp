@@ -23,9 +23,10 @@ namespace {
 // Gaussian of sigma 0.57735 · b + 0.5.
 constexpr std::array<double, 2> glowBlurRadii {3.0, 6.0};
 constexpr double textBoxRadius = 3.0;
-// The glow is rasterised at the painter's resolution, but never finer than this many pixels
-// per canvas unit: a blur shows no detail, and deep zoom would only cost memory.
-constexpr double maxGlowResolution = 3.0;
+// The glow is rasterised at about the painter's resolution, but never finer than this many
+// pixels per canvas unit: a blur shows no detail, and deep zoom would only cost time.
+constexpr double maxGlowResolution = 2.0;
+constexpr double minGlowResolution = 0.25;
 constexpr qsizetype maxGlowPixels = 4'000'000;
 
 double blurSigma(double blurRadius)
@@ -124,16 +125,26 @@ std::vector<float> gaussianBlur(std::vector<float> values, int width, int height
     return values;
 }
 
-// The white glow around a text outline (canvas units), drawn as one image under the text.
-void drawGlow(QPainter &painter, const QPainterPath &outline)
+// The glow's resolution for a painter: its pixels per canvas unit in half-octave steps, so
+// that a pan or a small zoom finds the glow it drew before.
+double glowResolution(const QPainter &painter)
+{
+    const double raw = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    if (!(raw > 0.0))
+        return 1.0;
+    const double stepped = std::exp2(std::round(std::log2(raw) * 2.0) / 2.0);
+    return std::clamp(stepped, minGlowResolution, maxGlowResolution);
+}
+
+// The white glow around a text outline given relative to the text's anchor, at k pixels per
+// canvas unit.
+AnnotationPainter::Glow makeGlow(const QPainterPath &outline, double k)
 {
     const double maxSigma = blurSigma(glowBlurRadii.back());
     const QRectF bounds = outline.boundingRect().adjusted(
         -3.0 * maxSigma, -3.0 * maxSigma, 3.0 * maxSigma, 3.0 * maxSigma);
     if (bounds.isEmpty())
-        return;
-    const QTransform device = painter.deviceTransform();
-    double k = std::clamp(std::sqrt(std::abs(device.determinant())), 0.25, maxGlowResolution);
+        return {};
     const double area = bounds.width() * bounds.height();
     if (area * k * k > double(maxGlowPixels))
         k = std::sqrt(double(maxGlowPixels) / area);
@@ -171,13 +182,11 @@ void drawGlow(QPainter &painter, const QPainterPath &outline)
             line[x] = qRgba(v, v, v, v);
         }
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(bounds, glow);
-    painter.restore();
+    return {.image = glow, .bounds = QRectF(bounds.topLeft(), QSizeF(width / k, height / k))};
 }
 
-void paintText(QPainter &painter, const DrawingAnnotation &annotation, const QPointF &anchor)
+void paintText(QPainter &painter, const DrawingAnnotation &annotation, const QPointF &anchor,
+    AnnotationPainter::GlowCache *cache)
 {
     const QString text = oneLine(annotation.text.value_or(QString()));
     const TextFont font(annotation.fontSize);
@@ -192,11 +201,26 @@ void paintText(QPainter &painter, const DrawingAnnotation &annotation, const QPo
         return;
 
     // The text's top-left corner is at (anchor.x, anchor.y − h): the anchor is its lower left.
-    const QTransform toCanvas = QTransform::fromScale(font.scale, font.scale)
-        * QTransform::fromTranslate(anchor.x(), anchor.y() - size.height());
-    QPainterPath outline;
-    outline.addText(QPointF(0.0, metrics.ascent()), font.font, text);
-    drawGlow(painter, toCanvas.map(outline));
+    const QTransform fromAnchor = QTransform::fromScale(font.scale, font.scale)
+        * QTransform::fromTranslate(0.0, -size.height());
+    const QTransform toCanvas = fromAnchor * QTransform::fromTranslate(anchor.x(), anchor.y());
+    const double k = glowResolution(painter);
+    const QString key = text + QLatin1Char('\x1f') + QString::number(annotation.fontSize)
+        + QLatin1Char('\x1f') + QString::number(k);
+    AnnotationPainter::Glow glow = cache ? cache->find(key) : AnnotationPainter::Glow {};
+    if (glow.image.isNull()) {
+        QPainterPath outline;
+        outline.addText(QPointF(0.0, metrics.ascent()), font.font, text);
+        glow = makeGlow(fromAnchor.map(outline), k);
+        if (cache)
+            cache->insert(key, glow);
+    }
+    if (!glow.image.isNull()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(glow.bounds.translated(anchor), glow.image);
+        painter.restore();
+    }
 
     const QTransform before = painter.worldTransform();
     painter.setWorldTransform(toCanvas * before);
@@ -258,7 +282,21 @@ QRectF AnnotationPainter::textBox(const QPointF &anchor, const QSizeF &size)
         size.height() + 6.0);
 }
 
-void AnnotationPainter::paintAnnotation(QPainter &painter, const DrawingAnnotation &annotation)
+AnnotationPainter::Glow AnnotationPainter::GlowCache::find(const QString &key) const
+{
+    return m_glows.value(key);
+}
+
+void AnnotationPainter::GlowCache::insert(const QString &key, const Glow &glow)
+{
+    // Old zoom steps and deleted texts go all at once; the texts in view come back at once.
+    if (m_glows.size() >= maxEntries)
+        m_glows.clear();
+    m_glows.insert(key, glow);
+}
+
+void AnnotationPainter::paintAnnotation(
+    QPainter &painter, const DrawingAnnotation &annotation, GlowCache *cache)
 {
     const QPointF p1 = CanvasGeometry::toCanvas(QPointF(annotation.x1, annotation.y1));
     const QPointF p2 = CanvasGeometry::toCanvas(QPointF(annotation.x2, annotation.y2));
@@ -268,7 +306,7 @@ void AnnotationPainter::paintAnnotation(QPainter &painter, const DrawingAnnotati
     painter.setRenderHint(QPainter::TextAntialiasing);
     switch (annotation.type) {
     case AnnotationType::text:
-        paintText(painter, annotation, p1);
+        paintText(painter, annotation, p1, cache);
         break;
     case AnnotationType::arrow:
         paintArrow(painter, p1, p2, color, annotation.strokeWidth);
@@ -284,10 +322,10 @@ void AnnotationPainter::paintAnnotation(QPainter &painter, const DrawingAnnotati
 }
 
 void AnnotationPainter::paint(QPainter &painter, const QList<DrawingAnnotation> &annotations,
-    const std::optional<Preview> &preview)
+    const std::optional<Preview> &preview, GlowCache *cache)
 {
     for (const DrawingAnnotation &annotation : annotations)
-        paintAnnotation(painter, annotation);
+        paintAnnotation(painter, annotation, cache);
     if (!preview)
         return;
     painter.save();
