@@ -1,11 +1,9 @@
 #include "widgets/viewer/annotation_text_dialog.h"
 
-#include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
-#include "widgets/material_icon.h"
+#include "widgets/message_dialog.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,22 +17,8 @@ AnnotationTextDialog::AnnotationTextDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Add text annotation"));
     setModal(true);
     setMinimumWidth(380);
-    const AppTheme &theme = ActiveTheme::instance().theme();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(14);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcon::pixmap(
-        QStringLiteral("text_fields"), 26, theme.primary, devicePixelRatioF()));
-    header->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("Add text annotation"));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setFont(AppFonts::inter(17, QFont::Bold));
-    header->addWidget(title, 1);
-    layout->addLayout(header);
+    QVBoxLayout *layout = MessageDialog::frame(
+        this, QStringLiteral("text_fields"), QColor(), QStringLiteral("Add text annotation"));
 
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("annotationTextField"));

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,20 +128,8 @@ PositionPanel::PositionPanel(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("positionPanel"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(12, 10, 12, 12);
-    column->setSpacing(4);
+    m_content = SidePanelStyle::scrollingColumn(this);
+    auto *column = static_cast<QVBoxLayout *>(m_content->layout());
     column->addWidget(buildHeader());
     column->addSpacing(6);
     column->addWidget(buildDimensions());
@@ -150,8 +137,6 @@ PositionPanel::PositionPanel(QWidget *parent)
     column->addWidget(buildLeader());
     column->addWidget(buildRotation());
     column->addStretch(1);
-    scroll->setWidget(m_content);
-    m_content->setAutoFillBackground(false);
 
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &PositionPanel::applyTheme);
     applyTheme();

@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -84,20 +83,8 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("shapeColorPanel"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(12, 8, 12, 12);
-    column->setSpacing(4);
+    m_content = SidePanelStyle::scrollingColumn(this);
+    auto *column = static_cast<QVBoxLayout *>(m_content->layout());
 
     auto *shapeSection = new CollapsibleSection(QStringLiteral("category"), QStringLiteral("Balloon shape"));
     shapeSection->setObjectName(QStringLiteral("shapeSection"));
@@ -173,8 +160,6 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
         connect(gesture, &SliderGesture::finished, this, &ShapeColorPanel::gestureFinished);
     }
 
-    scroll->setWidget(m_content);
-    m_content->setAutoFillBackground(false);
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &ShapeColorPanel::applyTheme);
     applyTheme();
     refresh();

@@ -4,6 +4,8 @@
 #include "widgets/app_fonts.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QStyle>
 
 namespace markora {
@@ -36,6 +38,27 @@ QString SidePanelStyle::styleSheet(const AppTheme &theme)
         .arg(cssColor(fill), cssColor(theme.text), cssColor(theme.border), cssColor(hover),
             cssColor(accentFill), cssColor(accentText), cssColor(QColor::fromRgba(accent)),
             cssColor(muted), cssColor(groove));
+}
+
+QWidget *SidePanelStyle::scrollingColumn(QWidget *panel)
+{
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(4);
+    scroll->setWidget(content);
+    // setWidget turns the background filling on.
+    content->setAutoFillBackground(false);
+    return content;
 }
 
 QPushButton *SidePanelStyle::button(const QString &text, const QString &objectName)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QPushButton;
+class QWidget;
 
 namespace markora {
 
@@ -18,6 +19,10 @@ public:
 
     // The style sheet of a panel's content; children pick their part by property.
     static QString styleSheet(const AppTheme &theme);
+
+    // Fills a panel with a vertically scrolling column and returns the column's widget, laid
+    // out top to bottom with the panels' margins; what lies behind shows through.
+    static QWidget *scrollingColumn(QWidget *panel);
 
     // A small button of the panels.
     static QPushButton *button(const QString &text, const QString &objectName);
