@@ -25,7 +25,7 @@ CollapsibleSection::CollapsibleSection(const QString &icon, const QString &title
     m_header = new QWidget;
     m_header->setObjectName(QStringLiteral("sectionHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
-    m_header->setFixedHeight(34);
+    m_header->setMinimumHeight(34);
     m_header->installEventFilter(this);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(2, 0, 0, 0);
@@ -35,6 +35,8 @@ CollapsibleSection::CollapsibleSection(const QString &icon, const QString &title
     m_title = new QLabel(title.toUpper());
     m_title->setObjectName(QStringLiteral("sectionTitle"));
     m_title->setFont(AppFonts::inter(10.5, QFont::Bold, 0.7));
+    // In the narrowest panel a long title takes a second line rather than widening it.
+    m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
     m_controlSlot = new QWidget;
     auto *slot = new QHBoxLayout(m_controlSlot);

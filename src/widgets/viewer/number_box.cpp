@@ -28,7 +28,7 @@ QToolButton *stepButton(const QString &objectName, const QString &tooltip)
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
-    button->setFixedSize(22, boxHeight - 4);
+    button->setFixedSize(20, boxHeight - 4);
     return button;
 }
 
@@ -48,8 +48,8 @@ NumberBox::NumberBox(const QString &label, QWidget *parent)
     m_label->setObjectName(QStringLiteral("numberBoxLabel"));
     m_label->setFont(AppFonts::inter(11, QFont::Bold));
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setMinimumWidth(22);
-    m_label->setContentsMargins(4, 0, 4, 0);
+    m_label->setMinimumWidth(20);
+    m_label->setContentsMargins(3, 0, 3, 0);
     row->addWidget(m_label);
 
     m_minus = stepButton(QStringLiteral("minusButton"), label + QStringLiteral(" − 2"));
@@ -63,7 +63,7 @@ NumberBox::NumberBox(const QString &label, QWidget *parent)
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setFont(AppFonts::inter(12.5, QFont::DemiBold));
     m_field->setFrame(false);
-    m_field->setMinimumWidth(30);
+    m_field->setMinimumWidth(32);
     m_field->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\s*[+-]?\\d{0,7}\\s*")), m_field));
     m_field->installEventFilter(this);

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,18 +67,18 @@ int sign(double value)
     return (value > 0.0) - (value < 0.0);
 }
 
-// Two boxes side by side.
+// Two boxes side by side, or one over the other where the panel is too narrow for both.
 QWidget *pair(QWidget *left, QWidget *middle, QWidget *right)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
+    row->setProperty("boxPair", true);
+    auto *layout = new QBoxLayout(QBoxLayout::LeftToRight, row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(left, 1);
     if (middle)
-        layout->addWidget(middle);
-    if (right)
-        layout->addWidget(right, 1);
+        layout->addWidget(middle, 0, Qt::AlignCenter);
+    layout->addWidget(right, 1);
     return row;
 }
 
@@ -467,6 +469,24 @@ void PositionPanel::setBalloon(const std::optional<Balloon> &balloon)
 {
     m_balloon = balloon;
     refresh();
+}
+
+void PositionPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QMargins margins = m_content->layout()->contentsMargins();
+    const int available = width() - margins.left() - margins.right()
+        - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (QWidget *row : m_content->findChildren<QWidget *>()) {
+        if (!row->property("boxPair").toBool())
+            continue;
+        auto *layout = static_cast<QBoxLayout *>(row->layout());
+        int needed = layout->spacing() * (layout->count() - 1);
+        for (int i = 0; i < layout->count(); ++i)
+            needed += layout->itemAt(i)->widget()->minimumSizeHint().width();
+        layout->setDirection(
+            needed <= available ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
 }
 
 void PositionPanel::setNudgeStep(int step)

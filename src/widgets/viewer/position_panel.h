@@ -65,6 +65,9 @@ public:
 Q_SIGNALS:
     void balloonChanged(const Balloon &changed);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *buildHeader();
     QWidget *buildDimensions();

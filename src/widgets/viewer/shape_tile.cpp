@@ -5,6 +5,7 @@
 #include "widgets/viewer/balloon_shape_style.h"
 #include "widgets/viewer/side_panel_style.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace markora {
@@ -58,9 +59,16 @@ void ShapeTile::paintEvent(QPaintEvent *)
     const QRectF icon(width() / 2.0 - 11.0, 9.0, 22.0, 22.0);
     BalloonShapeStyle::paintOutline(p, m_shape, icon, ink, 1.8);
     p.setPen(ink);
-    p.setFont(AppFonts::inter(10.5, m_current ? QFont::Bold : QFont::Medium));
-    p.drawText(QRectF(0, 36, width(), 16), Qt::AlignCenter,
-        BalloonShapeStyle::displayName(m_shape).toLower());
+    const QString name = BalloonShapeStyle::displayName(m_shape).toLower();
+    // Narrow tiles (the panel at its narrowest) set the name smaller rather than cut it.
+    qreal size = 10.5;
+    QFont font = AppFonts::inter(size, m_current ? QFont::Bold : QFont::Medium);
+    while (size > 8.0 && QFontMetricsF(font).horizontalAdvance(name) > width() - 6) {
+        size -= 0.5;
+        font = AppFonts::inter(size, m_current ? QFont::Bold : QFont::Medium);
+    }
+    p.setFont(font);
+    p.drawText(QRectF(0, 36, width(), 16), Qt::AlignCenter, name);
 }
 
 } // namespace markora

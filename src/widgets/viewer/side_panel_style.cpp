@@ -25,7 +25,7 @@ QString SidePanelStyle::styleSheet(const AppTheme &theme)
     groove.setAlphaF(theme.isDark ? 0.16f : 0.12f);
     return QStringLiteral(
         "QPushButton[panelButton=\"true\"] { background: %1; color: %2; border: 1px solid %3;"
-        " border-radius: 7px; padding: 5px 6px; min-height: 16px; }"
+        " border-radius: 7px; padding: 5px 3px; min-height: 16px; }"
         "QPushButton[panelButton=\"true\"]:hover { background: %4; }"
         "QPushButton[panelButton=\"true\"][current=\"true\"] { background: %5; color: %6;"
         " border: 1.5px solid %7; }"
@@ -71,6 +71,8 @@ QPushButton *SidePanelStyle::button(const QString &text, const QString &objectNa
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(AppFonts::inter(11.5, QFont::DemiBold));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Rows of these share the panel's width, also at its narrowest.
+    button->setMinimumWidth(1);
     return button;
 }
 
