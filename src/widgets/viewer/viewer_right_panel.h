@@ -36,11 +36,15 @@ public:
     // once.
     void setSidePanel(SidePanel panel, int width);
     SidePanel sidePanel() const { return m_open; }
-    // Puts the shape and the position panel into the side slot (in place of empty pages).
-    void setSidePanels(QWidget *shape, QWidget *position);
     // The tiles act only while a balloon is selected, and the slot shows nothing without one.
     void setBalloonSelected(bool selected);
     bool isSliding() const;
+
+    // The panels that fill the empty places: the "Properties" tab, and the side slot's shape
+    // and position panels. Each takes the widget (and deletes what held the place before).
+    void setPropertiesPanel(QWidget *panel);
+    void setShapePanel(QWidget *panel);
+    void setPositionPanel(QWidget *panel);
 
     ViewerIconButton *shapeTile() const { return m_shapeTile; }
     ViewerIconButton *positionTile() const { return m_positionTile; }
