@@ -86,6 +86,7 @@ private Q_SLOTS:
     void selectTapOffersDeleteWithoutTakingTheTap();
     void otherPagesAreNeitherDrawnNorHit();
     void onlyAnnotationToolsTakeInput();
+    void spaceDragPansInsteadOfDrawing();
 
 private:
     template<typename T> T *waitForDialog();
@@ -347,6 +348,17 @@ void TestAnnotationOverlay::onlyAnnotationToolsTakeInput()
     QCoreApplication::processEvents();
     QVERIFY(!m_window->findChild<MessageDialog *>());
     QVERIFY(m_added.isEmpty());
+}
+
+void TestAnnotationOverlay::spaceDragPansInsteadOfDrawing()
+{
+    m_overlay->setTool(ToolMode::annotateRect);
+    QTest::keyPress(m_overlay, Qt::Key_Space);
+    drag(m_overlay, QPoint(200, 300), QPoint(400, 420));
+    QTest::keyRelease(m_overlay, Qt::Key_Space);
+    QVERIFY(m_added.isEmpty());
+    drag(m_overlay, QPoint(200, 300), QPoint(400, 420));
+    QCOMPARE(m_added.size(), 1);
 }
 
 QTEST_MAIN(TestAnnotationOverlay)

@@ -1,6 +1,7 @@
 #include "widgets/canvas/annotation_overlay.h"
 
 #include "controllers/canvas_geometry.h"
+#include "widgets/canvas/held_keys.h"
 #include "widgets/message_dialog.h"
 #include "widgets/viewer/annotation_text_dialog.h"
 
@@ -45,6 +46,7 @@ bool isTap(const QPointF &press, const QPointF &release)
 AnnotationOverlay::AnnotationOverlay(QWidget *parent)
     : CanvasLayer(parent)
 {
+    HeldKeys::instance();
     updateInputMode();
 }
 
@@ -227,7 +229,8 @@ void AnnotationOverlay::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    m_pressed = true;
+    // With Space held the drag pans the view (the canvas wrapper moves it) and draws nothing.
+    m_pressed = !HeldKeys::instance().isSpaceHeld();
     m_pressWidgetPoint = event->position();
     m_preview.reset();
 }

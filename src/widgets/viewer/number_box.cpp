@@ -63,7 +63,7 @@ NumberBox::NumberBox(const QString &label, QWidget *parent)
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setFont(AppFonts::inter(12.5, QFont::DemiBold));
     m_field->setFrame(false);
-    m_field->setMinimumWidth(32);
+    m_field->setMinimumWidth(26);
     m_field->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\s*[+-]?\\d{0,7}\\s*")), m_field));
     m_field->installEventFilter(this);

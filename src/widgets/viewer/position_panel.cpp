@@ -74,7 +74,7 @@ QWidget *pair(QWidget *left, QWidget *middle, QWidget *right)
     row->setProperty("boxPair", true);
     auto *layout = new QBoxLayout(QBoxLayout::LeftToRight, row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(4);
     layout->addWidget(left, 1);
     if (middle)
         layout->addWidget(middle, 0, Qt::AlignCenter);
@@ -192,7 +192,7 @@ QWidget *PositionPanel::buildDimensions()
     m_height->setObjectName(QStringLiteral("heightBox"));
     connect(m_height, &NumberBox::valueEntered, this,
         [this](int value) { change([&](const Balloon &b) { return withHeight(b, value); }); });
-    m_lock = iconTool(QStringLiteral("aspectLockButton"), QString(), 26);
+    m_lock = iconTool(QStringLiteral("aspectLockButton"), QString(), 24);
     connect(m_lock, &QToolButton::clicked, this, [this] { setAspectLocked(!m_locked); });
     layout->addWidget(pair(m_width, m_lock, m_height));
 
