@@ -11,23 +11,26 @@ namespace markora {
 
 ViewerSidePanels::ViewerSidePanels(ViewerSession &session, QWidget *guardContext, QObject *parent)
     : QObject(parent)
-    , m_session(session)
+    , m_session(&session)
     , m_balloons(session.balloons())
     , m_shape(new ShapeColorPanel)
     , m_position(new PositionPanel)
 {
     const QPointer<QWidget> context(guardContext);
     const auto apply = [this, context](const Balloon &changed) {
+        // A field left while the viewer closes may still report; the session may be gone.
+        if (!m_session)
+            return;
         guarded(context, operationFailedTitle(), [&] {
-            m_session.balloons().updateBalloon(changed);
-            m_session.selectBalloon(changed);
+            m_balloons.updateBalloon(changed);
+            m_session->selectBalloon(changed);
         });
     };
     connect(m_shape, &ShapeColorPanel::balloonChanged, this, apply);
     connect(m_position, &PositionPanel::balloonChanged, this, apply);
     connect(m_shape, &ShapeColorPanel::gestureStarted, this, [this] { m_balloons.beginGesture(); });
     connect(m_shape, &ShapeColorPanel::gestureFinished, this, [this] { m_balloons.endGesture(); });
-    connect(&m_session, &ViewerSession::selectionChanged, this, &ViewerSidePanels::showSelection);
+    connect(&session, &ViewerSession::selectionChanged, this, &ViewerSidePanels::showSelection);
     showSelection();
 }
 
@@ -38,7 +41,8 @@ ViewerSidePanels::~ViewerSidePanels()
 
 void ViewerSidePanels::showSelection()
 {
-    const std::optional<Balloon> selected = m_session.selectedBalloon();
+    const std::optional<Balloon> selected
+        = m_session ? m_session->selectedBalloon() : std::optional<Balloon>();
     if (m_shape)
         m_shape->setBalloon(selected);
     if (m_position)

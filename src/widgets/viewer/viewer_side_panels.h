@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/viewer_session.h"
 #include "widgets/viewer/position_panel.h"
 #include "widgets/viewer/shape_color_panel.h"
 
@@ -11,7 +12,6 @@ class QWidget;
 namespace markora {
 
 class BalloonsNotifier;
-class ViewerSession;
 
 // The shape and position panels of one open drawing, bound to its session: they show the
 // selected balloon as the list holds it now, and each change they report is stored and
@@ -34,7 +34,7 @@ public:
 private:
     void showSelection();
 
-    ViewerSession &m_session;
+    QPointer<ViewerSession> m_session;
     // The list outlives the session and the screen.
     BalloonsNotifier &m_balloons;
     QPointer<ShapeColorPanel> m_shape;
