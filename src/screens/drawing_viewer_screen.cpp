@@ -35,9 +35,11 @@
 #include "widgets/viewer/rendering_cover.h"
 #include "widgets/viewer/tool_hint.h"
 #include "widgets/viewer/viewer_actions.h"
+#include "widgets/viewer/viewer_annotation_layer.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
 #include "widgets/viewer/viewer_canvas_area.h"
 #include "widgets/viewer/viewer_edit_commands.h"
+#include "widgets/viewer/viewer_side_panels.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -128,6 +130,11 @@ DrawingViewerScreen::~DrawingViewerScreen()
     // The canvas wrapper watches the whole application for pointer moves; it goes first so
     // it never sees an event while the rest of the screen is half torn down.
     delete m_wrapper;
+}
+
+AnnotationOverlay *DrawingViewerScreen::annotationOverlay() const
+{
+    return m_annotationLayer->overlay();
 }
 
 const Drawing &DrawingViewerScreen::drawing() const
@@ -340,6 +347,9 @@ void DrawingViewerScreen::buildBody()
     connect(m_layerPanel, &LayerPanel::minimapToggled, this,
             [this] { m_actions->trigger(ViewerCommand::toggleMinimap); });
     m_rightPanel = new ViewerRightPanel(m_layerPanel);
+    auto *sidePanels = new ViewerSidePanels(*m_session, this, this);
+    m_rightPanel->setShapePanel(sidePanels->shapePanel());
+    m_rightPanel->setPositionPanel(sidePanels->positionPanel());
     connect(m_rightPanel, &ViewerRightPanel::tileTapped, this,
             &DrawingViewerScreen::toggleSidePanel);
     connect(m_rightPanel, &ViewerRightPanel::sideWidthDragged, this, [this](double delta) {
@@ -423,6 +433,9 @@ void DrawingViewerScreen::buildCanvasArea()
     m_layers = new CanvasLayerStack;
     m_layers->addLayer(m_page);
     m_layers->addLayer(m_overlay);
+    m_annotationLayer = new ViewerAnnotationLayer(
+        *m_session, m_context.providers->annotationsProvider(drawing().id), *m_layers, m_transform,
+        this, this);
     m_wrapper = new CanvasInteractionWrapper(*m_controller, false, m_layers);
     m_wrapper->setObjectName(QStringLiteral("canvasWrapper"));
     m_canvasArea->setView(m_wrapper);

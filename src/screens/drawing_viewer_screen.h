@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace markora {
 
+class AnnotationOverlay;
 class BalloonOverlay;
 class BulkActionBar;
 class CanvasInteractionController;
@@ -38,6 +39,7 @@ class TitleBar;
 class ToolHint;
 class TransformationController;
 class ViewerActions;
+class ViewerAnnotationLayer;
 class ViewerBottomPanel;
 class ViewerCanvasArea;
 class ViewerEditCommands;
@@ -120,6 +122,7 @@ public:
     TransformationController &transformation() const { return *m_transform; }
     CanvasInteractionController &canvasController() const { return *m_controller; }
     BalloonOverlay *overlay() const { return m_overlay; }
+    AnnotationOverlay *annotationOverlay() const;
     CanvasLayer *page() const { return m_page; }
     QMenu *overflowMenu() const { return m_menu; }
 
@@ -198,6 +201,7 @@ private:
     CanvasInteractionWrapper *m_wrapper = nullptr;
     CanvasLayer *m_page = nullptr;
     BalloonOverlay *m_overlay = nullptr;
+    ViewerAnnotationLayer *m_annotationLayer = nullptr;
     ToolHint *m_hint = nullptr;
     PageNavigator *m_navigator = nullptr;
     BulkActionBar *m_bulkBar = nullptr;
