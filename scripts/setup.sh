@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev libgl-dev
     qcoro-qt6-dev libpoppler-qt6-dev libxlsxwriter-dev libzip-dev libsqlite3-dev libstb-dev
+    qtkeychain-qt6-dev
     fonts-inter fonts-roboto-unhinted fonts-material-design-icons-iconfont
     qt6-qpa-plugins libqt6svg6
     xvfb xauth

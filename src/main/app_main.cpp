@@ -38,9 +38,12 @@ QWidget *appMain(QWidget *host, const QStringList &arguments)
     if (!prepareSqlite())
         qCWarning(lcApp) << "SQLite could not be loaded";
 
-    const QString key = KeyStorageService::instance().loadKeys().paddle;
-    if (!key.isEmpty())
-        AiBalloonService::instance().setApiKey(key);
+    // The credential store answers asynchronously; the key is only needed once a drawing is
+    // open, long after this has finished.
+    []() -> QCoro::Task<> {
+        const KeyStorageService::Keys keys = co_await KeyStorageService::instance().loadKeys();
+        AiBalloonService::instance().setApiKey(keys.paddle);
+    }();
 
     try {
         return new MarkoraApp(host);
