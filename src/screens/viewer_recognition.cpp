@@ -28,6 +28,9 @@ using namespace Qt::StringLiterals;
 
 namespace markora {
 
+// Every awaited call is built in a statement of its own before the co_await: GCC 12 destroys
+// temporaries of an awaited full-expression (argument copies, parameter records) twice.
+
 namespace {
 
 constexpr double kCanvasWidth = 1200.0;
@@ -61,17 +64,19 @@ struct FileRead
 // Drawing files run to tens of megabytes: read them off the interface thread.
 QCoro::Task<FileRead> readFile(QString path)
 {
-    co_return co_await QtConcurrent::run([path] {
+    QFuture<FileRead> work = QtConcurrent::run([path] {
         QFile file(path);
         if (!file.exists() || !file.open(QIODevice::ReadOnly))
             return FileRead {};
         return FileRead {true, file.readAll()};
     });
+    co_return co_await work;
 }
 
-QCoro::Task<QSizeF> measure(const QByteArray &image)
+QCoro::Task<QSizeF> measure(QByteArray image)
 {
-    const QSizeF size = co_await ImageThreadUtil::getImageSize(image);
+    QCoro::Task<QSizeF> measuring = ImageThreadUtil::getImageSize(image);
+    const QSizeF size = co_await std::move(measuring);
     co_return size.isEmpty() ? kFallbackImageSize : size;
 }
 
@@ -190,7 +195,8 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
     };
 
     try {
-        const FileRead file = co_await readFile(drawing.filePath);
+        QCoro::Task<FileRead> reading = readFile(drawing.filePath);
+        const FileRead file = co_await std::move(reading);
         if (!self || cancel->isCancelled())
             co_return 0;
         if (!file.exists) {
@@ -198,10 +204,12 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
             AppToast::error(m_screen, u"Drawing File Not Found"_s, drawing.name);
             co_return 0;
         }
-        const QByteArray image = co_await AiBalloonService::instance().ensureImageBytes(file.bytes, page);
+        QCoro::Task<QByteArray> rendering = AiBalloonService::instance().ensureImageBytes(file.bytes, page);
+        const QByteArray image = co_await std::move(rendering);
         if (!self || cancel->isCancelled())
             co_return 0;
-        const QSizeF size = co_await measure(image);
+        QCoro::Task<QSizeF> measuring = measure(image);
+        const QSizeF size = co_await std::move(measuring);
         if (!self || cancel->isCancelled())
             co_return 0;
         const PageFit fit {size};
@@ -215,8 +223,9 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
                 features.reset();
         }
         if (!features) {
-            features = co_await AiBalloonService::instance().detectFeaturesInRegion(
+            QCoro::Task<QList<DetectedFeature>> detecting = AiBalloonService::instance().detectFeaturesInRegion(
                 m_host.quarterTurns(), image, size, imageRect, cancel);
+            features = co_await std::move(detecting);
         }
         if (!self || cancel->isCancelled())
             co_return 0;
@@ -356,8 +365,9 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
     QPointer<ViewerRecognition> self(this);
     int updated = 0;
     try {
-        const AiBalloonService::Crop crop = co_await AiBalloonService::instance().prepareCropImage(
+        QCoro::Task<AiBalloonService::Crop> cutting = AiBalloonService::instance().prepareCropImage(
             std::move(pageImage), imageRect);
+        const AiBalloonService::Crop crop = co_await std::move(cutting);
         for (const Placed &pair : std::as_const(pairs)) {
             if (!self)
                 co_return;
@@ -366,8 +376,9 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
             std::optional<QString> name;
             bool failed = false;
             try {
-                name = co_await AiBalloonService::instance().identifyGdtForFeature(
+                QCoro::Task<std::optional<QString>> asking = AiBalloonService::instance().identifyGdtForFeature(
                     crop.bytes, pair.feature, crop.actualRect);
+                name = co_await std::move(asking);
             } catch (const std::exception &e) {
                 qCInfo(lcRecognition) << "symbol identification failed, retrying:" << e.what();
                 failed = true;
@@ -377,8 +388,9 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
                 if (!self)
                     co_return;
                 try {
-                    name = co_await AiBalloonService::instance().identifyGdtForFeature(
+                    QCoro::Task<std::optional<QString>> askingAgain = AiBalloonService::instance().identifyGdtForFeature(
                         crop.bytes, pair.feature, crop.actualRect);
+                    name = co_await std::move(askingAgain);
                 } catch (const std::exception &e) {
                     qCInfo(lcRecognition) << "symbol identification failed again:" << e.what();
                     name.reset();
@@ -431,7 +443,8 @@ QCoro::Task<> ViewerRecognition::onAiRectSelected(QRectF canvasRect, std::option
     }
     try {
         const int page = m_host.currentPage();
-        const FileRead file = co_await readFile(drawing.filePath);
+        QCoro::Task<FileRead> reading = readFile(drawing.filePath);
+        const FileRead file = co_await std::move(reading);
         if (!self)
             co_return;
         if (!file.exists)
@@ -440,22 +453,26 @@ QCoro::Task<> ViewerRecognition::onAiRectSelected(QRectF canvasRect, std::option
         const bool pdf = drawing.filePath.endsWith(u".pdf"_s, Qt::CaseInsensitive)
                          || (file.bytes.size() >= 10 && file.bytes.startsWith("%P"));
         if (pdf) {
-            const QImage rendered = co_await ImageThreadUtil::renderPdfPageInWorker(file.bytes, page);
+            QCoro::Task<QImage> rendering = ImageThreadUtil::renderPdfPageInWorker(file.bytes, page);
+            const QImage rendered = co_await std::move(rendering);
             if (!self)
                 co_return;
             if (!rendered.isNull()) {
-                image = co_await QtConcurrent::run(
+                QFuture<QByteArray> encoding = QtConcurrent::run(
                     [rendered] { return ImageThreadUtil::encodePng(rendered); });
+                image = co_await encoding;
                 if (!self)
                     co_return;
             }
         }
-        const QSizeF size = co_await measure(image);
+        QCoro::Task<QSizeF> measuring = measure(image);
+        const QSizeF size = co_await std::move(measuring);
         if (!self)
             co_return;
         const QRectF imageRect = PageFit {size}.canvasToImage(canvasRect);
-        const std::optional<DetectedFeature> feature
-            = co_await AiBalloonService::instance().detectFeatureInRect(image, imageRect);
+        QCoro::Task<std::optional<DetectedFeature>> reading
+            = AiBalloonService::instance().detectFeatureInRect(image, imageRect);
+        const std::optional<DetectedFeature> feature = co_await std::move(reading);
         if (!self || !m_screen || !feature) {
             finished();
             co_return;

@@ -7,6 +7,9 @@
 
 namespace markora {
 
+// Every awaited call is built in a statement of its own before the co_await: GCC 12 destroys
+// temporaries of an awaited full-expression (argument copies, parameter records) twice.
+
 KeyStorageService &KeyStorageService::instance()
 {
     static KeyStorageService service;
@@ -29,7 +32,8 @@ QCoro::Task<KeyStorageService::Keys> KeyStorageService::loadKeys()
 {
     Preferences &preferences = Preferences::instance();
     const QString legacy = preferences.value(preferenceKey()).toString();
-    const SecretStore::Result stored = co_await m_store->read(preferenceKey());
+    QCoro::Task<SecretStore::Result> reading = m_store->read(preferenceKey());
+    const SecretStore::Result stored = co_await std::move(reading);
     switch (stored.outcome) {
     case SecretStore::Outcome::ok:
         m_location = Location::credentialStore;
@@ -41,7 +45,8 @@ QCoro::Task<KeyStorageService::Keys> KeyStorageService::loadKeys()
         if (!legacy.isEmpty()) {
             // The key an older version kept in the clear moves into the credential store; the
             // clear copy goes only once the store holds it.
-            const SecretStore::Result moved = co_await m_store->write(preferenceKey(), legacy);
+            QCoro::Task<SecretStore::Result> moving = m_store->write(preferenceKey(), legacy);
+            const SecretStore::Result moved = co_await std::move(moving);
             if (moved.outcome == SecretStore::Outcome::ok) {
                 preferences.remove(preferenceKey());
                 qCInfo(lcApp) << "recognition key moved to the credential store";
@@ -59,7 +64,8 @@ QCoro::Task<KeyStorageService::Keys> KeyStorageService::loadKeys()
 QCoro::Task<void> KeyStorageService::saveKey(QString key)
 {
     const QString trimmed = key.trimmed();
-    const SecretStore::Result written = co_await m_store->write(preferenceKey(), trimmed);
+    QCoro::Task<SecretStore::Result> writing = m_store->write(preferenceKey(), trimmed);
+    const SecretStore::Result written = co_await std::move(writing);
     Preferences &preferences = Preferences::instance();
     switch (written.outcome) {
     case SecretStore::Outcome::ok:

@@ -4,6 +4,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QScopeGuard>
+
 #include <QCoroSignal>
 
 namespace markora {
@@ -29,16 +31,23 @@ SecretStore::Outcome outcomeOf(QKeychain::Error error)
     return SecretStore::Outcome::failed;
 }
 
-QCoro::Task<SecretStore::Result> run(QKeychain::Job &job)
+// The job finishes by a signal that resumes the awaiting coroutine inside its emission, so the
+// job may only go once control is back in the event loop.
+QCoro::Task<SecretStore::Result> run(QKeychain::Job *job)
 {
-    job.setAutoDelete(false);
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    job->setAutoDelete(false);
+    const auto release = qScopeGuard([job] { job->deleteLater(); });
+    auto finished = qCoro(job, &QKeychain::Job::finished);
+    job->start();
+    co_await std::move(finished);
     SecretStore::Result result;
-    result.outcome = outcomeOf(job.error());
-    if (result.outcome != SecretStore::Outcome::ok) {
-        result.error = job.errorString();
-        qCInfo(lcApp) << "credential store:" << job.key() << job.error() << result.error;
+    result.outcome = outcomeOf(job->error());
+    if (result.outcome == SecretStore::Outcome::ok) {
+        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job))
+            result.value = read->textData();
+    } else {
+        result.error = job->errorString();
+        qCInfo(lcApp) << "credential store:" << job->key() << job->error() << result.error;
     }
     co_return result;
 }
@@ -52,27 +61,27 @@ KeychainSecretStore::KeychainSecretStore(QString service)
 
 QCoro::Task<SecretStore::Result> KeychainSecretStore::read(QString key)
 {
-    QKeychain::ReadPasswordJob job(m_service);
-    job.setKey(key);
-    Result result = co_await run(job);
-    if (result.outcome == Outcome::ok)
-        result.value = job.textData();
-    co_return result;
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    QCoro::Task<Result> running = run(job);
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<SecretStore::Result> KeychainSecretStore::write(QString key, QString value)
 {
-    QKeychain::WritePasswordJob job(m_service);
-    job.setKey(key);
-    job.setTextData(value);
-    co_return co_await run(job);
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setTextData(value);
+    QCoro::Task<Result> running = run(job);
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<SecretStore::Result> KeychainSecretStore::remove(QString key)
 {
-    QKeychain::DeletePasswordJob job(m_service);
-    job.setKey(key);
-    co_return co_await run(job);
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    QCoro::Task<Result> running = run(job);
+    co_return co_await std::move(running);
 }
 
 } // namespace markora

@@ -27,6 +27,9 @@ using namespace Qt::StringLiterals;
 
 namespace markora {
 
+// Every awaited call is built in a statement of its own before the co_await: GCC 12 destroys
+// temporaries of an awaited full-expression (argument copies, parameter records) twice.
+
 namespace {
 
 constexpr double kTallRatio = 1.3;
@@ -253,13 +256,15 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithPaddleOCR(QByteA
         {"imageBase64"_L1, QString::fromLatin1(crop.toBase64())},
         {"type"_L1, "paddleocr"_L1},
     };
-    const Exchange exchange = co_await post(body, ocrTimeLimit, cancel);
+    QCoro::Task<Exchange> sending = post(body, m_limits.ocr, cancel);
+    const Exchange exchange = co_await std::move(sending);
     if (!exchange.accepted) {
         throw Error(u"PaddleOCR failed on all endpoints: "_s
                     + (exchange.lastResponse ? QString::number(exchange.lastResponse->status)
                                              : u"timeout / unreachable"_s));
     }
-    const QSizeF size = co_await ImageThreadUtil::getImageSize(crop);
+    QCoro::Task<QSizeF> measuring = ImageThreadUtil::getImageSize(crop);
+    const QSizeF size = co_await std::move(measuring);
     const QJsonObject answer = QJsonDocument::fromJson(exchange.accepted->body).object();
     co_return OcrAnswerParser::parsePaddleOCR(answer, cropRect, rotation, int(size.height()),
                                               int(size.width()));
@@ -273,7 +278,8 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithNvidia(QByteArra
         {"prompt"_L1, prompt},
         {"isArray"_L1, isArray},
     };
-    const Exchange exchange = co_await post(body, visionTimeLimit, cancel);
+    QCoro::Task<Exchange> sending = post(body, m_limits.vision, cancel);
+    const Exchange exchange = co_await std::move(sending);
     if (!exchange.accepted) {
         throw Error(u"Render server error "_s
                     + (exchange.lastResponse ? QString::number(exchange.lastResponse->status)
@@ -360,7 +366,8 @@ QCoro::Task<std::optional<QString>> AiBalloonService::identifyGdtSymbol(QByteArr
             {"prompt"_L1, RecognitionPrompts::symbol()},
             {"isArray"_L1, false},
         };
-        const Exchange exchange = co_await post(body, symbolTimeLimit, cancel);
+        QCoro::Task<Exchange> sending = post(body, m_limits.symbol, cancel);
+        const Exchange exchange = co_await std::move(sending);
         if (!exchange.accepted)
             co_return std::nullopt;
         co_return readSymbolAnswer(replyText(exchange.accepted->body));
@@ -375,17 +382,20 @@ QCoro::Task<std::optional<QString>> AiBalloonService::identifyGdtSymbol(QByteArr
 QCoro::Task<std::optional<QString>> AiBalloonService::identifyGdtForFeature(QByteArray crop,
     DetectedFeature feature, QRectF region, RecognitionCancel *cancel)
 {
-    QByteArray cell = co_await ImageThreadUtil::extractSymbolCellCrop(SymbolCropParams {
+    QCoro::Task<QByteArray> cutting = ImageThreadUtil::extractSymbolCellCrop(SymbolCropParams {
         std::move(crop), region.left(), region.top(), region.width(), region.height(),
         feature.normalizedX, feature.normalizedY, feature.normalizedX2, feature.normalizedY2});
-    co_return co_await identifyGdtSymbol(std::move(cell), cancel);
+    QByteArray cell = co_await std::move(cutting);
+    QCoro::Task<std::optional<QString>> asking = identifyGdtSymbol(std::move(cell), cancel);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<AiBalloonService::Crop> AiBalloonService::cropImage(QByteArray image, QRectF region)
 {
     try {
-        const std::optional<CropWorkerResult> result = co_await ImageThreadUtil::cropAndPreprocess(
+        QCoro::Task<std::optional<CropWorkerResult>> cutting = ImageThreadUtil::cropAndPreprocess(
             CropWorkerParams {image, region.left(), region.top(), region.width(), region.height()});
+        const std::optional<CropWorkerResult> result = co_await std::move(cutting);
         if (result)
             co_return Crop {result->pngBytes, result->actualRect()};
         qCInfo(lcRecognition) << "Crop error: the region leaves too little of the image" << region;
@@ -397,7 +407,8 @@ QCoro::Task<AiBalloonService::Crop> AiBalloonService::cropImage(QByteArray image
 
 QCoro::Task<AiBalloonService::Crop> AiBalloonService::prepareCropImage(QByteArray image, QRectF region)
 {
-    co_return co_await cropImage(std::move(image), region);
+    QCoro::Task<Crop> cutting = cropImage(std::move(image), region);
+    co_return co_await std::move(cutting);
 }
 
 bool AiBalloonService::isPdf(const QByteArray &bytes)
@@ -409,10 +420,11 @@ QCoro::Task<QByteArray> AiBalloonService::ensureImageBytes(QByteArray bytes, int
 {
     if (!isPdf(bytes))
         co_return bytes;
-    QByteArray png = co_await QtConcurrent::run([bytes = std::move(bytes), pageIndex] {
+    QFuture<QByteArray> work = QtConcurrent::run([bytes = std::move(bytes), pageIndex] {
         const QImage page = ImageThreadUtil::renderPdfPage(bytes, pageIndex);
         return page.isNull() ? QByteArray() : ImageThreadUtil::encodePng(page);
     });
+    const QByteArray png = co_await work;
     if (png.isEmpty())
         throw Error(u"PDF render returned null"_s);
     co_return png;
@@ -423,25 +435,32 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(int
 {
     qCDebug(lcRecognition) << "region scan" << region << "of an image of" << size;
     const int turns = ((rotation % 4) + 4) % 4;
-    const Crop crop = co_await cropImage(std::move(image), region);
+    QCoro::Task<Crop> cutting = cropImage(std::move(image), region);
+    const Crop crop = co_await std::move(cutting);
     throwIfCancelled(cancel);
     QByteArray upright = crop.bytes;
-    if (turns != 0)
-        upright = co_await ImageThreadUtil::rotateImage(turns * 90, upright);
-    const QSizeF cropSize = co_await ImageThreadUtil::getImageSize(upright);
+    if (turns != 0) {
+        QCoro::Task<QByteArray> turning = ImageThreadUtil::rotateImage(turns * 90, upright);
+        upright = co_await std::move(turning);
+    }
+    QCoro::Task<QSizeF> measuring = ImageThreadUtil::getImageSize(upright);
+    const QSizeF cropSize = co_await std::move(measuring);
     const bool tall = cropSize.height() > kTallRatio * cropSize.width();
 
     try {
-        const QList<DetectedFeature> first = co_await detectWithPaddleOCR(upright, crop.actualRect,
+        QCoro::Task<QList<DetectedFeature>> reading = detectWithPaddleOCR(upright, crop.actualRect,
                                                                           turns, cancel);
+        const QList<DetectedFeature> first = co_await std::move(reading);
         if (first.size() >= kEnoughFeatures)
             co_return first;
         if (tall) {
             // Text running up a tall crop reads better turned on its side.
             for (const int extra : {1, 3}) {
-                QByteArray turned = co_await ImageThreadUtil::rotateImage(extra * 90, upright);
-                const QList<DetectedFeature> again = co_await detectWithPaddleOCR(
+                QCoro::Task<QByteArray> turning = ImageThreadUtil::rotateImage(extra * 90, upright);
+                QByteArray turned = co_await std::move(turning);
+                QCoro::Task<QList<DetectedFeature>> rereading = detectWithPaddleOCR(
                     std::move(turned), crop.actualRect, (turns + extra) % 4, cancel);
+                const QList<DetectedFeature> again = co_await std::move(rereading);
                 if (again.size() >= kEnoughFeatures)
                     co_return again;
             }
@@ -456,8 +475,9 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(int
 
     QList<DetectedFeature> kept;
     try {
-        const QList<DetectedFeature> answer = co_await detectWithNvidia(upright,
+        QCoro::Task<QList<DetectedFeature>> asking = detectWithNvidia(upright,
             RecognitionPrompts::region(), true, cancel);
+        const QList<DetectedFeature> answer = co_await std::move(asking);
         for (const DetectedFeature &feature : answer) {
             if (!OcrAnswerParser::shouldSkip(feature.featureDescription.value_or(QString())))
                 kept.append(feature);
@@ -524,12 +544,18 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(int
 QCoro::Task<std::optional<DetectedFeature>> AiBalloonService::detectFeatureInRect(QByteArray image,
     QRectF rect, RecognitionCancel *cancel)
 {
-    QByteArray page = co_await ensureImageBytes(std::move(image), 0);
-    const Crop crop = co_await cropImage(std::move(page), rect);
-    QList<DetectedFeature> answer = co_await detectWithNvidia(crop.bytes,
+    QCoro::Task<QByteArray> rendering = ensureImageBytes(std::move(image), 0);
+    QByteArray page = co_await std::move(rendering);
+    QCoro::Task<Crop> cutting = cropImage(std::move(page), rect);
+    const Crop crop = co_await std::move(cutting);
+    QCoro::Task<QList<DetectedFeature>> asking = detectWithNvidia(crop.bytes,
         RecognitionPrompts::precision(), false, cancel);
-    if (answer.isEmpty() || answer.first().featureDescription.value_or(QString()).isEmpty())
-        answer = co_await detectWithNvidia(crop.bytes, RecognitionPrompts::retry(), false, cancel);
+    QList<DetectedFeature> answer = co_await std::move(asking);
+    if (answer.isEmpty() || answer.first().featureDescription.value_or(QString()).isEmpty()) {
+        QCoro::Task<QList<DetectedFeature>> askingAgain = detectWithNvidia(crop.bytes,
+            RecognitionPrompts::retry(), false, cancel);
+        answer = co_await std::move(askingAgain);
+    }
     if (answer.isEmpty())
         co_return std::nullopt;
 

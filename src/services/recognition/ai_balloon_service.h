@@ -35,9 +35,12 @@ class RecognitionCancel;
 class AiBalloonService final
 {
 public:
-    static constexpr std::chrono::milliseconds ocrTimeLimit {25000};
-    static constexpr std::chrono::milliseconds visionTimeLimit {45000};
-    static constexpr std::chrono::milliseconds symbolTimeLimit {30000};
+    struct TimeLimits
+    {
+        std::chrono::milliseconds ocr {25000};
+        std::chrono::milliseconds vision {45000};
+        std::chrono::milliseconds symbol {30000};
+    };
 
     static AiBalloonService &instance();
     ~AiBalloonService();
@@ -49,6 +52,10 @@ public:
     void setApiKey(const QString &key);
     const QString &apiKey() const { return m_apiKey; }
     bool hasApiKey() const { return !m_apiKey.isEmpty(); }
+
+    // How long each kind of request may take on one transport (tests shorten them).
+    void setTimeLimits(TimeLimits limits) { m_limits = limits; }
+    TimeLimits timeLimits() const { return m_limits; }
 
     // Tried before every configured address (the in-process engine); null removes it.
     void setBuiltInTransport(std::shared_ptr<RecognitionTransport> transport);
@@ -113,6 +120,7 @@ private:
     static void throwIfCancelled(const RecognitionCancel *cancel);
 
     QString m_apiKey;
+    TimeLimits m_limits;
     std::shared_ptr<RecognitionTransport> m_builtIn;
     QStringList m_addresses;
     QList<std::shared_ptr<RecognitionTransport>> m_addressTransports;

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <QCoroNetworkReply>
@@ -51,31 +52,34 @@ QCoro::Task<TransportReply> HttpRecognitionTransport::postJson(QString path, QBy
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(m_network->post(request, body));
+    // The coroutine resumes inside the reply's own signals (and the timer's): both may only go
+    // once control is back in the event loop.
+    QNetworkReply *reply = m_network->post(request, body);
+    const auto release = qScopeGuard([reply] { reply->deleteLater(); });
 
     // The limit covers the whole exchange, not just a quiet connection.
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-        timedOut = true;
-        r->abort();
-    });
-    limit.start(timeLimit);
-    QMetaObject::Connection cancelConnection;
-    if (cancel)
-        cancelConnection = QObject::connect(cancel, &RecognitionCancel::cancelled, reply.get(),
-                                            &QNetworkReply::abort);
-    if (cancel && cancel->isCancelled())
+    auto timedOut = std::make_shared<bool>(false);
+    auto *limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, reply, [timedOut, reply] {
+        *timedOut = true;
         reply->abort();
+    });
+    limit->start(timeLimit);
+    if (cancel) {
+        QObject::connect(cancel, &RecognitionCancel::cancelled, reply, &QNetworkReply::abort);
+        if (cancel->isCancelled())
+            reply->abort();
+    }
 
-    co_await reply.get();
-    limit.stop();
-    QObject::disconnect(cancelConnection);
+    co_await reply;
+    limit->stop();
+    if (cancel)
+        QObject::disconnect(cancel, nullptr, reply, nullptr);
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     TransportReply result;
-    if (timedOut) {
+    if (*timedOut) {
         result.error = QStringLiteral("timed out after %1 ms").arg(timeLimit.count());
     } else if (statusAttribute.isValid()) {
         result.status = statusAttribute.toInt();

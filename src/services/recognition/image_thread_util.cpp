@@ -37,6 +37,9 @@
 
 namespace markora {
 
+// Every awaited call is built in a statement of its own before the co_await: GCC 12 destroys
+// temporaries of an awaited full-expression (argument copies, parameter records) twice.
+
 namespace {
 
 constexpr int kMinMargin = 20;
@@ -175,8 +178,9 @@ std::optional<CropWorkerResult> ImageThreadUtil::cropAndPreprocessNow(const Crop
 
 QCoro::Task<std::optional<CropWorkerResult>> ImageThreadUtil::cropAndPreprocess(CropWorkerParams params)
 {
-    co_return co_await QtConcurrent::run(
+    QFuture<std::optional<CropWorkerResult>> work = QtConcurrent::run(
         [params = std::move(params)] { return cropAndPreprocessNow(params); });
+    co_return co_await work;
 }
 
 QByteArray ImageThreadUtil::rotateImageNow(const RotateWorkerParams &params)
@@ -193,9 +197,9 @@ QCoro::Task<QByteArray> ImageThreadUtil::rotateImage(int angle, QByteArray image
 {
     if (angle % 360 == 0)
         co_return imageBytes;
-    co_return co_await QtConcurrent::run([params = RotateWorkerParams{std::move(imageBytes), angle}] {
-        return rotateImageNow(params);
-    });
+    QFuture<QByteArray> work = QtConcurrent::run(
+        [params = RotateWorkerParams {std::move(imageBytes), angle}] { return rotateImageNow(params); });
+    co_return co_await work;
 }
 
 std::optional<QSizeF> ImageThreadUtil::headerImageSize(const QByteArray &imageBytes)
@@ -215,8 +219,9 @@ QCoro::Task<QSizeF> ImageThreadUtil::getImageSize(QByteArray imageBytes)
     if (const std::optional<QSizeF> size = headerImageSize(imageBytes))
         co_return *size;
     qCDebug(lcRecognition) << "image header gave no size; decoding the whole image";
-    const QSize decoded = co_await QtConcurrent::run(
+    QFuture<QSize> work = QtConcurrent::run(
         [bytes = std::move(imageBytes)] { return QImage::fromData(bytes).size(); });
+    const QSize decoded = co_await work;
     if (decoded.isValid() && !decoded.isEmpty())
         co_return QSizeF(decoded);
     co_return kFallbackSize;
@@ -266,8 +271,9 @@ QByteArray ImageThreadUtil::extractSymbolCellCropNow(const SymbolCropParams &par
 
 QCoro::Task<QByteArray> ImageThreadUtil::extractSymbolCellCrop(SymbolCropParams params)
 {
-    co_return co_await QtConcurrent::run(
+    QFuture<QByteArray> work = QtConcurrent::run(
         [params = std::move(params)] { return extractSymbolCellCropNow(params); });
+    co_return co_await work;
 }
 
 QImage ImageThreadUtil::renderPdfPage(const QByteArray &pdfBytes, int pageIndex, int dpi)
@@ -289,9 +295,10 @@ QImage ImageThreadUtil::renderPdfPage(const QByteArray &pdfBytes, int pageIndex,
 
 QCoro::Task<QImage> ImageThreadUtil::renderPdfPageInWorker(QByteArray pdfBytes, int pageIndex, int dpi)
 {
-    co_return co_await QtConcurrent::run([bytes = std::move(pdfBytes), pageIndex, dpi] {
+    QFuture<QImage> work = QtConcurrent::run([bytes = std::move(pdfBytes), pageIndex, dpi] {
         return renderPdfPage(bytes, pageIndex, dpi);
     });
+    co_return co_await work;
 }
 
 } // namespace markora

@@ -137,7 +137,8 @@ QCoro::Task<> ApiKeyDialog::save()
     const QString key = m_field->text();
     setSaving(true);
     try {
-        co_await KeyStorageService::instance().saveKey(key);
+        QCoro::Task<> saving = KeyStorageService::instance().saveKey(key);
+        co_await std::move(saving);
     } catch (const std::exception &e) {
         if (!self)
             co_return;
