@@ -470,9 +470,9 @@ QCoro::Task<> ViewerRecognition::onAiRectSelected(QRectF canvasRect, std::option
         if (!self)
             co_return;
         const QRectF imageRect = PageFit {size}.canvasToImage(canvasRect);
-        QCoro::Task<std::optional<DetectedFeature>> reading
+        QCoro::Task<std::optional<DetectedFeature>> asking
             = AiBalloonService::instance().detectFeatureInRect(image, imageRect);
-        const std::optional<DetectedFeature> feature = co_await std::move(reading);
+        const std::optional<DetectedFeature> feature = co_await std::move(asking);
         if (!self || !m_screen || !feature) {
             finished();
             co_return;

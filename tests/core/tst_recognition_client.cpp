@@ -10,6 +10,7 @@
 #include "services/recognition/recognition_prompts.h"
 #include "services/secret_store.h"
 
+#include "tests/core/memory_secret_store.h"
 #include "tests/core/recognition_test_server.h"
 #include "tests/fixtures/pdf_fixture.h"
 
@@ -88,35 +89,6 @@ public:
 
 private:
     QByteArray m_answer;
-};
-
-// A credential store in memory, with a switch for how it answers.
-class MemorySecretStore final : public SecretStore
-{
-public:
-    Outcome mode = Outcome::ok;
-    QHash<QString, QString> entries;
-
-    QCoro::Task<Result> read(QString key) override
-    {
-        if (mode != Outcome::ok)
-            co_return Result {mode, {}, u"store says no"_s};
-        if (!entries.contains(key))
-            co_return Result {Outcome::notFound, {}, {}};
-        co_return Result {Outcome::ok, entries.value(key), {}};
-    }
-    QCoro::Task<Result> write(QString key, QString value) override
-    {
-        if (mode != Outcome::ok)
-            co_return Result {mode, {}, u"store says no"_s};
-        entries.insert(key, value);
-        co_return Result {Outcome::ok, {}, {}};
-    }
-    QCoro::Task<Result> remove(QString key) override
-    {
-        entries.remove(key);
-        co_return Result {Outcome::ok, {}, {}};
-    }
 };
 
 } // namespace
