@@ -4,6 +4,7 @@
 #include "main/markora_app.h"
 #include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
+#include "widgets/button_key_activator.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -34,6 +35,8 @@ QWidget *appMain(QWidget *host, const QStringList &arguments)
     QCoreApplication::setApplicationName(QStringLiteral("Markora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MARKORA_VERSION));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo.svg")));
+
+    ButtonKeyActivator::install();
 
     if (!prepareSqlite())
         qCWarning(lcApp) << "SQLite could not be loaded";

@@ -35,7 +35,7 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
     AppToast::setOverlayLayer(this);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    m_textScale = clampedTextScale(platformTextScaleFactor());
+    m_textScale = clampedTextScale(options.textScale ? options.textScale : platformTextScaleFactor());
     QFont base = AppFonts::inter(13 * m_textScale);
     QApplication::setFont(base);
 

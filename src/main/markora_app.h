@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace markora {
 
@@ -31,6 +33,8 @@ public:
         bool showSplash = true;
         // The store the application works on; the shared one when not given.
         DatabaseService *database = nullptr;
+        // The text scale to use instead of the system's accessibility setting (clamped alike).
+        std::optional<double> textScale;
     };
 
     explicit MarkoraApp(QWidget *parent = nullptr);

@@ -11,6 +11,7 @@
 #include "providers/providers.h"
 #include "providers/shortcuts_notifier.h"
 #include "providers/viewer_notifier.h"
+#include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
 #include "tests/fixtures/pdf_fixture.h"
 #include "widgets/app_toast.h"
@@ -207,13 +208,13 @@ void TestDrawingViewer::deleteRemovesTheMultiSelection()
     add(0.6, 0.6);
     auto *bar = m_screen->findChild<BulkActionBar *>(u"bulkActionBar"_s);
     QTest::keyClick(m_screen, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_screen->multiSelection().size(), 3);
+    QCOMPARE(m_screen->session().multiSelection().size(), 3);
     QCOMPARE(toastTitle(), u"3 Balloons Selected"_s);
     QVERIFY(bar->isVisible());
 
     QTest::keyClick(m_screen, Qt::Key_Delete);
     QVERIFY(balloons().state().isEmpty());
-    QVERIFY(m_screen->multiSelection().isEmpty());
+    QVERIFY(m_screen->session().multiSelection().isEmpty());
     QVERIFY(!bar->isVisible());
     QCOMPARE(toastTitle(), u"3 Balloons Deleted"_s);
     // One action, one undo.
@@ -248,16 +249,16 @@ void TestDrawingViewer::escapeClearsEverything()
     add(0.2, 0.2);
     const Balloon balloon = add(0.4, 0.4);
     viewer().setTool(ToolMode::scanRegion);
-    m_screen->setContinuousScan(true);
+    m_screen->session().setContinuousScan(true);
     QTest::keyClick(m_screen, Qt::Key_A, Qt::ControlModifier);
     viewer().selectBalloon(balloon);
     auto *chip = m_screen->findChild<QWidget *>(u"continuousScanChip"_s);
     QVERIFY(chip->isVisible());
 
     QTest::keyClick(m_screen, Qt::Key_Escape);
-    QVERIFY(!m_screen->isContinuousScan());
+    QVERIFY(!m_screen->session().isContinuousScan());
     QVERIFY(!chip->isVisible());
-    QVERIFY(m_screen->multiSelection().isEmpty());
+    QVERIFY(m_screen->session().multiSelection().isEmpty());
     QVERIFY(!m_screen->findChild<BulkActionBar *>(u"bulkActionBar"_s)->isVisible());
     QCOMPARE(viewer().state().activeTool, ToolMode::select);
     QVERIFY(!viewer().state().selectedBalloon);
