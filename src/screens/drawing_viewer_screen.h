@@ -39,6 +39,7 @@ class ViewerActions;
 class ViewerBottomPanel;
 class ViewerCanvasArea;
 class ViewerEditCommands;
+class ViewerRecognition;
 class ViewerSession;
 
 // The workspace for one drawing: the page with its balloons in the middle, the tool bar at the
@@ -133,6 +134,7 @@ private:
     void buildBody();
     void buildCanvasArea();
     void addViewCommands();
+    void wireRecognition();
     void wireOverlay();
     void connectSession();
     void applyTheme();
@@ -158,6 +160,7 @@ private:
     ViewerSession *m_session = nullptr;
     ViewerActions *m_actions = nullptr;
     ViewerEditCommands *m_commands = nullptr;
+    ViewerRecognition *m_recognition = nullptr;
 
     // View state of this screen.
     TransformationController *m_transform = nullptr;
