@@ -12,6 +12,7 @@
 #include "widgets/recognition/api_key_dialog.h"
 #include "widgets/recognition/feature_edit_dialog.h"
 #include "widgets/recognition/full_page_scan_dialog.h"
+#include "widgets/projects/settings_dialog.h"
 #include "widgets/recognition/scan_progress_dialog.h"
 
 #include "tests/core/memory_secret_store.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +117,7 @@ private Q_SLOTS:
     void reviewEditing();
     void editDialogTrimsAndKeepsTheRest();
     void keyDialog();
+    void addressesInSettings();
 
 private:
     void makeFlow(const QString &filePath);
@@ -587,6 +590,21 @@ void TestViewerRecognition::keyDialog()
     QCOMPARE(m_secrets->entries.value(KeyStorageService::preferenceKey()), u"abc"_s);
     QCOMPARE(AiBalloonService::instance().apiKey(), u"abc"_s);
     delete dialog;
+}
+
+void TestViewerRecognition::addressesInSettings()
+{
+    Preferences::instance().setValue(AiBalloonService::addressesKey(), u"http://a:1"_s);
+    SettingsDialog dialog(u"Dark"_s, m_screen.get());
+    auto *field = dialog.findChild<QPlainTextEdit *>(u"recognitionAddressesField"_s);
+    QCOMPARE(field->toPlainText(), u"http://a:1"_s);
+    field->setPlainText(u"  http://a:1 \n\n10.0.0.7:8080\n"_s);
+    dialog.open();
+    QTest::mouseClick(dialog.findChild<QPushButton *>(u"closeButton"_s), Qt::LeftButton);
+    QCOMPARE(Preferences::instance().value(AiBalloonService::addressesKey()).toString(),
+             u"http://a:1\n10.0.0.7:8080"_s);
+    QCOMPARE(AiBalloonService::configuredAddresses(),
+             (QStringList {u"http://a:1"_s, u"http://10.0.0.7:8080"_s}));
 }
 
 QTEST_MAIN(TestViewerRecognition)
