@@ -15,6 +15,7 @@ QLabel[role="muted"] { color: #64748B; }
 QLineEdit, QComboBox { background: #F8FAFC; color: #0F172A; border: 1px solid #CBD5E1;
     border-radius: 8px; padding: 7px 10px; selection-background-color: %accent%; }
 QLineEdit:focus, QComboBox:focus { border: 1px solid %accent%; }
+QComboBox::drop-down { border: none; width: 24px; background: transparent; }
 QComboBox QAbstractItemView { background: #FFFFFF; color: #0F172A; selection-background-color: #F1F5F9;
     selection-color: #0F172A; }
 QPushButton { border-radius: 8px; padding: 8px 16px; font-weight: 600; }
