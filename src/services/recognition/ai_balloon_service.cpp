@@ -137,6 +137,19 @@ QList<DetectedFeature> readFeatureList(const QJsonArray &array)
     return features;
 }
 
+// Models wrap their JSON in prose and code fences: read from the first opening bracket to the
+// last closing one. Anything that does not decode gives a null document.
+QJsonDocument jsonBetween(const QString &text, QChar open, QChar close)
+{
+    const qsizetype first = text.indexOf(open);
+    const qsizetype last = text.lastIndexOf(close);
+    if (first < 0 || last < first)
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.mid(first, last - first + 1).toUtf8(), &error);
+    return error.error == QJsonParseError::NoError ? document : QJsonDocument();
+}
+
 double populationVariance(const QList<double> &values)
 {
     double mean = 0.0;
@@ -294,26 +307,14 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithNvidia(QByteArra
 
 QList<DetectedFeature> AiBalloonService::parseArray(const QString &text)
 {
-    const qsizetype first = text.indexOf(u'[');
-    const qsizetype last = text.lastIndexOf(u']');
-    if (first < 0 || last < first)
-        return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.mid(first, last - first + 1).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return {};
-    return readFeatureList(document.array());
+    const QJsonDocument document = jsonBetween(text, u'[', u']');
+    return document.isArray() ? readFeatureList(document.array()) : QList<DetectedFeature>();
 }
 
 QList<DetectedFeature> AiBalloonService::parseObject(const QString &text)
 {
-    const qsizetype first = text.indexOf(u'{');
-    const qsizetype last = text.lastIndexOf(u'}');
-    if (first < 0 || last < first)
-        return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.mid(first, last - first + 1).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject() || document.object().isEmpty())
+    const QJsonDocument document = jsonBetween(text, u'{', u'}');
+    if (!document.isObject() || document.object().isEmpty())
         return {};
     return readFeatureList(QJsonArray {document.object()});
 }
