@@ -610,6 +610,7 @@ void DrawingViewerScreen::showSelection()
     if (m_bulkBar->isHidden() != ids.isEmpty()) {
         m_bulkBar->setVisible(!ids.isEmpty());
         m_canvasArea->relayout();
+        refitIfFitted();
     }
     m_rightPanel->setBalloonSelected(selected.has_value());
 }
@@ -699,6 +700,18 @@ void DrawingViewerScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_minimap->setViewportSize(QSizeF(m_canvasArea->size()));
+    refitIfFitted();
+}
+
+bool DrawingViewerScreen::isViewFitted() const
+{
+    return m_fittedView && *m_fittedView == m_transform->value();
+}
+
+void DrawingViewerScreen::refitIfFitted()
+{
+    if (isViewFitted())
+        fitToScreen(m_fittedWithBottomPanel);
 }
 
 void DrawingViewerScreen::fitToScreen(bool withBottomPanel)
@@ -711,9 +724,12 @@ void DrawingViewerScreen::fitNow(bool withBottomPanel)
 {
     const std::optional<double> side =
         m_rightPanelShown ? std::optional<double>(m_sideWidth) : std::nullopt;
-    const double bottom = withBottomPanel && m_bottomPanelShown ? m_bottomHeight : 0.0;
+    const double bottom = (withBottomPanel && m_bottomPanelShown ? m_bottomHeight : 0.0)
+                          + m_canvasArea->floatingBottomBand();
     m_controller->fitToScreen(
         CanvasInteractionController::availableArea(QSizeF(size()), side, bottom));
+    m_fittedView = m_transform->value();
+    m_fittedWithBottomPanel = withBottomPanel;
     m_minimap->setViewportSize(QSizeF(m_canvasArea->size()));
 }
 

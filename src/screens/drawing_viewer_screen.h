@@ -8,9 +8,11 @@
 #include <QRectF>
 #include <QRgb>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QLabel;
@@ -149,6 +151,10 @@ private:
 
     void setLoading(bool loading);
     void fitNow(bool withBottomPanel);
+    // Whether the view is still where the last fit put it (the user has not zoomed or panned
+    // since); only then does a resize or a control showing refit it.
+    bool isViewFitted() const;
+    void refitIfFitted();
     void toggleSidePanel(SidePanel panel);
     void toggleRecognition();
     void relinkFile();
@@ -174,6 +180,8 @@ private:
     bool m_capturing = false;
     bool m_minimapShown = false;
     bool m_firstShow = true;
+    std::optional<QTransform> m_fittedView;
+    bool m_fittedWithBottomPanel = true;
 
     // App bar.
     TitleBar *m_titleBar = nullptr;
