@@ -12,6 +12,8 @@
 #include "providers/table_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
+#include "screens/viewer_recognition.h"
+#include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
@@ -25,6 +27,7 @@
 #include "widgets/inspection/balloon_properties_panel.h"
 #include "widgets/inspection/inspection_table.h"
 #include "widgets/material_icon.h"
+#include "widgets/recognition/api_key_dialog.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/bulk_action_bar.h"
 #include "widgets/viewer/drawing_toolbar.h"
@@ -87,7 +90,6 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     m_commands = new ViewerEditCommands(*m_actions, *m_session, m_context, this);
     m_transform = new TransformationController(this);
     m_controller = new CanvasInteractionController(*m_transform, this);
-    m_regionScan = [this](QRectF) { ViewerEditCommands::comingSoon(this); };
     m_relinkPicker = [this](const Drawing &drawing) {
         const QString filter = drawing.type == DrawingType::pdf
                                    ? QStringLiteral("PDF drawing (*.pdf)")
@@ -96,6 +98,7 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
                                             QFileInfo(drawing.filePath).absolutePath(), filter);
     };
     addViewCommands();
+    wireRecognition();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,6 +148,52 @@ const Drawing &DrawingViewerScreen::drawing() const
 QString DrawingViewerScreen::projectId() const
 {
     return m_session->projectId();
+}
+
+void DrawingViewerScreen::wireRecognition()
+{
+    ViewerSession &session = *m_session;
+    ViewerRecognition::Host host;
+    host.drawing = [&session] { return session.drawing(); };
+    host.balloons = [&session]() -> BalloonsNotifier & { return session.balloons(); };
+    host.currentPage = [&session] { return session.currentPage(); };
+    host.placementColor = [&session] { return session.state().selectedColor; };
+    host.quarterTurns = [&session] { return session.quarterTurns(); };
+    host.continuousScan = [&session] { return session.isContinuousScan(); };
+    host.setTool = [&session](ToolMode tool) { session.setTool(tool); };
+    host.selectBalloon = [&session](const Balloon &balloon) { session.selectBalloon(balloon); };
+    m_recognition = new ViewerRecognition(this, std::move(host));
+
+    m_regionScan = [this](QRectF rect) { m_recognition->runAiRegionScan(rect); };
+    // The overlay has just placed the rectangle balloon, which the session selected.
+    m_regionBalloon = [this](QRectF rect) {
+        const std::optional<Balloon> placed = m_session->selectedBalloon();
+        m_recognition->onAiRectSelected(rect, placed ? std::optional(placed->id) : std::nullopt);
+    };
+    m_actions->setHandler(ViewerCommand::fullPageScan, [this] {
+        if (!m_session->hasDrawingFile()) {
+            AppToast::info(this, QStringLiteral("Load Drawing First"),
+                           QStringLiteral("Please load a valid drawing file"));
+            return;
+        }
+        m_session->setTool(ToolMode::select);
+        m_recognition->runFullPageScanWithStartNumber();
+    });
+    m_actions->setHandler(ViewerCommand::apiKeys, [this] {
+        auto *dialog = new ApiKeyDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The key decides the tool hint; reread it whichever way the dialog closed.
+        connect(dialog, &QDialog::finished, this, [self = QPointer<DrawingViewerScreen>(this)] {
+            [](QPointer<DrawingViewerScreen> screen) -> QCoro::Task<> {
+                QCoro::Task<KeyStorageService::Keys> loading = KeyStorageService::instance().loadKeys();
+                const KeyStorageService::Keys keys = co_await std::move(loading);
+                AiBalloonService::instance().setApiKey(keys.paddle);
+                if (screen)
+                    screen->showTool();
+            }(self);
+        });
+        dialog->open();
+    });
 }
 
 void DrawingViewerScreen::setRegionScanHandler(RegionHandler handler)

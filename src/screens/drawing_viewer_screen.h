@@ -43,6 +43,7 @@ class ViewerAnnotationLayer;
 class ViewerBottomPanel;
 class ViewerCanvasArea;
 class ViewerEditCommands;
+class ViewerRecognition;
 class ViewerSession;
 
 // The workspace for one drawing: the page with its balloons in the middle, the tool bar at the
@@ -139,6 +140,7 @@ private:
     void buildCanvasArea();
     void buildInspection();
     void addViewCommands();
+    void wireRecognition();
     void wireOverlay();
     void connectSession();
     void applyTheme();
@@ -168,6 +170,7 @@ private:
     ViewerSession *m_session = nullptr;
     ViewerActions *m_actions = nullptr;
     ViewerEditCommands *m_commands = nullptr;
+    ViewerRecognition *m_recognition = nullptr;
 
     // View state of this screen.
     TransformationController *m_transform = nullptr;
