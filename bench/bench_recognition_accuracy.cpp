@@ -152,7 +152,7 @@ private Q_SLOTS:
         QStringList routes;
         QElapsedTimer clock;
         clock.start();
-        QBENCHMARK_ONCE {
+        {
             for (int p = 0; p < document->numPages(); ++p) {
                 std::optional<QList<DetectedFeature>> features;
                 if (route == u"text"_s)
@@ -167,6 +167,8 @@ private Q_SLOTS:
             }
         }
         const qint64 ms = clock.elapsed();
+        QTest::setBenchmarkResult(double(ms) / document->numPages(),
+                                  QTest::WalltimeMilliseconds);
 
         // Each expected callout is claimed by at most one feature; features that read an
         // ignored text count neither way.
