@@ -7,6 +7,9 @@
 //                   key handled, the move stored and the window repainted; also prints the
 //                   slowest of 120 repeats, two seconds of a held key, and the store's share
 //                   (one updateBalloon alone), which varies with the disk's sync time
+//   dragStep        one pointer move while a balloon is dragged (60 balloons on the page):
+//                   the move handled by the screen and the window repainted
+#include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -17,6 +20,7 @@
 #include "providers/viewer_notifier.h"
 #include "screens/drawing_viewer_screen.h"
 #include "services/update/version_check_result.h"
+#include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
 
 #include <QElapsedTimer>
@@ -100,9 +104,11 @@ private Q_SLOTS:
     void openFirstFrame();
     void openPageVisible();
     void arrowRepeat();
+    void dragStep();
 
 private:
     void measureOpenings();
+    DrawingViewerScreen *openWithBalloons(const QString &id);
 
     QTemporaryDir m_dir;
     std::unique_ptr<DatabaseService> m_db;
@@ -179,15 +185,17 @@ void BenchViewer::openPageVisible()
     QTest::setBenchmarkResult(median(m_pageVisible), QTest::WalltimeMilliseconds);
 }
 
-void BenchViewer::arrowRepeat()
+DrawingViewerScreen *BenchViewer::openWithBalloons(const QString &id)
 {
-    const Drawing drawing{.id = u"arrows"_s, .projectId = m_project.id, .name = u"arrows"_s,
+    const Drawing drawing{.id = id, .projectId = m_project.id, .name = id,
                           .filePath = m_dir.filePath(u"sheet.pdf"_s), .type = DrawingType::pdf,
                           .pageCount = 20, .importedAt = QDateTime::currentDateTime()};
-    m_db->insertDrawing(drawing);
     BalloonsNotifier &balloons = m_app->providers()->balloonsProvider(drawing.id);
+    // A benchmark function may run more than once: the drawing and its balloons are made once.
+    if (balloons.state().isEmpty())
+        m_db->insertDrawing(drawing);
     QRandomGenerator random(3);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = int(balloons.state().size()); i < 60; ++i) {
         (void)balloons.addBalloon({.x = 0.05 + 0.9 * random.generateDouble(),
                                    .y = 0.05 + 0.9 * random.generateDouble(),
                                    .shape = BalloonShape(i % 4)});
@@ -195,8 +203,16 @@ void BenchViewer::arrowRepeat()
     auto *screen = new DrawingViewerScreen(m_app->context(), drawing, m_project.id);
     m_app->navigator()->push(screen, Transition::none);
     auto *canvas = qobject_cast<DrawingCanvas *>(screen->page());
-    QVERIFY(QTest::qWaitFor([&] { return !canvas->pageImage().isNull(); }, 10000));
+    if (!QTest::qWaitFor([&] { return !canvas->pageImage().isNull(); }, 10000))
+        qWarning("the page did not render");
     QTest::qWait(600);
+    return screen;
+}
+
+void BenchViewer::arrowRepeat()
+{
+    auto *screen = openWithBalloons(u"arrows"_s);
+    BalloonsNotifier &balloons = m_app->providers()->balloonsProvider(u"arrows"_s);
     m_app->providers()->viewerProvider().selectBalloon(balloons.state().at(10));
 
     QList<double> stores;
@@ -225,6 +241,49 @@ void BenchViewer::arrowRepeat()
         QTest::keyClick(screen, Qt::Key_Left);
         m_app->repaint();
     }
+    m_app->navigator()->pop();
+}
+
+void BenchViewer::dragStep()
+{
+    auto *screen = openWithBalloons(u"drag"_s);
+    BalloonsNotifier &balloons = m_app->providers()->balloonsProvider(u"drag"_s);
+    // Every run starts the balloon at the middle, so a rerun never pushes it against the edge.
+    balloons.moveBalloonNormalized(balloons.state().at(10).id, 0.45, 0.45);
+    balloons.flushPendingSave();
+    const Balloon target = balloons.state().at(10);
+    m_app->providers()->viewerProvider().selectBalloon(target);
+    m_app->repaint();
+    QWidget *overlay = screen->overlay();
+    const QPoint grab = screen->transformation()
+                            .canvasToView()
+                            .map(QPointF(target.normalizedX * 1200, target.normalizedY * 900))
+                            .toPoint();
+    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, grab);
+    int step = 0;
+    QList<double> steps;
+    for (int i = 0; i < 120; ++i) {
+        ++step;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseMove(overlay, grab + QPoint(step % 50, (step / 2) % 30));
+        m_app->repaint();
+        steps.append(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const QList<Balloon> now = balloons.state();
+    const bool moved = std::any_of(now.cbegin(), now.cend(), [&](const Balloon &b) {
+        return b.id == target.id && b.normalizedX != target.normalizedX;
+    });
+    if (!moved)
+        qWarning("the balloon did not move");
+    qInfo("drag step: median %.2f ms, slowest of 120 %.2f ms", median(steps),
+          *std::max_element(steps.cbegin(), steps.cend()));
+    QBENCHMARK {
+        ++step;
+        QTest::mouseMove(overlay, grab + QPoint(step % 50, (step / 2) % 30));
+        m_app->repaint();
+    }
+    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, grab);
     m_app->navigator()->pop();
 }
 

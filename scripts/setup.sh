@@ -1,31 +1,62 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Markora needs to build, run and test. Only what is missing
-# is installed, so a second run on a prepared machine returns at once.
+# Makes sure the Debian packages Markora needs to build, run and test are installed.
+# On a prepared machine it does nothing and prints nothing, so it never needs the network.
+# Only real package names belong here: dpkg never reports a virtual name as installed.
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev libgl-dev
-    qcoro-qt6-dev libpoppler-qt6-dev libxlsxwriter-dev libzip-dev libsqlite3-dev libstb-dev
-    libtesseract-dev tesseract-ocr-eng qt6-httpserver-dev
-    fonts-inter fonts-roboto-unhinted fonts-material-design-icons-iconfont
-    qt6-qpa-plugins libqt6svg6
-    xvfb xauth
+# package|why
+needed=(
+    "build-essential|C++ compiler and dpkg-shlibdeps for the package"
+    "cmake|build system"
+    "ninja-build|build system"
+    "pkg-config|finding the libraries"
+    "qt6-base-dev|Qt Widgets, Network, Concurrent, PrintSupport, Test"
+    "qt6-base-dev-tools|Qt's moc and rcc"
+    "qt6-svg-dev|the logo and icons"
+    "libgl-dev|Qt Gui's OpenGL headers"
+    "qcoro-qt6-dev|asynchronous flows"
+    "libpoppler-qt6-dev|PDF pages"
+    "libxlsxwriter-dev|Excel reports"
+    "libzip-dev|backups"
+    "libsqlite3-dev|the database"
+    "libstb-dev|cubic image resizing"
+    "libtesseract-dev|the built-in text recognition"
+    "tesseract-ocr-eng|the built-in text recognition's English model"
+    "qt6-httpserver-dev|the recognition service program"
+    "qtkeychain-qt6-dev|keeping the recognition key in the system's credential store"
+    "fonts-inter|interface typeface (embedded at build time)"
+    "fonts-roboto-unhinted|report typeface (embedded at build time)"
+    "fonts-material-design-icons-iconfont|icons (embedded at build time)"
+    "qt6-qpa-plugins|Qt's window system plugins"
+    "libqt6svg6|Qt Svg at run time"
+    "xvfb|headless window tests"
+    "xauth|headless window tests"
+    "desktop-file-utils|checking the desktop entry"
+    "appstream|checking the AppStream metadata"
 )
 
 missing=()
-for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-    [ "$status" = "installed" ] || missing+=("$p")
+reasons=()
+for entry in "${needed[@]}"; do
+    package=${entry%%|*}
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    if [ "$status" != "installed" ]; then
+        missing+=("$package")
+        reasons+=("  $package: ${entry#*|}")
+    fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Markora needs these Debian packages, which are not installed:"
+printf '%s\n' "${reasons[@]}"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Install them as root, then run this command again:"
+    echo "  sudo apt-get install --no-install-recommends ${missing[*]}"
+    exit 1
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,11 +1,13 @@
 // Renders a screen or widget offscreen to a PNG, so its look can be reviewed without a
 // display:  markora_shot <target> <out.png> [--preset NAME] [--time MS] [--size WxH]
 // Targets: splash, grid, logo-loader, theme-picker, toast-golden, toast-success, toast-error,
-// toast-info, projects, force-update.
+// toast-info, projects, projects-full, projects-focus, notifications, create-dialog,
+// settings-dialog, force-update.
 #include "common/preferences.h"
 #include "database/database_service.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
+#include "widgets/projects/project_grid_view.h"
 #include "widgets/projects/create_project_dialog.h"
 #include "widgets/projects/notifications_panel.h"
 #include "widgets/projects/settings_dialog.h"
@@ -53,6 +55,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("preset"), QStringLiteral("theme preset"), QStringLiteral("name")});
     parser.addOption({QStringLiteral("time"), QStringLiteral("animation time (ms)"), QStringLiteral("ms")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window size"), QStringLiteral("WxH")});
+    parser.addOption({QStringLiteral("text-scale"), QStringLiteral("text scale (0.8 to 1.2)"), QStringLiteral("factor")});
     parser.addHelpOption();
     parser.process(app);
     const QStringList args = parser.positionalArguments();
@@ -75,6 +78,8 @@ int main(int argc, char *argv[])
     options.checkVersion = noCheck;
     options.showSplash = false;
     options.database = &database;
+    if (parser.isSet(QStringLiteral("text-scale")))
+        options.textScale = parser.value(QStringLiteral("text-scale")).toDouble();
     MarkoraApp root(options, nullptr);
     root.resize(size);
     {
@@ -124,7 +129,7 @@ int main(int argc, char *argv[])
         shot = standalone.data();
     } else if (target == u"projects") {
         root.navigator()->push(new ProjectsScreen(root.context(), {}), Transition::none);
-    } else if (target == u"projects-full" || target == u"notifications") {
+    } else if (target == u"projects-full" || target == u"notifications" || target == u"projects-focus") {
         const struct { const char *name, *pn, *rev, *customer; ProjectStatus status; int days; } rows[] = {
             {"Turbine Housing", "TH-4410", "C", "Orbital Dynamics", ProjectStatus::underReview, 0},
             {"Bracket Assembly Demo", "BKT-2024-001", "B", "Corvel Aerospace Engineering", ProjectStatus::inProgress, 1},
@@ -147,6 +152,16 @@ int main(int argc, char *argv[])
         }
         auto *screen = new ProjectsScreen(root.context(), {});
         root.navigator()->push(screen, Transition::none);
+        if (target == u"projects-focus") {
+            // The keyboard focus on the second card.
+            root.show();
+            root.activateWindow();
+            if (!QTest::qWaitForWindowActive(&root))
+                std::fputs("the window did not become active\n", stderr);
+            auto *grid = screen->findChild<ProjectGridView *>();
+            grid->setFocus(Qt::TabFocusReason);
+            grid->setFocusedIndex(1);
+        }
         if (target == u"notifications") {
             root.show();
             VersionCheckResult update;

@@ -11,6 +11,7 @@
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "providers/viewer_notifier.h"
+#include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
 #include "services/update/version_check_result.h"
 #include "widgets/app_fonts.h"
@@ -158,7 +159,7 @@ int main(int argc, char *argv[])
 
         screen->findChild<ViewerBottomPanel *>()->setCurrentTab(ViewerBottomPanel::Tab::summary);
         viewer.setTool(ToolMode::scanRegion);
-        screen->setContinuousScan(true);
+        screen->session().setContinuousScan(true);
         shoot(u"summary-scan"_s);
         QTest::keyClick(screen, Qt::Key_Escape);
 

@@ -317,6 +317,14 @@ void BalloonsNotifier::dispose()
     flushPendingSave();
 }
 
+void BalloonsNotifier::discard()
+{
+    m_saveTimer.stop();
+    m_pendingSave.reset();
+    m_undoStack.clear();
+    m_redoStack.clear();
+}
+
 void BalloonsNotifier::saveUndo()
 {
     m_undoStack.append(m_state);

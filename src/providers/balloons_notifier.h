@@ -93,6 +93,9 @@ public:
     bool canRedo() const { return !m_redoStack.isEmpty(); }
     // Saves a pending drag and stops the timer.
     void dispose();
+    // Forgets the pending drag and the undo history without writing anything: the store
+    // under this list was replaced (a restore), and nothing of the old state may reach it.
+    void discard();
 
 Q_SIGNALS:
     void changed();

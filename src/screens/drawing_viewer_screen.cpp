@@ -7,10 +7,10 @@
 #include "main/navigator.h"
 #include "providers/balloons_notifier.h"
 #include "providers/drawings_notifier.h"
-#include "providers/keyboard_shortcuts.h"
 #include "providers/providers.h"
 #include "providers/shortcuts_notifier.h"
 #include "providers/viewer_notifier.h"
+#include "providers/viewer_session.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
@@ -20,76 +20,45 @@
 #include "widgets/canvas/canvas_layer_stack.h"
 #include "widgets/canvas/demo_drawing_canvas.h"
 #include "widgets/canvas/drawing_canvas.h"
+#include "widgets/failure_guard.h"
 #include "widgets/material_icon.h"
-#include "widgets/revisions/revision_history_dialog.h"
-#include "widgets/theme_picker_dialog.h"
 #include "widgets/title_bar.h"
-#include "widgets/viewer/balloon_shape_style.h"
 #include "widgets/viewer/bulk_action_bar.h"
 #include "widgets/viewer/drawing_toolbar.h"
-#include "widgets/viewer/keyboard_shortcuts_dialog.h"
 #include "widgets/viewer/layer_panel.h"
 #include "widgets/viewer/page_navigator.h"
 #include "widgets/viewer/panel_resize_handle.h"
 #include "widgets/viewer/pdf_minimap.h"
-#include "widgets/viewer/renumber_dialog.h"
 #include "widgets/viewer/rendering_cover.h"
 #include "widgets/viewer/tool_hint.h"
+#include "widgets/viewer/viewer_actions.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
 #include "widgets/viewer/viewer_canvas_area.h"
+#include "widgets/viewer/viewer_edit_commands.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace markora {
 
 namespace {
 
-// One entry of the overflow menu; an empty value is a divider.
-struct MenuEntry
+IconButton *appBarButton(const QString &icon, const QString &name)
 {
-    QString text;
-    QString value;
-    QString icon;
-};
-
-BalloonShape nextShape(BalloonShape shape)
-{
-    switch (shape) {
-    case BalloonShape::circle:
-        return BalloonShape::square;
-    case BalloonShape::square:
-        return BalloonShape::triangle;
-    case BalloonShape::triangle:
-        return BalloonShape::hexagon;
-    case BalloonShape::hexagon:
-        break;
-    }
-    return BalloonShape::circle;
-}
-
-QString countedBalloons(qsizetype count, const QString &tail)
-{
-    return QString::number(count) + QStringLiteral(" Balloon") +
-           (count == 1 ? QString() : QStringLiteral("s")) + tail;
-}
-
-IconButton *appBarButton(const QString &icon, const QString &tooltip, const QString &name)
-{
-    auto *button = new IconButton(icon, tooltip);
+    auto *button = new IconButton(icon, QString());
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -101,14 +70,19 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
                                          QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
-    , m_drawing(std::move(drawing))
-    , m_projectId(std::move(projectId))
 {
     Q_ASSERT(m_context.providers);
     setObjectName(QStringLiteral("drawingViewerScreen"));
     setFocusPolicy(Qt::StrongFocus);
+    Providers &providers = *m_context.providers;
+    BalloonsNotifier &balloons = providers.balloonsProvider(drawing.id);
+    m_session = new ViewerSession(providers.viewerProvider(), balloons, std::move(drawing),
+                                  std::move(projectId), this);
+    m_actions = new ViewerActions(providers.shortcutsProvider(), this, this);
+    m_commands = new ViewerEditCommands(*m_actions, *m_session, m_context, this);
     m_transform = new TransformationController(this);
     m_controller = new CanvasInteractionController(*m_transform, this);
+    m_regionScan = [this](QRectF) { ViewerEditCommands::comingSoon(this); };
     m_relinkPicker = [this](const Drawing &drawing) {
         const QString filter = drawing.type == DrawingType::pdf
                                    ? QStringLiteral("PDF drawing (*.pdf)")
@@ -116,99 +90,34 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
         return QFileDialog::getOpenFileName(this, QStringLiteral("Locate File"),
                                             QFileInfo(drawing.filePath).absolutePath(), filter);
     };
-
-    // The viewer state outlives the screen: point it at this drawing's first page before any
-    // part of the screen reads the page.
-    viewer().loadDrawing(m_drawing);
+    addViewCommands();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildAppBar();
     layout->addWidget(m_titleBar);
-
+    buildBody();
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    m_toolbar = new DrawingToolbar;
-    m_toolbar->setObjectName(QStringLiteral("drawingToolbar"));
     body->addWidget(m_toolbar);
-    body->addWidget(buildCanvasArea(), 1);
-    m_layerPanel = new LayerPanel(viewer());
-    m_layerPanel->setObjectName(QStringLiteral("layerPanel"));
-    m_rightPanel = new ViewerRightPanel(m_layerPanel);
+    body->addWidget(m_canvasArea, 1);
     body->addWidget(m_rightPanel);
     layout->addLayout(body, 1);
-
-    m_bottomHandle = new PanelResizeHandle(Qt::Vertical);
-    m_bottomHandle->setObjectName(QStringLiteral("bottomPanelHandle"));
     layout->addWidget(m_bottomHandle);
-    m_bottomPanel = new ViewerBottomPanel;
-    m_bottomPanel->setFixedHeight(m_bottomHeight);
     layout->addWidget(m_bottomPanel);
 
-    // Tool bar.
-    connect(m_toolbar, &DrawingToolbar::toolChosen, this,
-            [this](ToolMode tool) { viewer().setTool(tool); });
-    connect(m_toolbar, &DrawingToolbar::colorChosen, this,
-            [this](QRgb color) { viewer().setColor(color); });
-    connect(m_toolbar, &DrawingToolbar::undoRequested, this, [this] {
-        guarded([this] {
-            if (balloons().canUndo())
-                balloons().undo();
-        });
-    });
-    connect(m_toolbar, &DrawingToolbar::redoRequested, this, [this] {
-        guarded([this] {
-            if (balloons().canRedo())
-                balloons().redo();
-        });
-    });
-    connect(m_toolbar, &DrawingToolbar::recognitionChosen, this,
-            &DrawingViewerScreen::recognitionChosen);
-
-    // Right panel.
-    connect(m_layerPanel, &LayerPanel::layerToggled, this,
-            [this](LayerType layer) { viewer().toggleLayer(layer); });
-    connect(m_layerPanel, &LayerPanel::leaderLinesToggled, this,
-            [this] { viewer().toggleLeaderLines(); });
-    connect(m_layerPanel, &LayerPanel::minimapToggled, this,
-            [this] { setMinimapShown(!m_minimapShown); });
-    connect(m_rightPanel, &ViewerRightPanel::tileTapped, this,
-            &DrawingViewerScreen::toggleSidePanel);
-    connect(m_rightPanel, &ViewerRightPanel::sideWidthDragged, this, [this](double delta) {
-        m_sideWidth = std::clamp(int(std::lround(m_sideWidth - delta)), minSidePanelWidth,
-                                 maxSidePanelWidth);
-        m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
-    });
-    connect(m_rightPanel, &ViewerRightPanel::sideWidthDragFinished, this,
-            [this] { fitToScreen(); });
-    connect(m_rightPanel, &ViewerRightPanel::sideHandleDoubleClicked, this, [this] {
-        m_sideWidth = m_sideWidth > 280 ? defaultSidePanelWidth : 360;
-        m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
-        fitToScreen();
-    });
-    connect(m_rightPanel, &ViewerRightPanel::sidePanelSettled, this, [this] { fitToScreen(); });
-
-    // Bottom panel.
-    connect(m_bottomHandle, &PanelResizeHandle::dragged, this, [this](double delta) {
-        // The handle sits above the panel: pulling it up makes the panel taller.
-        m_bottomHeight = std::clamp(int(std::lround(m_bottomHeight - delta)),
-                                    minBottomPanelHeight, maxBottomPanelHeight);
-        m_bottomPanel->setFixedHeight(m_bottomHeight);
-    });
-    connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, [this] { fitToScreen(); });
-    connect(m_bottomPanel, &ViewerBottomPanel::closeRequested, this,
-            [this] { setBottomPanelShown(false); });
-
-    // State holders: every replacement redraws what depends on it.
-    connect(&viewer(), &ViewerNotifier::changed, this, &DrawingViewerScreen::refresh);
-    connect(&balloons(), &BalloonsNotifier::changed, this, &DrawingViewerScreen::refresh);
-    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &DrawingViewerScreen::applyTheme);
-
     wireOverlay();
+    connectSession();
+    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &DrawingViewerScreen::applyTheme);
     applyTheme();
-    refresh();
+    showBalloons();
+    showSelection();
+    showPage();
+    showTool();
+    showModes();
+    showPanels();
 }
 
 DrawingViewerScreen::~DrawingViewerScreen()
@@ -218,30 +127,60 @@ DrawingViewerScreen::~DrawingViewerScreen()
     delete m_wrapper;
 }
 
-ViewerNotifier &DrawingViewerScreen::viewer() const
+const Drawing &DrawingViewerScreen::drawing() const
 {
-    return m_context.providers->viewerProvider();
+    return m_session->drawing();
 }
 
-BalloonsNotifier &DrawingViewerScreen::balloons() const
+QString DrawingViewerScreen::projectId() const
 {
-    return m_context.providers->balloonsProvider(m_drawing.id);
+    return m_session->projectId();
 }
 
-QList<Balloon> DrawingViewerScreen::balloonList() const
+void DrawingViewerScreen::setRegionScanHandler(RegionHandler handler)
 {
-    return balloons().state();
+    m_regionScan = std::move(handler);
 }
 
-template<typename Work>
-void DrawingViewerScreen::guarded(Work work)
+void DrawingViewerScreen::setRegionBalloonHandler(RegionHandler handler)
 {
-    try {
-        work();
-    } catch (const Error &e) {
-        AppToast::error(this, QStringLiteral("Operation Failed"), e.message());
-    } catch (const std::exception &e) {
-        AppToast::error(this, QStringLiteral("Operation Failed"), QString::fromUtf8(e.what()));
+    m_regionBalloon = std::move(handler);
+    wireOverlay();
+}
+
+// ---- Commands ----------------------------------------------------------------------------
+
+void DrawingViewerScreen::addViewCommands()
+{
+    ViewerActions &a = *m_actions;
+    a.add(ViewerCommand::turnCcw, QStringLiteral("Rotate canvas 90° CCW"),
+          QStringLiteral("rotate_90_degrees_ccw"), [this] { turnView(-1); });
+    a.add(ViewerCommand::turnCw, QStringLiteral("Rotate canvas 90° CW"),
+          QStringLiteral("rotate_90_degrees_cw"), [this] { turnView(1); });
+    a.add(ViewerCommand::toggleMinimap, QStringLiteral("Show Navigator Minimap (Top-Right)"),
+          QStringLiteral("map"), [this] { setMinimapShown(!m_minimapShown); });
+    a.add(ViewerCommand::zoomOut, QStringLiteral("Zoom out"), QStringLiteral("zoom_out"),
+          [this] { m_controller->zoomOut(); });
+    a.add(ViewerCommand::zoomIn, QStringLiteral("Zoom in"), QStringLiteral("zoom_in"),
+          [this] { m_controller->zoomIn(); });
+    a.add(ViewerCommand::fit, QStringLiteral("Fit to screen (Center)"),
+          QStringLiteral("fit_screen"), [this] { fitToScreen(); });
+    a.add(ViewerCommand::togglePanel, QStringLiteral("Toggle panel"),
+          QStringLiteral("chevron_right"), [this] { setRightPanelShown(!m_rightPanelShown); });
+    a.add(ViewerCommand::toggleRecognition, QStringLiteral("AI ON — tap to disable"),
+          QStringLiteral("auto_awesome"), [this] { toggleRecognition(); });
+}
+
+void DrawingViewerScreen::toggleRecognition()
+{
+    const bool enabled = !m_session->isRecognitionEnabled();
+    m_session->setRecognitionEnabled(enabled);
+    if (enabled) {
+        AppToast::golden(this, QStringLiteral("AI Inspection Enabled"),
+                         QStringLiteral("Region balloons will auto-read blueprint GD&T dimensions"));
+    } else {
+        AppToast::info(this, QStringLiteral("AI Inspection Disabled"),
+                       QStringLiteral("Manual ballooning mode — no AI or API prompts"));
     }
 }
 
@@ -249,7 +188,7 @@ void DrawingViewerScreen::guarded(Work work)
 
 void DrawingViewerScreen::buildAppBar()
 {
-    m_titleBar = new TitleBar(QStringLiteral("engineering"), m_drawing.name);
+    m_titleBar = new TitleBar(QStringLiteral("engineering"), drawing().name);
     m_titleBar->setObjectName(QStringLiteral("viewerAppBar"));
     m_titleBar->setBackVisible(true);
     connect(m_titleBar, &TitleBar::backRequested, this, [this] {
@@ -296,120 +235,147 @@ void DrawingViewerScreen::buildAppBar()
                                        cssColor(QColor::fromRgba(continuousScanColor).lighter(115))));
     m_scanChip->setVisible(false);
     connect(m_scanChip, &QPushButton::clicked, this, [this] {
-        setContinuousScan(false);
-        viewer().setTool(ToolMode::select);
+        m_session->setContinuousScan(false);
+        m_session->setTool(ToolMode::select);
     });
     m_titleBar->addTitleWidget(m_scanChip);
 
-    auto *turnLeft = appBarButton(QStringLiteral("rotate_90_degrees_ccw"),
-                                  QStringLiteral("Rotate canvas 90° CCW"),
-                                  QStringLiteral("rotateCcwButton"));
-    connect(turnLeft, &IconButton::clicked, this, [this] { turnView(-1); });
-    auto *turnRight = appBarButton(QStringLiteral("rotate_90_degrees_cw"),
-                                   QStringLiteral("Rotate canvas 90° CW"),
-                                   QStringLiteral("rotateCwButton"));
-    connect(turnRight, &IconButton::clicked, this, [this] { turnView(1); });
-    m_minimapButton = appBarButton(QStringLiteral("map"), QString(), QStringLiteral("minimapButton"));
-    connect(m_minimapButton, &IconButton::clicked, this,
-            [this] { setMinimapShown(!m_minimapShown); });
-    auto *zoomOut = appBarButton(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"),
-                                 QStringLiteral("zoomOutButton"));
-    connect(zoomOut, &IconButton::clicked, this, [this] { m_controller->zoomOut(); });
-    auto *zoomIn = appBarButton(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"),
-                                QStringLiteral("zoomInButton"));
-    connect(zoomIn, &IconButton::clicked, this, [this] { m_controller->zoomIn(); });
-    auto *fit = appBarButton(QStringLiteral("fit_screen"), QStringLiteral("Fit to screen (Center)"),
-                             QStringLiteral("fitButton"));
-    connect(fit, &IconButton::clicked, this, [this] { fitToScreen(); });
-    auto *history = appBarButton(QStringLiteral("history"), QStringLiteral("Revision History"),
-                                 QStringLiteral("revisionHistoryButton"));
-    connect(history, &IconButton::clicked, this,
-            [this] { dispatch(QStringLiteral("revision_history")); });
-    m_panelButton = appBarButton(QStringLiteral("chevron_right"), QStringLiteral("Toggle panel"),
-                                 QStringLiteral("togglePanelButton"));
-    connect(m_panelButton, &IconButton::clicked, this,
-            [this] { setRightPanelShown(!m_rightPanelShown); });
-    m_recognitionButton = appBarButton(QStringLiteral("auto_awesome"), QString(),
-                                       QStringLiteral("recognitionButton"));
-    connect(m_recognitionButton, &IconButton::clicked, this,
-            [this] { setRecognitionEnabled(!m_recognition); });
-    m_menuButton = appBarButton(QStringLiteral("more_vert"), QString(), QStringLiteral("menuButton"));
+    const auto button = [this](const QString &command, const QString &icon, const QString &name) {
+        IconButton *b = appBarButton(icon, name);
+        m_actions->bindButton(b, command);
+        m_titleBar->addAction(b);
+        return b;
+    };
+    button(ViewerCommand::turnCcw, QStringLiteral("rotate_90_degrees_ccw"),
+           QStringLiteral("rotateCcwButton"));
+    button(ViewerCommand::turnCw, QStringLiteral("rotate_90_degrees_cw"),
+           QStringLiteral("rotateCwButton"));
+    m_minimapButton = button(ViewerCommand::toggleMinimap, QStringLiteral("map"),
+                             QStringLiteral("minimapButton"));
+    button(ViewerCommand::zoomOut, QStringLiteral("zoom_out"), QStringLiteral("zoomOutButton"));
+    button(ViewerCommand::zoomIn, QStringLiteral("zoom_in"), QStringLiteral("zoomInButton"));
+    button(ViewerCommand::fit, QStringLiteral("fit_screen"), QStringLiteral("fitButton"));
+    button(ViewerCommand::revisionHistory, QStringLiteral("history"),
+           QStringLiteral("revisionHistoryButton"));
+    m_panelButton = button(ViewerCommand::togglePanel, QStringLiteral("chevron_right"),
+                           QStringLiteral("togglePanelButton"));
+    m_recognitionButton = button(ViewerCommand::toggleRecognition, QStringLiteral("auto_awesome"),
+                                 QStringLiteral("recognitionButton"));
+    m_menuButton = appBarButton(QStringLiteral("more_vert"), QStringLiteral("menuButton"));
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("viewerMenu"));
     connect(m_menuButton, &IconButton::clicked, this, [this] {
-        m_menu->popup(m_menuButton->mapToGlobal(QPoint(m_menuButton->width() - m_menu->sizeHint().width(),
-                                                       m_menuButton->height())));
+        m_menu->popup(m_menuButton->mapToGlobal(
+            QPoint(m_menuButton->width() - m_menu->sizeHint().width(), m_menuButton->height())));
     });
+    m_titleBar->addAction(m_menuButton);
     buildMenu();
-
-    for (QWidget *action : std::initializer_list<QWidget *>{
-             turnLeft, turnRight, m_minimapButton, zoomOut, zoomIn, fit, history, m_panelButton,
-             m_recognitionButton, m_menuButton}) {
-        m_titleBar->addAction(action);
-    }
 }
 
 void DrawingViewerScreen::buildMenu()
 {
-    QList<MenuEntry> entries{
-        {QStringLiteral("Export PDF"), QStringLiteral("export_pdf"), QStringLiteral("picture_as_pdf")},
-        {QStringLiteral("Export Excel (Standard)"), QStringLiteral("export_excel"),
-         QStringLiteral("table_chart")},
-        {QStringLiteral("Export AS9102 / PPAP Form 3"), QStringLiteral("export_as9102"),
-         QStringLiteral("assignment")},
-        {QStringLiteral("Export CSV"), QStringLiteral("export_csv"), QStringLiteral("description")},
-        {QStringLiteral("Export NCR Report"), QStringLiteral("export_ncr"),
-         QStringLiteral("report_problem")},
-        {},
-        {QStringLiteral("Print"), QStringLiteral("print"), QStringLiteral("print")},
+    // Built once from the registry; the recognition entries and their dividers only hide
+    // while recognition is off, and the theme only recolours the icons.
+    const QStringList entries{
+        ViewerCommand::exportPdf,   ViewerCommand::exportExcel, ViewerCommand::exportAs9102,
+        ViewerCommand::exportCsv,   ViewerCommand::exportNcr,   QString(),
+        ViewerCommand::print,       QString(),                  ViewerCommand::autoBalloon,
+        QString(),                  ViewerCommand::renumber,    QString(),
+        ViewerCommand::apiKeys,     QString(),                  ViewerCommand::revisionHistory,
+        QString(),                  ViewerCommand::shortcuts,   QString(),
+        ViewerCommand::themeStudio,
     };
-    if (m_recognition) {
-        entries.append(MenuEntry{});
-        entries.append(MenuEntry{QStringLiteral("AI Auto Balloon"), QStringLiteral("auto_balloon"),
-                        QStringLiteral("auto_awesome")});
-    }
-    entries.append(MenuEntry{});
-    entries.append(MenuEntry{QStringLiteral("Renumber Balloons"), QStringLiteral("renumber"),
-                    QStringLiteral("format_list_numbered")});
-    if (m_recognition) {
-        entries.append(MenuEntry{});
-        entries.append(MenuEntry{QStringLiteral("API Keys"), QStringLiteral("api_keys"), QStringLiteral("key")});
-    }
-    entries.append(MenuEntry{});
-    entries.append(MenuEntry{QStringLiteral("Revision History"), QStringLiteral("revision_history"),
-                    QStringLiteral("history")});
-    entries.append(MenuEntry{});
-    entries.append(MenuEntry{QStringLiteral("Keyboard Shortcuts"), QStringLiteral("shortcuts"),
-                    QStringLiteral("keyboard")});
-    entries.append(MenuEntry{});
-    entries.append(MenuEntry{QStringLiteral("Theme Studio"), QStringLiteral("theme_studio"),
-                    QStringLiteral("palette")});
-
-    m_menu->clear();
-    const AppTheme &theme = ActiveTheme::instance().theme();
-    for (const MenuEntry &entry : entries) {
-        if (entry.value.isEmpty()) {
-            m_menu->addSeparator();
+    QAction *divider = nullptr;
+    for (const QString &id : entries) {
+        if (id.isEmpty()) {
+            divider = m_menu->addSeparator();
             continue;
         }
-        QAction *action = m_menu->addAction(MaterialIcon::icon(entry.icon, theme.text, 18), entry.text);
-        action->setData(entry.value);
-        const QString value = entry.value;
-        // Queued, so the menu has closed before a dialog opens over the screen.
-        connect(action, &QAction::triggered, this, [this, value] {
-            QTimer::singleShot(0, this, [this, value] { dispatch(value); });
-        });
+        QAction *action = m_actions->action(id);
+        m_menu->addAction(action);
+        if (divider && (id == ViewerCommand::autoBalloon || id == ViewerCommand::apiKeys)) {
+            connect(action, &QAction::visibleChanged, divider,
+                    [divider, action] { divider->setVisible(action->isVisible()); });
+            divider->setVisible(action->isVisible());
+        }
+        divider = nullptr;
     }
 }
 
-QWidget *DrawingViewerScreen::buildCanvasArea()
+void DrawingViewerScreen::buildBody()
+{
+    m_toolbar = new DrawingToolbar;
+    m_toolbar->setObjectName(QStringLiteral("drawingToolbar"));
+    connect(m_toolbar, &DrawingToolbar::toolChosen, m_session, &ViewerSession::setTool);
+    connect(m_toolbar, &DrawingToolbar::colorChosen, this,
+            [this](QRgb color) { m_session->viewer().setColor(color); });
+    connect(m_toolbar, &DrawingToolbar::undoRequested, this,
+            [this] { m_actions->trigger(ViewerCommand::undo); });
+    connect(m_toolbar, &DrawingToolbar::redoRequested, this,
+            [this] { m_actions->trigger(ViewerCommand::redo); });
+    connect(m_toolbar, &DrawingToolbar::recognitionChosen, this, [this](RecognitionChoice choice) {
+        m_actions->trigger(choice == RecognitionChoice::scanRegion ? ViewerCommand::scanRegion
+                                                                   : ViewerCommand::fullPageScan);
+    });
+    QAction *undo = m_actions->action(ViewerCommand::undo);
+    QAction *redo = m_actions->action(ViewerCommand::redo);
+    connect(undo, &QAction::changed, m_toolbar,
+            [this, undo] { m_toolbar->setUndoAvailable(undo->isEnabled()); });
+    connect(redo, &QAction::changed, m_toolbar,
+            [this, redo] { m_toolbar->setRedoAvailable(redo->isEnabled()); });
+    m_toolbar->setUndoAvailable(undo->isEnabled());
+    m_toolbar->setRedoAvailable(redo->isEnabled());
+
+    buildCanvasArea();
+
+    m_layerPanel = new LayerPanel(m_session->viewer());
+    m_layerPanel->setObjectName(QStringLiteral("layerPanel"));
+    connect(m_layerPanel, &LayerPanel::layerToggled, this,
+            [this](LayerType layer) { m_session->viewer().toggleLayer(layer); });
+    connect(m_layerPanel, &LayerPanel::leaderLinesToggled, this,
+            [this] { m_session->viewer().toggleLeaderLines(); });
+    connect(m_layerPanel, &LayerPanel::minimapToggled, this,
+            [this] { m_actions->trigger(ViewerCommand::toggleMinimap); });
+    m_rightPanel = new ViewerRightPanel(m_layerPanel);
+    connect(m_rightPanel, &ViewerRightPanel::tileTapped, this,
+            &DrawingViewerScreen::toggleSidePanel);
+    connect(m_rightPanel, &ViewerRightPanel::sideWidthDragged, this, [this](double delta) {
+        m_sideWidth = std::clamp(int(std::lround(m_sideWidth - delta)), minSidePanelWidth,
+                                 maxSidePanelWidth);
+        m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
+    });
+    connect(m_rightPanel, &ViewerRightPanel::sideWidthDragFinished, this,
+            [this] { fitToScreen(); });
+    connect(m_rightPanel, &ViewerRightPanel::sideHandleDoubleClicked, this, [this] {
+        m_sideWidth = m_sideWidth > 280 ? defaultSidePanelWidth : 360;
+        m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
+        fitToScreen();
+    });
+    connect(m_rightPanel, &ViewerRightPanel::sidePanelSettled, this, [this] { fitToScreen(); });
+
+    m_bottomHandle = new PanelResizeHandle(Qt::Vertical);
+    m_bottomHandle->setObjectName(QStringLiteral("bottomPanelHandle"));
+    m_bottomPanel = new ViewerBottomPanel;
+    m_bottomPanel->setFixedHeight(m_bottomHeight);
+    connect(m_bottomHandle, &PanelResizeHandle::dragged, this, [this](double delta) {
+        // The handle sits above the panel: pulling it up makes the panel taller.
+        m_bottomHeight = std::clamp(int(std::lround(m_bottomHeight - delta)),
+                                    minBottomPanelHeight, maxBottomPanelHeight);
+        m_bottomPanel->setFixedHeight(m_bottomHeight);
+    });
+    connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, [this] { fitToScreen(); });
+    connect(m_bottomPanel, &ViewerBottomPanel::closeRequested, this,
+            [this] { setBottomPanelShown(false); });
+}
+
+void DrawingViewerScreen::buildCanvasArea()
 {
     m_canvasArea = new ViewerCanvasArea;
-    if (m_drawing.filePath.isEmpty()) {
+    if (!m_session->hasDrawingFile()) {
         m_page = new DemoDrawingCanvas;
     } else {
         m_page = new DrawingCanvas(
-            m_drawing, viewer().state().currentPage,
+            drawing(), m_session->currentPage(),
             // Deferred: relinking replaces this screen, which must not happen inside the
             // canvas's own click handler.
             [this] { QTimer::singleShot(0, this, &DrawingViewerScreen::relinkFile); },
@@ -432,43 +398,42 @@ QWidget *DrawingViewerScreen::buildCanvasArea()
 
     m_hint = new ToolHint;
     connect(m_hint, &ToolHint::lockToggled, this,
-            [this] { setContinuousScan(!m_continuousScan); });
+            [this] { m_session->setContinuousScan(!m_session->isContinuousScan()); });
     m_canvasArea->setHint(m_hint);
 
     m_navigator = new PageNavigator;
     m_navigator->setObjectName(QStringLiteral("pageNavigator"));
-    connect(m_navigator, &PageNavigator::pageChosen, this, [this](int page) {
-        if (page >= 0 && page < std::max(1, m_drawing.pageCount))
-            viewer().setPage(page);
-    });
+    connect(m_navigator, &PageNavigator::pageChosen, m_session, &ViewerSession::setPage);
     m_canvasArea->setNavigator(m_navigator);
 
     m_bulkBar = new BulkActionBar;
     m_bulkBar->setObjectName(QStringLiteral("bulkActionBar"));
     m_bulkBar->setVisible(false);
-    connect(m_bulkBar, &BulkActionBar::shapeChosen, this, [this](BalloonShape shape) {
-        guarded([this, shape] { balloons().bulkUpdateShape(m_multiSelection, shape); });
-    });
-    connect(m_bulkBar, &BulkActionBar::colorChosen, this, [this](QRgb color) {
-        guarded([this, color] { balloons().bulkUpdateColor(m_multiSelection, color); });
-    });
-    connect(m_bulkBar, &BulkActionBar::scaleChosen, this, [this](double scale) {
-        guarded([this, scale] { balloons().bulkUpdateScale(m_multiSelection, scale); });
-    });
-    connect(m_bulkBar, &BulkActionBar::opacityChosen, this, [this](double opacity) {
-        guarded([this, opacity] { balloons().bulkUpdateOpacity(m_multiSelection, opacity); });
-    });
-    connect(m_bulkBar, &BulkActionBar::deleteRequested, this, [this] {
-        guarded([this] { deleteBalloonsWithToast(m_multiSelection); });
-    });
-    connect(m_bulkBar, &BulkActionBar::clearRequested, this, [this] { setMultiSelection({}); });
+    BalloonsNotifier &list = m_session->balloons();
+    const auto bulk = [this](auto change) {
+        return [this, change](auto value) {
+            guarded(this, operationFailedTitle(), [&] { change(m_session->multiSelection(), value); });
+        };
+    };
+    connect(m_bulkBar, &BulkActionBar::shapeChosen, this,
+            bulk([&list](const QStringList &ids, BalloonShape v) { list.bulkUpdateShape(ids, v); }));
+    connect(m_bulkBar, &BulkActionBar::colorChosen, this,
+            bulk([&list](const QStringList &ids, QRgb v) { list.bulkUpdateColor(ids, v); }));
+    connect(m_bulkBar, &BulkActionBar::scaleChosen, this,
+            bulk([&list](const QStringList &ids, double v) { list.bulkUpdateScale(ids, v); }));
+    connect(m_bulkBar, &BulkActionBar::opacityChosen, this,
+            bulk([&list](const QStringList &ids, double v) { list.bulkUpdateOpacity(ids, v); }));
+    connect(m_bulkBar, &BulkActionBar::deleteRequested, this,
+            [this] { m_commands->deleteWithToast(m_session->multiSelection()); });
+    connect(m_bulkBar, &BulkActionBar::clearRequested, this,
+            [this] { m_session->setMultiSelection({}); });
     m_canvasArea->setBulkBar(m_bulkBar);
 
     m_minimap = new PdfMinimap;
     m_minimap->setObjectName(QStringLiteral("minimap"));
     m_minimap->setVisible(false);
     m_minimap->setTransformationController(m_transform);
-    m_minimap->setDrawing(m_drawing);
+    m_minimap->setDrawing(drawing());
     connect(m_minimap, &PdfMinimap::closeRequested, this, [this] { setMinimapShown(false); });
     m_canvasArea->setMinimap(m_minimap);
 
@@ -483,148 +448,180 @@ QWidget *DrawingViewerScreen::buildCanvasArea()
     m_cover = new RenderingCover;
     m_cover->setVisible(false);
     m_canvasArea->setCover(m_cover);
-    return m_canvasArea;
 }
 
 void DrawingViewerScreen::wireOverlay()
 {
+    ViewerSession &session = *m_session;
     BalloonOverlay::Callbacks callbacks;
-    callbacks.onTap = [this](QPointF point, std::optional<QSizeF> rectSize) {
-        const ViewerState state = viewer().state();
-        if (state.activeTool == ToolMode::addBalloon) {
-            guarded([&] {
-                BalloonsNotifier::Placement placement{.color = state.selectedColor,
-                                                      .x = point.x(),
-                                                      .y = point.y(),
-                                                      .pageIndex = state.currentPage,
-                                                      .shape = state.selectedShape};
-                if (rectSize) {
-                    placement.rectWidth = rectSize->width();
-                    placement.rectHeight = rectSize->height();
-                }
-                const Balloon added = balloons().addBalloon(placement);
-                viewer().selectBalloon(added);
-            });
-        } else if (state.activeTool == ToolMode::select) {
-            viewer().selectBalloon(std::nullopt);
-            setMultiSelection({});
-        }
+    callbacks.onTap = [this, &session](QPointF point, std::optional<QSizeF> rectSize) {
+        if (session.tool() == ToolMode::addBalloon)
+            guarded(this, operationFailedTitle(), [&] { session.placeBalloon(point, rectSize); });
+        else if (session.tool() == ToolMode::select)
+            session.clearSelection();
     };
-    callbacks.onSelect = [this](const Balloon &balloon) { viewer().selectBalloonAndFocus(balloon); };
-    callbacks.onToggleSelect = [this](const Balloon &balloon) {
-        QStringList ids = m_multiSelection;
-        if (!ids.removeOne(balloon.id))
-            ids.append(balloon.id);
-        setMultiSelection(ids);
+    callbacks.onSelect = [&session](const Balloon &balloon) {
+        session.selectBalloonAndFocus(balloon);
     };
-    callbacks.onMove = [this](const QString &id, QPointF point) {
-        guarded([&] { balloons().moveBalloon(id, point.x(), point.y()); });
+    callbacks.onToggleSelect = [&session](const Balloon &balloon) {
+        session.toggleInMultiSelection(balloon.id);
     };
-    callbacks.onMoveNormalized = [this](const QString &id, QPointF point) {
-        guarded([&] { balloons().moveBalloonNormalized(id, point.x(), point.y()); });
+    callbacks.onMove = [this, &session](const QString &id, QPointF point) {
+        guarded(this, operationFailedTitle(),
+                [&] { session.balloons().moveBalloon(id, point.x(), point.y()); });
     };
-    callbacks.onMarqueeSelect = [this](const QStringList &ids) {
-        setMultiSelection(ids);
+    callbacks.onMoveNormalized = [this, &session](const QString &id, QPointF point) {
+        guarded(this, operationFailedTitle(),
+                [&] { session.balloons().moveBalloonNormalized(id, point.x(), point.y()); });
+    };
+    callbacks.onMarqueeSelect = [this, &session](const QStringList &ids) {
+        session.setMultiSelection(ids);
         if (!ids.isEmpty()) {
-            AppToast::golden(this, countedBalloons(ids.size(), QStringLiteral(" Selected")),
+            AppToast::golden(this,
+                             ViewerEditCommands::countedBalloons(ids.size(),
+                                                                 QStringLiteral(" Selected")),
                              QStringLiteral("Use action bar to edit properties or Del to delete"));
         }
     };
-    if (m_recognition) {
-        callbacks.onScanRect = [this](QRectF) {
+    if (session.isRecognitionEnabled()) {
+        callbacks.onScanRect = [this, &session](QRectF rect) {
             // Continuous scan keeps the scan tool for the next region.
-            if (!m_continuousScan)
-                viewer().setTool(ToolMode::select);
-            comingSoon();
+            if (!session.isContinuousScan())
+                session.setTool(ToolMode::select);
+            if (m_regionScan)
+                guarded(this, operationFailedTitle(), [&] { m_regionScan(rect); });
         };
+        if (m_regionBalloon) {
+            callbacks.onAiRect = [this](QRectF rect) {
+                guarded(this, operationFailedTitle(), [&] { m_regionBalloon(rect); });
+            };
+        }
     }
-    callbacks.onDoubleTap = [this] {
-        viewer().selectBalloon(std::nullopt);
-        setMultiSelection({});
-        if (viewer().state().activeTool == ToolMode::pan) {
-            viewer().setTool(ToolMode::select);
+    callbacks.onDoubleTap = [this, &session] {
+        session.clearSelection();
+        if (session.tool() == ToolMode::pan) {
+            session.setTool(ToolMode::select);
             AppToast::info(this, QStringLiteral("Select Mode"),
                            QStringLiteral("Double-tap canvas anytime to pan freely."));
         } else {
-            viewer().setTool(ToolMode::pan);
+            session.setTool(ToolMode::pan);
             AppToast::golden(this, QStringLiteral("Canvas Control (Pan Mode)"),
                              QStringLiteral("Drag canvas freely with current zoom. Double-tap to exit."));
         }
     };
-    callbacks.onDragEnd = [this] { balloons().flushPendingSave(); };
+    callbacks.onDragEnd = [&session] { session.balloons().flushPendingSave(); };
     m_overlay->setCallbacks(std::move(callbacks));
 }
 
-// ---- Rebuild -----------------------------------------------------------------------------
+// ---- Redraws -----------------------------------------------------------------------------
 
-void DrawingViewerScreen::refresh()
+void DrawingViewerScreen::connectSession()
 {
-    const ViewerState state = viewer().state();
-    const QList<Balloon> list = balloonList();
-    const std::optional<Balloon> selected = selectedBalloon();
-    const int pageCount = std::max(1, m_drawing.pageCount);
+    ViewerSession *s = m_session;
+    connect(s, &ViewerSession::balloonsChanged, this, &DrawingViewerScreen::showBalloons);
+    connect(s, &ViewerSession::selectionChanged, this, &DrawingViewerScreen::showSelection);
+    connect(s, &ViewerSession::pageChanged, this, &DrawingViewerScreen::showPage);
+    connect(s, &ViewerSession::toolChanged, this, &DrawingViewerScreen::showTool);
+    connect(s, &ViewerSession::modesChanged, this, &DrawingViewerScreen::showModes);
+    connect(s, &ViewerSession::placementChanged, this,
+            [this] { m_toolbar->setPlacementColor(m_session->state().selectedColor); });
+    connect(s, &ViewerSession::layersChanged, this, [this] {
+        const ViewerState state = m_session->state();
+        m_overlay->setShowLeaderLines(state.showLeaderLines);
+        m_overlay->setVisible(state.showBalloonLayer);
+        m_layerPanel->setLayerShown(LayerType::balloon, state.showBalloonLayer);
+        m_layerPanel->setLayerShown(LayerType::annotation, state.showAnnotationLayer);
+        m_layerPanel->setLayerShown(LayerType::dimension, state.showDimensionLayer);
+        m_layerPanel->setLeaderLinesShown(state.showLeaderLines);
+    });
+    connect(s, &ViewerSession::turnsChanged, this, [this](int turns) {
+        m_transform->setQuarterTurns(turns);
+        fitToScreen();
+    });
+    Q_EMIT s->placementChanged();
+    Q_EMIT s->layersChanged();
+}
 
+void DrawingViewerScreen::showBalloons()
+{
+    const QList<Balloon> list = m_session->balloonList();
     m_countChip->setText(QString::number(list.size()) + QStringLiteral(" balloons"));
-    refreshAppBar();
-
-    m_toolbar->setActiveTool(state.activeTool);
-    m_toolbar->setUndoAvailable(balloons().canUndo());
-    m_toolbar->setRedoAvailable(balloons().canRedo());
-    m_toolbar->setPlacementColor(state.selectedColor);
-    m_toolbar->setRecognitionEnabled(m_recognition);
-
-    if (auto *canvas = qobject_cast<DrawingCanvas *>(m_page))
-        canvas->setPage(state.currentPage);
     m_overlay->setBalloons(list);
-    m_overlay->setCurrentPage(state.currentPage);
-    m_overlay->setTool(state.activeTool);
-    m_overlay->setSelectedBalloon(selected);
-    m_overlay->setSelectedIds(m_multiSelection);
-    m_overlay->setShowLeaderLines(state.showLeaderLines);
-    m_overlay->setCapturing(m_capturing);
-    m_overlay->setVisible(state.showBalloonLayer);
-    m_wrapper->setPanTool(state.activeTool == ToolMode::pan);
-
-    m_hint->showFor(state.activeTool, m_recognition && AiBalloonService::instance().hasApiKey(),
-                    m_continuousScan);
-    m_navigator->setVisible(pageCount > 1);
-    m_navigator->setPage(std::clamp(state.currentPage, 0, pageCount - 1), pageCount);
-    m_bulkBar->setSelectedCount(int(m_multiSelection.size()));
-    m_bulkBar->setVisible(!m_multiSelection.isEmpty());
-    m_minimap->setCurrentPage(state.currentPage);
     m_minimap->setBalloons(list);
-    m_minimap->setViewportSize(QSizeF(m_canvasArea->size()));
-    m_minimap->setVisible(m_minimapShown && !m_capturing);
-    m_showTableButton->setVisible(!m_bottomPanelShown);
-    m_canvasArea->relayout();
-
-    m_layerPanel->setLayerShown(LayerType::balloon, state.showBalloonLayer);
-    m_layerPanel->setLayerShown(LayerType::annotation, state.showAnnotationLayer);
-    m_layerPanel->setLayerShown(LayerType::dimension, state.showDimensionLayer);
-    m_layerPanel->setLeaderLinesShown(state.showLeaderLines);
-    m_layerPanel->setMinimapShown(m_minimapShown);
-    m_rightPanel->setVisible(m_rightPanelShown);
-    m_rightPanel->setBalloonSelected(selected.has_value());
-
-    m_bottomHandle->setVisible(m_bottomPanelShown);
-    m_bottomPanel->setVisible(m_bottomPanelShown);
     m_bottomPanel->setBalloons(list);
 }
 
-void DrawingViewerScreen::refreshAppBar()
+void DrawingViewerScreen::showSelection()
 {
-    const AppTheme &theme = ActiveTheme::instance().theme();
-    const QColor grey = QColor::fromRgba(0xFF9E9E9E);
-    m_scanChip->setVisible(m_continuousScan);
-    m_minimapButton->setToolTip(m_minimapShown ? QStringLiteral("Hide Navigator Minimap")
-                                               : QStringLiteral("Show Navigator Minimap (Top-Right)"));
-    m_minimapButton->setIconColor(m_minimapShown ? QColor::fromRgba(minimapOnColor) : grey);
+    const std::optional<Balloon> selected = m_session->selectedBalloon();
+    const QStringList ids = m_session->multiSelection();
+    m_overlay->setSelectedBalloon(selected);
+    m_overlay->setSelectedIds(ids);
+    m_bulkBar->setSelectedCount(int(ids.size()));
+    if (m_bulkBar->isHidden() != ids.isEmpty()) {
+        m_bulkBar->setVisible(!ids.isEmpty());
+        m_canvasArea->relayout();
+        refitIfFitted();
+    }
+    m_rightPanel->setBalloonSelected(selected.has_value());
+}
+
+void DrawingViewerScreen::showPage()
+{
+    const int page = m_session->currentPage();
+    const int pageCount = m_session->pageCount();
+    if (auto *canvas = qobject_cast<DrawingCanvas *>(m_page))
+        canvas->setPage(page);
+    m_overlay->setCurrentPage(page);
+    m_navigator->setVisible(pageCount > 1);
+    m_navigator->setPage(std::clamp(page, 0, pageCount - 1), pageCount);
+    m_minimap->setCurrentPage(page);
+    m_canvasArea->relayout();
+}
+
+void DrawingViewerScreen::showTool()
+{
+    const ToolMode tool = m_session->tool();
+    m_toolbar->setActiveTool(tool);
+    m_overlay->setTool(tool);
+    m_wrapper->setPanTool(tool == ToolMode::pan);
+    m_hint->showFor(tool, m_session->isRecognitionEnabled() && AiBalloonService::instance().hasApiKey(),
+                    m_session->isContinuousScan());
+    m_canvasArea->relayout();
+}
+
+void DrawingViewerScreen::showModes()
+{
+    const bool recognition = m_session->isRecognitionEnabled();
+    m_toolbar->setRecognitionEnabled(recognition);
+    m_scanChip->setVisible(m_session->isContinuousScan());
+    QAction *toggle = m_actions->action(ViewerCommand::toggleRecognition);
+    toggle->setToolTip(recognition ? QStringLiteral("AI ON — tap to disable")
+                                   : QStringLiteral("AI OFF — tap to enable"));
+    m_recognitionButton->setIconColor(recognition ? QColor::fromRgba(recognitionOnColor)
+                                                  : QColor::fromRgba(0xFF9E9E9E));
+    // The scan callbacks exist only while recognition is on.
+    wireOverlay();
+    showTool();
+}
+
+void DrawingViewerScreen::showPanels()
+{
+    m_actions->action(ViewerCommand::toggleMinimap)
+        ->setToolTip(m_minimapShown ? QStringLiteral("Hide Navigator Minimap")
+                                    : QStringLiteral("Show Navigator Minimap (Top-Right)"));
+    m_minimapButton->setIconColor(m_minimapShown ? QColor::fromRgba(minimapOnColor)
+                                                 : QColor::fromRgba(0xFF9E9E9E));
     m_panelButton->setIcon(m_rightPanelShown ? QStringLiteral("chevron_right")
                                              : QStringLiteral("chevron_left"));
-    m_recognitionButton->setToolTip(m_recognition ? QStringLiteral("AI ON — tap to disable")
-                                                  : QStringLiteral("AI OFF — tap to enable"));
-    m_recognitionButton->setIconColor(m_recognition ? QColor::fromRgba(recognitionOnColor) : grey);
-    Q_UNUSED(theme);
+    m_minimap->setViewportSize(QSizeF(m_canvasArea->size()));
+    m_minimap->setVisible(m_minimapShown && !m_capturing);
+    m_layerPanel->setMinimapShown(m_minimapShown);
+    m_showTableButton->setVisible(!m_bottomPanelShown);
+    m_rightPanel->setVisible(m_rightPanelShown);
+    m_bottomHandle->setVisible(m_bottomPanelShown);
+    m_bottomPanel->setVisible(m_bottomPanelShown);
+    m_canvasArea->relayout();
 }
 
 void DrawingViewerScreen::applyTheme()
@@ -635,8 +632,7 @@ void DrawingViewerScreen::applyTheme()
     m_countChip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2;"
                                               " border-radius: 11px; padding: 3px 10px; }")
                                    .arg(cssColor(tint), cssColor(theme.titleBarText)));
-    buildMenu();
-    refreshAppBar();
+    m_actions->setIconColor(theme.text);
 }
 
 // ---- View --------------------------------------------------------------------------------
@@ -655,6 +651,18 @@ void DrawingViewerScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_minimap->setViewportSize(QSizeF(m_canvasArea->size()));
+    refitIfFitted();
+}
+
+bool DrawingViewerScreen::isViewFitted() const
+{
+    return m_fittedView && *m_fittedView == m_transform->value();
+}
+
+void DrawingViewerScreen::refitIfFitted()
+{
+    if (isViewFitted())
+        fitToScreen(m_fittedWithBottomPanel);
 }
 
 void DrawingViewerScreen::fitToScreen(bool withBottomPanel)
@@ -667,15 +675,18 @@ void DrawingViewerScreen::fitNow(bool withBottomPanel)
 {
     const std::optional<double> side =
         m_rightPanelShown ? std::optional<double>(m_sideWidth) : std::nullopt;
-    const double bottom = withBottomPanel && m_bottomPanelShown ? m_bottomHeight : 0.0;
+    const double bottom = (withBottomPanel && m_bottomPanelShown ? m_bottomHeight : 0.0)
+                          + m_canvasArea->floatingBottomBand();
     m_controller->fitToScreen(
         CanvasInteractionController::availableArea(QSizeF(size()), side, bottom));
+    m_fittedView = m_transform->value();
+    m_fittedWithBottomPanel = withBottomPanel;
     m_minimap->setViewportSize(QSizeF(m_canvasArea->size()));
 }
 
 void DrawingViewerScreen::zoomOntoBalloon(const Balloon &balloon)
 {
-    viewer().selectBalloon(balloon);
+    m_session->selectBalloon(balloon);
     const std::optional<double> side =
         m_rightPanelShown ? std::optional<double>(m_sideWidth) : std::nullopt;
     const double bottom = m_bottomPanelShown ? m_bottomHeight + PanelResizeHandle::thickness : 0.0;
@@ -685,13 +696,12 @@ void DrawingViewerScreen::zoomOntoBalloon(const Balloon &balloon)
 
 void DrawingViewerScreen::turnView(int quarterTurnsDelta)
 {
-    m_transform->setQuarterTurns(((m_transform->quarterTurns() + quarterTurnsDelta) % 4 + 4) % 4);
-    fitToScreen();
+    m_session->turn(quarterTurnsDelta);
 }
 
 int DrawingViewerScreen::quarterTurns() const
 {
-    return m_transform->quarterTurns();
+    return m_session->quarterTurns();
 }
 
 void DrawingViewerScreen::setLoading(bool loading)
@@ -714,7 +724,7 @@ void DrawingViewerScreen::setMinimapShown(bool shown)
     if (m_minimapShown == shown)
         return;
     m_minimapShown = shown;
-    refresh();
+    showPanels();
 }
 
 void DrawingViewerScreen::setRightPanelShown(bool shown)
@@ -722,7 +732,7 @@ void DrawingViewerScreen::setRightPanelShown(bool shown)
     if (m_rightPanelShown == shown)
         return;
     m_rightPanelShown = shown;
-    refresh();
+    showPanels();
     fitToScreen();
 }
 
@@ -731,402 +741,54 @@ void DrawingViewerScreen::setBottomPanelShown(bool shown)
     if (m_bottomPanelShown == shown)
         return;
     m_bottomPanelShown = shown;
-    refresh();
+    showPanels();
     fitToScreen(shown);
 }
 
 void DrawingViewerScreen::toggleSidePanel(SidePanel panel)
 {
-    if (!selectedBalloon())
+    if (!m_session->selectedBalloon())
         return;
     m_sidePanel = m_sidePanel == panel ? SidePanel::none : panel;
     m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
 }
 
-void DrawingViewerScreen::setRecognitionEnabled(bool enabled)
-{
-    if (m_recognition == enabled)
-        return;
-    m_recognition = enabled;
-    if (enabled) {
-        AppToast::golden(this, QStringLiteral("AI Inspection Enabled"),
-                         QStringLiteral("Region balloons will auto-read blueprint GD&T dimensions"));
-    } else {
-        if (viewer().state().activeTool == ToolMode::scanRegion)
-            viewer().setTool(ToolMode::select);
-        AppToast::info(this, QStringLiteral("AI Inspection Disabled"),
-                       QStringLiteral("Manual ballooning mode — no AI or API prompts"));
-    }
-    buildMenu();
-    wireOverlay();
-    refresh();
-}
+// ---- Keys and the page's own button ------------------------------------------------------
 
-void DrawingViewerScreen::setContinuousScan(bool on)
+void DrawingViewerScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (m_continuousScan == on)
-        return;
-    m_continuousScan = on;
-    refresh();
-}
-
-void DrawingViewerScreen::setMultiSelection(QStringList ids)
-{
-    if (ids == m_multiSelection)
-        return;
-    m_multiSelection = std::move(ids);
-    refresh();
-}
-
-std::optional<Balloon> DrawingViewerScreen::selectedBalloon() const
-{
-    const std::optional<Balloon> &chosen = viewer().state().selectedBalloon;
-    if (!chosen)
-        return std::nullopt;
-    for (const Balloon &balloon : balloons().state()) {
-        if (balloon.id == chosen->id)
-            return balloon;
-    }
-    return std::nullopt;
-}
-
-// ---- Actions -----------------------------------------------------------------------------
-
-void DrawingViewerScreen::dispatch(const QString &action)
-{
-    guarded([this, &action] {
-        if (action.startsWith(QStringLiteral("export_")) || action == QStringLiteral("print")
-            || action == QStringLiteral("api_keys")) {
-            comingSoon();
-        } else if (action == QStringLiteral("auto_balloon")) {
-            if (!hasDrawingFile()) {
-                AppToast::info(this, QStringLiteral("Load Drawing First"),
-                               QStringLiteral("Load a real blueprint drawing file first"));
-            } else {
-                viewer().setTool(ToolMode::scanRegion);
-            }
-        } else if (action == QStringLiteral("renumber")) {
-            openRenumberDialog();
-        } else if (action == QStringLiteral("revision_history")) {
-            openRevisionHistory();
-        } else if (action == QStringLiteral("shortcuts")) {
-            openShortcuts();
-        } else if (action == QStringLiteral("theme_studio")) {
-            openThemeStudio();
-        }
-    });
-}
-
-void DrawingViewerScreen::comingSoon()
-{
-    AppToast::info(this, QStringLiteral("Coming soon"));
-}
-
-void DrawingViewerScreen::recognitionChosen(RecognitionChoice choice)
-{
-    if (!m_recognition)
-        return;
-    if (!hasDrawingFile()) {
-        AppToast::info(this, QStringLiteral("Load Drawing First"),
-                       QStringLiteral("Please load a valid drawing file"));
-        return;
-    }
-    if (choice == RecognitionChoice::scanRegion) {
-        viewer().setTool(ToolMode::scanRegion);
-    } else {
-        viewer().setTool(ToolMode::select);
-        comingSoon();
-    }
-}
-
-void DrawingViewerScreen::openRenumberDialog()
-{
-    auto *dialog = new RenumberDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        const int start = dialog->startNumber();
-        guarded([this, start] {
-            balloons().renumberByPosition(viewer().state().currentPage, start);
-            AppToast::golden(this, QStringLiteral("Balloons Renumbered"),
-                             QStringLiteral("Sequential ordering from #") + QString::number(start));
-        });
-    });
-    connect(dialog, &QDialog::finished, this, [this] { setFocus(Qt::OtherFocusReason); });
-    dialog->open();
-}
-
-void DrawingViewerScreen::openRevisionHistory()
-{
-    auto *dialog = new RevisionHistoryDialog(
-        m_drawing,
-        [this](const Drawing &changed) {
-            m_context.providers->drawingsProvider(m_projectId).updateDrawing(changed);
-            m_drawing = changed;
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [this] { setFocus(Qt::OtherFocusReason); });
-    dialog->open();
-}
-
-void DrawingViewerScreen::openShortcuts()
-{
-    auto *dialog = new KeyboardShortcutsDialog(m_context.providers->shortcutsProvider(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [this] { setFocus(Qt::OtherFocusReason); });
-    dialog->open();
-}
-
-void DrawingViewerScreen::openThemeStudio()
-{
-    if (!m_context.themePreset)
-        return;
-    auto *dialog = new ThemePickerDialog(*m_context.themePreset, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [this] { setFocus(Qt::OtherFocusReason); });
-    dialog->open();
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (event->type() == QEvent::KeyPress && m_actions->handleKey(event->key(), ctrl, shift))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void DrawingViewerScreen::relinkFile()
 {
-    const QString path = m_relinkPicker ? m_relinkPicker(m_drawing) : QString();
+    const Drawing current = drawing();
+    const QString path = m_relinkPicker ? m_relinkPicker(current) : QString();
     if (path.isEmpty())
         return;
-    try {
-        m_context.providers->dbProvider().updateDrawingPath(m_drawing.id, path);
-    } catch (const Error &e) {
-        AppToast::error(this, QStringLiteral("Operation Failed"), e.message());
+    if (!guarded(this, operationFailedTitle(),
+                 [&] { m_context.providers->dbProvider().updateDrawingPath(current.id, path); })) {
         return;
     }
     // The project's list still holds the old path: reload it, so the project screen and the
     // next opening of the drawing find the file where it is now.
-    if (!m_projectId.isEmpty()) {
+    if (!projectId().isEmpty()) {
         try {
-            m_context.providers->drawingsProvider(m_projectId).load();
+            m_context.providers->drawingsProvider(projectId()).load();
         } catch (const Error &) {
             // The path is stored; the list catches up at its next load.
         }
     }
     if (!isVisible() || !m_context.navigator)
         return;
-    const Drawing moved = m_drawing.copyWith({.filePath = path});
-    m_context.navigator->replace(new DrawingViewerScreen(m_context, moved, m_projectId),
-                                 Transition::none);
-}
-
-// ---- Deleting ----------------------------------------------------------------------------
-
-void DrawingViewerScreen::deleteBalloonsWithToast(const QStringList &ids)
-{
-    // Only balloons that still exist count: an undo may have taken a selected one away, and
-    // the toast must not report a deletion that did not happen.
-    QStringList present;
-    for (const Balloon &balloon : balloonList()) {
-        if (ids.contains(balloon.id))
-            present.append(balloon.id);
-    }
-    if (!present.isEmpty())
-        balloons().deleteBalloons(present);
-    const bool wasMulti = !m_multiSelection.isEmpty();
-    m_multiSelection.clear();
-    viewer().selectBalloon(std::nullopt);
-    if (wasMulti)
-        refresh();
-    if (!present.isEmpty()) {
-        AppToast::golden(this, countedBalloons(present.size(), QStringLiteral(" Deleted")),
-                         QStringLiteral("Removed from inspection drawing"));
-    }
-}
-
-void DrawingViewerScreen::deleteSelected()
-{
-    if (const std::optional<Balloon> selected = selectedBalloon())
-        deleteBalloonsWithToast({selected->id});
-}
-
-// ---- Keys --------------------------------------------------------------------------------
-
-void DrawingViewerScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (handleKeyEvent(event))
-        event->accept();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-bool DrawingViewerScreen::handleKeyEvent(QKeyEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = event->key();
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-    // Read at every key, so a binding changed in the shortcuts dialog applies at once.
-    const KeyboardShortcuts keys = m_context.providers->shortcutsProvider().state();
-    const auto matches = [&](const ShortcutKey &binding) { return binding.matches(key, ctrl, shift); };
-
-    try {
-        // 1. Delete, or the built-in Ctrl+D.
-        if (matches(keys.deleteBalloon()) || (ctrl && !shift && key == Qt::Key_D)) {
-            if (!m_multiSelection.isEmpty()) {
-                deleteBalloonsWithToast(m_multiSelection);
-                return true;
-            }
-            if (selectedBalloon()) {
-                deleteSelected();
-                return true;
-            }
-        }
-        // 2, 3. Undo and redo.
-        if (matches(keys.undo())) {
-            if (balloons().canUndo())
-                balloons().undo();
-            return true;
-        }
-        if (matches(keys.redo()) || matches(keys.redoAlt())) {
-            if (balloons().canRedo())
-                balloons().redo();
-            return true;
-        }
-        // 4. Escape leaves every mode.
-        if (matches(keys.escape())) {
-            m_continuousScan = false;
-            m_multiSelection.clear();
-            viewer().setTool(ToolMode::select);
-            viewer().selectBalloon(std::nullopt);
-            refresh();
-            return true;
-        }
-        // 5. Next placement shape, applied to what is selected.
-        if (matches(keys.toggleShape())) {
-            cycleShape();
-            return true;
-        }
-        // 6-8.
-        if (matches(keys.quickPosition())) {
-            dispatch(QStringLiteral("renumber"));
-            return true;
-        }
-        if (matches(keys.exportPdf())) {
-            dispatch(QStringLiteral("print"));
-            return true;
-        }
-        if (matches(keys.exportExcel())) {
-            dispatch(QStringLiteral("export_as9102"));
-            return true;
-        }
-        // 9. Tools, only without modifiers.
-        if (!ctrl && !shift) {
-            const std::initializer_list<std::tuple<ShortcutKey, ToolMode, QString>> tools{
-                {keys.selectTool(), ToolMode::select, QStringLiteral("Select Tool (V)")},
-                {keys.balloonTool(), ToolMode::addBalloon, QStringLiteral("Add Balloon Tool (B)")},
-                {keys.scanTool(), ToolMode::scanRegion, QStringLiteral("Scan Region AI Tool (R)")},
-                {keys.arrowTool(), ToolMode::annotateArrow, QStringLiteral("Arrow Tool (A)")},
-                {keys.textTool(), ToolMode::annotateText, QStringLiteral("Text Annotation Tool (T)")},
-                {keys.highlightTool(), ToolMode::annotateHighlight,
-                 QStringLiteral("Highlight Tool (H)")},
-            };
-            for (const auto &[binding, tool, toast] : tools) {
-                if (matches(binding)) {
-                    chooseTool(tool, toast);
-                    return true;
-                }
-            }
-        }
-        // 10. Select every balloon of the page.
-        if (ctrl && key == Qt::Key_A) {
-            selectAllOnPage();
-            return true;
-        }
-        const std::optional<Balloon> selected = selectedBalloon();
-        // 11. Turn a rectangle balloon.
-        if (!ctrl && key == Qt::Key_R && selected && selected->rectWidth) {
-            rotateSelected(shift ? -15.0 : 15.0);
-            return true;
-        }
-        // 12-14. Nudge the selected balloon.
-        if (!selected)
-            return false;
-        const double step = shift ? 5.0 : 1.0;
-        switch (key) {
-        case Qt::Key_Left:
-            nudgeSelected(-step, 0);
-            return true;
-        case Qt::Key_Right:
-            nudgeSelected(step, 0);
-            return true;
-        case Qt::Key_Up:
-            nudgeSelected(0, -step);
-            return true;
-        case Qt::Key_Down:
-            nudgeSelected(0, step);
-            return true;
-        default:
-            return false;
-        }
-    } catch (const Error &e) {
-        AppToast::error(this, QStringLiteral("Operation Failed"), e.message());
-    } catch (const std::exception &e) {
-        AppToast::error(this, QStringLiteral("Operation Failed"), QString::fromUtf8(e.what()));
-    }
-    return true;
-}
-
-void DrawingViewerScreen::chooseTool(ToolMode tool, const QString &toast)
-{
-    viewer().setTool(tool);
-    AppToast::info(this, toast);
-}
-
-void DrawingViewerScreen::cycleShape()
-{
-    const BalloonShape shape = nextShape(viewer().state().selectedShape);
-    viewer().setShape(shape);
-    if (!m_multiSelection.isEmpty())
-        balloons().bulkUpdateShape(m_multiSelection, shape);
-    else if (const std::optional<Balloon> selected = selectedBalloon())
-        balloons().updateBalloon(selected->copyWith({.shape = shape}));
-    AppToast::golden(this, QStringLiteral("Shape: ") + BalloonShapeStyle::displayName(shape),
-                     QStringLiteral("Placement shape updated (Ctrl+S)"), std::nullopt,
-                     BalloonShapeStyle::iconName(shape));
-}
-
-void DrawingViewerScreen::selectAllOnPage()
-{
-    const int page = viewer().state().currentPage;
-    QStringList ids;
-    for (const Balloon &balloon : balloonList()) {
-        if (balloon.pageIndex == page && balloon.isVisible)
-            ids.append(balloon.id);
-    }
-    setMultiSelection(ids);
-    if (!ids.isEmpty()) {
-        AppToast::golden(this, QString::number(ids.size()) + QStringLiteral(" Balloons Selected"),
-                         QStringLiteral("Press Delete to remove all selected"));
-    }
-}
-
-void DrawingViewerScreen::rotateSelected(double degrees)
-{
-    const std::optional<Balloon> selected = selectedBalloon();
-    if (!selected)
-        return;
-    double angle = std::fmod(selected->rotation.value_or(0.0) + degrees, 360.0);
-    if (angle < 0.0)
-        angle += 360.0;
-    if (angle >= 360.0)
-        angle = 0.0;
-    balloons().rotateBalloon(selected->id, angle);
-}
-
-void DrawingViewerScreen::nudgeSelected(double dx, double dy)
-{
-    const std::optional<Balloon> selected = selectedBalloon();
-    if (!selected)
-        return;
-    const double x = std::clamp(selected->normalizedX + dx / 1200.0, 0.0, 1.0);
-    const double y = std::clamp(selected->normalizedY + dy / 900.0, 0.0, 1.0);
-    balloons().updateBalloon(selected->copyWith({.normalizedX = x, .normalizedY = y}));
+    m_context.navigator->replace(
+        new DrawingViewerScreen(m_context, current.copyWith({.filePath = path}), projectId()),
+        Transition::none);
 }
 
 bool DrawingViewerScreen::eventFilter(QObject *watched, QEvent *event)

@@ -3,13 +3,12 @@
 #include "main/app_context.h"
 #include "models/balloon.h"
 #include "models/drawing.h"
-#include "providers/viewer_state.h"
 #include "widgets/viewer/viewer_right_panel.h"
 
-#include <QList>
-#include <QPointer>
+#include <QRectF>
+#include <QRgb>
 #include <QString>
-#include <QStringList>
+#include <QTransform>
 #include <QWidget>
 
 #include <functional>
@@ -23,7 +22,6 @@ class QPushButton;
 namespace markora {
 
 class BalloonOverlay;
-class BalloonsNotifier;
 class BulkActionBar;
 class CanvasInteractionController;
 class CanvasInteractionWrapper;
@@ -39,16 +37,29 @@ class RenderingCover;
 class TitleBar;
 class ToolHint;
 class TransformationController;
+class ViewerActions;
 class ViewerBottomPanel;
 class ViewerCanvasArea;
-class ViewerNotifier;
-enum class RecognitionChoice;
+class ViewerEditCommands;
+class ViewerSession;
 
 // The workspace for one drawing: the page with its balloons in the middle, the tool bar at the
 // left, the side panels and the properties/layers tabs at the right, the inspection table and
-// summary below. It wires the viewer and balloon state holders to the canvas, the controls and
-// the keys, and keeps the view state that lives only while it is open: zoom and turn, panel
-// sizes, the multi-selection, recognition and continuous scan.
+// summary below. It assembles the widgets, hands them the session and routes their gestures;
+// the editing rules live in the ViewerSession, the commands in the ViewerActions registry.
+// What it keeps itself is the view: zoom and turn, panel sizes and which panels show.
+//
+// Where new parts plug in:
+//   session()                     the open drawing, page, selection, tool and modes, the
+//                                 editing rules and the narrow signals to redraw by
+//   actions()                     every command; add(id, …), action(id), setHandler(id, …)
+//                                 (the export, print, API key and full-page scan entries are
+//                                 "Coming soon" until given their work)
+//   rightPanel()->setPropertiesPanel / setShapePanel / setPositionPanel
+//   bottomPanel()->setInspectionTable
+//   setRegionScanHandler          what a region dragged in the scan tool does
+//   setRegionBalloonHandler       what follows a box balloon placed while recognition is on
+//   fitToScreen / zoomOntoBalloon the view operations (the table's locate action)
 class DrawingViewerScreen final : public QWidget
 {
     Q_OBJECT
@@ -68,19 +79,22 @@ public:
     // Asks for the new place of a drawing file that has moved; an empty answer means the user
     // cancelled. The system file dialog unless a test answers it.
     using RelinkPicker = std::function<QString(const Drawing &drawing)>;
+    // Normalised rectangle on the page on view.
+    using RegionHandler = std::function<void(QRectF rect)>;
 
     DrawingViewerScreen(AppContext context, Drawing drawing, QString projectId,
                         QWidget *parent = nullptr);
     ~DrawingViewerScreen() override;
 
-    const Drawing &drawing() const { return m_drawing; }
-    QString projectId() const { return m_projectId; }
+    const Drawing &drawing() const;
+    QString projectId() const;
+    ViewerSession &session() const { return *m_session; }
+    ViewerActions &actions() const { return *m_actions; }
+    ViewerRightPanel *rightPanel() const { return m_rightPanel; }
+    ViewerBottomPanel *bottomPanel() const { return m_bottomPanel; }
 
-    // The menu's and the keys' actions by name ("renumber", "shortcuts", "print", …). Every
-    // failure ends in the error toast "Operation Failed"; nothing escapes.
-    void dispatch(const QString &action);
-    // Runs the key checks in order; returns whether the key was used.
-    bool handleKeyEvent(QKeyEvent *event);
+    void setRegionScanHandler(RegionHandler handler);
+    void setRegionBalloonHandler(RegionHandler handler);
 
     // Fits the whole (turned) canvas into the window after the current frame, leaving room for
     // the bottom panel unless told otherwise.
@@ -90,13 +104,6 @@ public:
     void turnView(int quarterTurnsDelta);
     int quarterTurns() const;
 
-    // The selected balloon as the balloon list holds it now, or none.
-    std::optional<Balloon> selectedBalloon() const;
-    QStringList multiSelection() const { return m_multiSelection; }
-    bool isRecognitionEnabled() const { return m_recognition; }
-    void setRecognitionEnabled(bool enabled);
-    bool isContinuousScan() const { return m_continuousScan; }
-    void setContinuousScan(bool on);
     bool isRendering() const { return m_rendering; }
     bool isMinimapShown() const { return m_minimapShown; }
     void setMinimapShown(bool shown);
@@ -125,41 +132,38 @@ protected:
 private:
     void buildAppBar();
     void buildMenu();
-    QWidget *buildCanvasArea();
+    void buildBody();
+    void buildCanvasArea();
+    void addViewCommands();
     void wireOverlay();
-    void refresh();
-    void refreshAppBar();
+    void connectSession();
     void applyTheme();
-    template<typename Work> void guarded(Work work);
 
-    ViewerNotifier &viewer() const;
-    BalloonsNotifier &balloons() const;
-    QList<Balloon> balloonList() const;
-    bool hasDrawingFile() const { return !m_drawing.filePath.isEmpty(); }
+    // Each redraws what one narrow change touches.
+    void showBalloons();
+    void showSelection();
+    void showPage();
+    void showTool();
+    void showModes();
+    void showPanels();
 
     void setLoading(bool loading);
     void fitNow(bool withBottomPanel);
-    void deleteSelected();
-    void deleteBalloonsWithToast(const QStringList &ids);
-    void setMultiSelection(QStringList ids);
-    void cycleShape();
-    void rotateSelected(double degrees);
-    void nudgeSelected(double dx, double dy);
-    void selectAllOnPage();
-    void chooseTool(ToolMode tool, const QString &toast);
-    void openRenumberDialog();
-    void openRevisionHistory();
-    void openShortcuts();
-    void openThemeStudio();
-    void recognitionChosen(RecognitionChoice choice);
+    // Whether the view is still where the last fit put it (the user has not zoomed or panned
+    // since); only then does a resize or a control showing refit it.
+    bool isViewFitted() const;
+    void refitIfFitted();
     void toggleSidePanel(SidePanel panel);
+    void toggleRecognition();
     void relinkFile();
-    void comingSoon();
 
     AppContext m_context;
-    Drawing m_drawing;
-    QString m_projectId;
     RelinkPicker m_relinkPicker;
+    RegionHandler m_regionScan;
+    RegionHandler m_regionBalloon;
+    ViewerSession *m_session = nullptr;
+    ViewerActions *m_actions = nullptr;
+    ViewerEditCommands *m_commands = nullptr;
 
     // View state of this screen.
     TransformationController *m_transform = nullptr;
@@ -169,13 +173,12 @@ private:
     int m_bottomHeight = defaultBottomPanelHeight;
     int m_sideWidth = defaultSidePanelWidth;
     SidePanel m_sidePanel = SidePanel::none;
-    QStringList m_multiSelection;
-    bool m_recognition = true;
-    bool m_continuousScan = false;
     bool m_rendering = false;
     bool m_capturing = false;
     bool m_minimapShown = false;
     bool m_firstShow = true;
+    std::optional<QTransform> m_fittedView;
+    bool m_fittedWithBottomPanel = true;
 
     // App bar.
     TitleBar *m_titleBar = nullptr;

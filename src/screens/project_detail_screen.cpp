@@ -15,6 +15,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "widgets/failure_guard.h"
 #include "widgets/grid_background.h"
 #include "widgets/material_icon.h"
 #include "widgets/message_dialog.h"
@@ -283,7 +284,7 @@ void ProjectDetailScreen::afterFirstFrame()
 {
     if (!m_context.providers)
         return;
-    guarded(QStringLiteral("Operation Failed"), [this] {
+    guarded(this, QStringLiteral("Operation Failed"), [this] {
         m_context.providers->drawingsProvider(m_project.id).load();
         m_choices->load(idsOf(drawings()));
     });
@@ -295,19 +296,6 @@ void ProjectDetailScreen::resizeEvent(QResizeEvent *event)
     const QSize hint = m_demoButton->sizeHint();
     m_demoButton->setGeometry(width() - hint.width() - 24, height() - 46 - 24, hint.width(), 46);
     m_demoButton->raise();
-}
-
-template<typename Work>
-void ProjectDetailScreen::guarded(const QString &failureTitle, Work work)
-{
-    // A failed store call must never take the application down: report it and carry on.
-    try {
-        work();
-    } catch (const Error &e) {
-        AppToast::error(this, failureTitle, e.message());
-    } catch (const std::exception &e) {
-        AppToast::error(this, failureTitle, QString::fromUtf8(e.what()));
-    }
 }
 
 void ProjectDetailScreen::setImporting(bool importing)
@@ -331,7 +319,7 @@ void ProjectDetailScreen::importDrawing()
     const QString picked = m_fileDialog->openDrawingFile();
     if (!self || picked.isEmpty())
         return;
-    guarded(QStringLiteral("Import Failed"), [&] {
+    guarded(this, QStringLiteral("Import Failed"), [&] {
         const Drawing drawing = DrawingImporter(m_documentsFolder).importFile(picked, m_project.id);
         m_context.providers->drawingsProvider(m_project.id).addDrawing(drawing);
         AppToast::golden(this, QStringLiteral("Drawing Imported"), drawing.name);
@@ -365,7 +353,7 @@ void ProjectDetailScreen::confirmDelete(const Drawing &drawing)
         return;
     // Only the record goes: the copied file, the balloons and the thumbnail choices stay, so a
     // restored backup or a re-import under the same id finds them again.
-    guarded(QStringLiteral("Operation Failed"),
+    guarded(this, QStringLiteral("Operation Failed"),
             [&] { m_context.providers->drawingsProvider(m_project.id).deleteDrawing(drawing.id); });
 }
 
@@ -373,7 +361,7 @@ void ProjectDetailScreen::changeStatus(ProjectStatus status)
 {
     if (!m_context.providers)
         return;
-    guarded(QStringLiteral("Operation Failed"), [&] {
+    guarded(this, QStringLiteral("Operation Failed"), [&] {
         m_context.providers->projectsProvider().updateProject(shownProject().copyWith({.status = status}));
         AppToast::golden(this, QStringLiteral("Status Updated"),
                          QStringLiteral("Project marked as ") + ProjectStatusStyle::of(status).label);

@@ -73,8 +73,6 @@ private:
     void refresh();
     void applyTheme();
     void setImporting(bool importing);
-    template<typename Work>
-    void guarded(const QString &failureTitle, Work work);
 
     AppContext m_context;
     Project m_project;

@@ -10,10 +10,12 @@
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "screens/project_detail_screen.h"
-#include "services/backup/backup_service.h"
+#include "main/backup_flow.h"
+#include "services/backup/backup_dialogs.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "widgets/failure_guard.h"
 #include "widgets/grid_background.h"
 #include "widgets/material_icon.h"
 #include "widgets/message_dialog.h"
@@ -24,6 +26,8 @@
 #include "widgets/projects/status_filter_bar.h"
 #include "widgets/theme_picker_dialog.h"
 #include "widgets/title_bar.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -42,13 +46,6 @@ namespace markora {
 namespace {
 
 const QColor kCyan = QColor::fromRgba(0xFF00D4FF);
-
-QString fileNameOf(const QString &path)
-{
-    // Both separators: the saved path may come from either platform's dialog.
-    const qsizetype cut = qMax(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-    return cut < 0 ? path : path.mid(cut + 1);
-}
 
 } // namespace
 
@@ -119,6 +116,8 @@ ProjectsScreen::ProjectsScreen(AppContext context, std::optional<VersionCheckRes
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(
         QStringLiteral("Search projects by name, P/N, customer, rev, or status…"));
+    m_search->setAccessibleName(QStringLiteral("Search projects"));
+    m_search->setAccessibleDescription(m_search->placeholderText());
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(38);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -197,6 +196,7 @@ void ProjectsScreen::buildTitleBar()
 
     m_palette = new IconButton(QStringLiteral("palette"), QString());
     m_palette->setObjectName(QStringLiteral("themeStudioButton"));
+    m_palette->setAccessibleName(QStringLiteral("Theme Studio"));
     connect(m_palette, &QToolButton::clicked, this, [this] {
         if (m_context.themePreset)
             ThemePickerDialog::show(*m_context.themePreset, this);
@@ -408,24 +408,11 @@ void ProjectsScreen::runManualUpdateCheck()
     });
 }
 
-template<typename Work>
-void ProjectsScreen::guarded(const QString &failureTitle, Work work)
-{
-    // A failed store call must never take the application down: report it and carry on.
-    try {
-        work();
-    } catch (const Error &e) {
-        AppToast::error(this, failureTitle, e.message());
-    } catch (const std::exception &e) {
-        AppToast::error(this, failureTitle, QString::fromUtf8(e.what()));
-    }
-}
-
 void ProjectsScreen::createDemoProject()
 {
     if (!m_context.providers)
         return;
-    guarded(QStringLiteral("Operation Failed"), [this] {
+    guarded(this, QStringLiteral("Operation Failed"), [this] {
         const QDateTime now = Clock::now();
         Project demo;
         demo.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -446,7 +433,7 @@ void ProjectsScreen::changeStatus(const Project &project, ProjectStatus status)
 {
     if (!m_context.providers)
         return;
-    guarded(QStringLiteral("Operation Failed"), [&] {
+    guarded(this, QStringLiteral("Operation Failed"), [&] {
         m_context.providers->projectsProvider().updateProject(project.copyWith({.status = status}));
         AppToast::golden(this, QStringLiteral("Status Updated"),
                          QStringLiteral("Project marked as ") + ProjectStatusStyle::of(status).label);
@@ -466,21 +453,31 @@ void ProjectsScreen::confirmDelete(const Project &project)
                .confirmColor = QColor::fromRgba(0xFFEF4444)});
     if (!yes || !m_context.providers)
         return;
-    guarded(QStringLiteral("Operation Failed"),
+    guarded(this, QStringLiteral("Operation Failed"),
             [&] { m_context.providers->projectsProvider().deleteProject(project.id); });
 }
 
 void ProjectsScreen::openCreateDialog()
 {
+    QString createdId;
     CreateProjectDialog dialog(
-        [this](const Project &project) {
+        [this, &createdId](const Project &project) {
             if (!m_context.providers)
                 return;
-            guarded(QStringLiteral("Operation Failed"),
-                    [&] { m_context.providers->projectsProvider().addProject(project); });
+            guarded(this, QStringLiteral("Operation Failed"), [&] {
+                m_context.providers->projectsProvider().addProject(project);
+                createdId = project.id;
+            });
         },
         this);
     dialog.exec();
+    // The keyboard carries on from the new card, so Enter opens the project just made.
+    const auto created = std::find_if(m_visible.cbegin(), m_visible.cend(),
+                                      [&](const Project &p) { return p.id == createdId; });
+    if (!createdId.isEmpty() && created != m_visible.cend()) {
+        m_grid->setFocus(Qt::OtherFocusReason);
+        m_grid->setFocusedIndex(int(created - m_visible.cbegin()));
+    }
 }
 
 void ProjectsScreen::openSettings()
@@ -508,28 +505,21 @@ void ProjectsScreen::openSettings()
 
 void ProjectsScreen::runBackup()
 {
-    if (!m_context.backup || !m_context.backupDialogs)
-        return;
-    AppToast::info(this, QStringLiteral("Creating Backup..."),
-                   QStringLiteral("Packaging projects and database"));
-    guarded(QStringLiteral("Backup Failed"), [this] {
-        const std::optional<QString> saved = m_context.backup->createBackup(*m_context.backupDialogs);
-        if (saved)
-            AppToast::golden(this, QStringLiteral("Backup Saved Successfully"), fileNameOf(*saved));
-    });
+    if (m_context.backupFlow)
+        m_context.backupFlow->createBackup();
 }
 
 void ProjectsScreen::runRestore()
 {
-    if (!m_context.backup || !m_context.backupDialogs)
+    if (!m_context.backupFlow)
         return;
     const bool yes = MessageDialog::confirm(
         this, {.title = QStringLiteral("Restore Backup"),
                .icon = QStringLiteral("warning_amber"),
                .iconColor = QColor::fromRgba(0xFFF97316),
                .text = QStringLiteral("This will overwrite all current projects, drawings and "
-                                      "balloons with the backup data.\n\nThe app will need to "
-                                      "restart after restore."),
+                                      "balloons with the backup data.\n\nOpen screens will close "
+                                      "and the restored data will be loaded."),
                .cancelText = QStringLiteral("Cancel"),
                .confirmText = QStringLiteral("Restore"),
                .confirmColor = QColor::fromRgba(0xFFF97316)});
@@ -537,19 +527,12 @@ void ProjectsScreen::runRestore()
         return;
     AppToast::info(this, QStringLiteral("Restoring Backup..."),
                    QStringLiteral("Reading archive and restoring database"));
-    guarded(QStringLiteral("Restore Failed"), [this] {
-        if (!m_context.backup->restoreBackup(*m_context.backupDialogs))
-            return;
-        MessageDialog::inform(this, {.title = QStringLiteral("Restore Complete"),
-                                     .icon = QStringLiteral("check_circle"),
-                                     .iconColor = QColor::fromRgba(0xFF10B981),
-                                     .text = QStringLiteral("Backup restored successfully.\n\n"
-                                                            "Please close and reopen the app to "
-                                                            "load the restored data."),
-                                     .confirmText = QStringLiteral("OK"),
-                                     .confirmColor = QColor::fromRgba(0xFF10B981),
-                                     .dismissible = false});
-    });
+    BackupFlow *flow = m_context.backupFlow;
+    const QString path = flow->dialogs().openFileName(QStringLiteral("Open Backup File"));
+    if (path.isEmpty())
+        return;
+    // The flow outlives this screen: a restore ends by replacing every screen.
+    flow->restoreFrom(path);
 }
 
 void ProjectsScreen::openProject(const Project &project)

@@ -74,8 +74,6 @@ private:
     void refreshTitleActions();
     void processUpdateResult();
     void openUpdateDialog(const VersionCheckResult &result);
-    template<typename Work>
-    void guarded(const QString &failureTitle, Work work);
 
     AppContext m_context;
     std::optional<VersionCheckResult> m_initialResult;

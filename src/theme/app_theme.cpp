@@ -1,5 +1,7 @@
 #include "theme/app_theme.h"
 
+#include <cmath>
+
 namespace markora {
 
 namespace {
@@ -47,6 +49,29 @@ QColor c(QRgb rgba)
 }
 
 } // namespace
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](qreal v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+               + 0.0722 * channel(c.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor AppTheme::focusRing() const
+{
+    const QColor ring = primary.toRgb();
+    if (contrastRatio(ring, background) >= 3 && contrastRatio(ring, surface) >= 3
+        && contrastRatio(ring, inputFill) >= 3)
+        return ring;
+    return text;
+}
 
 QString cssColor(const QColor &color)
 {
@@ -155,16 +180,19 @@ QPushButton { background: %button%; color: %onPrimary%; border: none; border-rad
               padding: 8px 16px; font-size: 13px; font-weight: 600; }
 QPushButton:hover { background: %buttonHover%; }
 QPushButton:disabled { background: %border%; color: %hint%; }
+QPushButton:focus { border: 2px solid %focusRing%; padding: 6px 14px; }
 QPushButton[outlined="true"] { background: transparent; color: %outlined%;
               border: 1px solid %border%; }
 QPushButton[outlined="true"]:hover { background: %hoverFill%; }
+QPushButton[outlined="true"]:focus { border: 2px solid %focusRing%; padding: 7px 15px; }
 QPushButton[flat="true"] { background: transparent; color: %primary%; border: none; }
+QPushButton[flat="true"]:focus { border: 2px solid %focusRing%; padding: 6px 14px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit {
     background: %inputFill%; color: %text%; border: 1px solid %inputBorder%; border-radius: 8px;
     padding: 6px 10px; font-size: 13px; selection-background-color: %primary%;
     selection-color: %onPrimary%; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
-QComboBox:focus, QDateEdit:focus { border: 1.5px solid %primary%; }
+QComboBox:focus, QDateEdit:focus { border: 1.5px solid %focusRing%; }
 QFrame[card="true"] { background: %surface%; border: %cardBorder%px solid %border%;
                       border-radius: 10px; }
 QFrame[divider="true"] { background: %border%; max-height: 1px; min-height: 1px; border: none; }
@@ -198,6 +226,7 @@ QDialog { background: %surface%; }
         {QStringLiteral("%outlined%"), cssColor(outlinedButtonText)},
         {QStringLiteral("%hoverFill%"), cssColor(hover)},
         {QStringLiteral("%primary%"), cssColor(primary)},
+        {QStringLiteral("%focusRing%"), cssColor(focusRing())},
         {QStringLiteral("%inputFill%"), cssColor(inputFill)},
         {QStringLiteral("%inputBorder%"), cssColor(inputBorder)},
         {QStringLiteral("%cardBorder%"), QString::number(cardBorderWidth)},

@@ -41,7 +41,14 @@ struct AppTheme
 
     QPalette palette() const;
     QString styleSheet() const;
+
+    // The keyboard focus ring: the primary colour where it stands out from both the screen
+    // background and the cards by at least 3:1, else the body text colour.
+    QColor focusRing() const;
 };
+
+// WCAG contrast ratio of two opaque colours (1 … 21).
+qreal contrastRatio(const QColor &a, const QColor &b);
 
 // The typeface of every interface text.
 inline QString interfaceFontFamily()

@@ -56,6 +56,12 @@ void IconButton::paintEvent(QPaintEvent *)
         p.setBrush(hover);
         p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
     }
+    if (hasFocus()) {
+        // The ring takes the icon's colour, which the presets keep readable on the bar.
+        p.setPen(QPen(fg, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
     QColor iconColor = fg;
     if (!isEnabled())
         iconColor.setAlphaF(0.38f);

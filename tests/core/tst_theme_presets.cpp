@@ -99,7 +99,11 @@ void TestThemePresets::everyPresetBuildsACompleteTheme()
                                 theme.primary, theme.surface, theme.button, theme.onPrimary})
             QVERIFY2(c.isValid() && c.alpha() == 255, qPrintable(enumName(preset)));
         QVERIFY(!theme.styleSheet().contains(u'%'));
+        // The focus ring stands out from every surface a focusable control sits on.
+        for (const QColor &under : {theme.background, theme.surface, theme.inputFill})
+            QVERIFY2(contrastRatio(theme.focusRing(), under) >= 3.0, qPrintable(enumName(preset)));
     }
+    QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white)), 21);
     // Spot checks against the published colours of two presets.
     QCOMPARE(AppTheme::buildTheme(AppThemePreset::twentyFirstDark).onPrimary.rgba(), 0xFF121113u);
     QCOMPARE(AppTheme::buildTheme(AppThemePreset::goldLight).primary.rgba(), 0xFFB45309u);

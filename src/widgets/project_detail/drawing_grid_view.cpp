@@ -14,6 +14,7 @@
 #include <QHelpEvent>
 #include <QImageReader>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,7 @@ DrawingGridView::DrawingGridView(ThumbnailChoices *choices, QWidget *parent)
     , m_choices(choices)
 {
     setObjectName(QStringLiteral("drawingGrid"));
+    setAccessibleName(QStringLiteral("Drawings"));
     m_shimmer.setInterval(kShimmerFrameMs);
     connect(&m_shimmer, &QTimer::timeout, this, &DrawingGridView::animateShimmer);
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, [this] { viewport()->update(); });
@@ -88,6 +90,7 @@ void DrawingGridView::setDrawings(const QList<Drawing> &drawings)
 {
     m_drawings = drawings;
     clearHover();
+    cardsChanged();
     QHash<QString, Thumb> kept;
     for (const Drawing &drawing : m_drawings) {
         if (auto it = m_thumbs.constFind(drawing.id); it != m_thumbs.constEnd())
@@ -351,6 +354,57 @@ void DrawingGridView::paintEvent(QPaintEvent *event)
         ensureThumb(m_drawings.at(index));
         paintCard(p, r, m_drawings.at(index), index == hoveredIndex());
     }
+    paintFocusRing(p, kRadius);
+}
+
+QString DrawingGridView::cardAccessibleName(int index) const
+{
+    return m_drawings.value(index).name;
+}
+
+QString DrawingGridView::cardAccessibleDescription(int index) const
+{
+    const Drawing drawing = m_drawings.value(index);
+    if (drawing.filePath.isEmpty())
+        return QStringLiteral("Demo drawing");
+    if (drawing.type != DrawingType::pdf)
+        return QStringLiteral("Image");
+    return drawing.pageCount == 1 ? QStringLiteral("PDF, 1 page")
+                                  : QStringLiteral("PDF, %1 pages").arg(drawing.pageCount);
+}
+
+void DrawingGridView::activateCard(int index)
+{
+    Q_EMIT openRequested(m_drawings.at(index));
+}
+
+void DrawingGridView::showCardMenu(int index, const QPoint &globalPos)
+{
+    // The keyboard's way to the card's hot spots: open, choose the thumbnail page, delete.
+    const Drawing drawing = m_drawings.at(index);
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("drawingCardMenu"));
+    connect(menu.addAction(MaterialIcon::icon(QStringLiteral("open_in_new"), theme.text, 18),
+                           QStringLiteral("Open")),
+            &QAction::triggered, this, [this, drawing] { Q_EMIT openRequested(drawing); });
+    if (pageChipRect(cardRect(index), drawing)) {
+        connect(menu.addAction(MaterialIcon::icon(QStringLiteral("layers"), theme.text, 18),
+                               QStringLiteral("Choose Thumbnail Page")),
+                &QAction::triggered, this, [this, drawing] { Q_EMIT pageChipRequested(drawing); });
+    }
+    menu.addSeparator();
+    QAction *remove = menu.addAction(MaterialIcon::icon(QStringLiteral("delete_outline"),
+                                                        QColor::fromRgba(0xFFEF4444), 18),
+                                     QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("deleteAction"));
+    connect(remove, &QAction::triggered, this, [this, drawing] { Q_EMIT deleteRequested(drawing); });
+    menu.exec(globalPos);
+}
+
+void DrawingGridView::requestCardDelete(int index)
+{
+    Q_EMIT deleteRequested(m_drawings.at(index));
 }
 
 void DrawingGridView::paintThumbnail(QPainter &p, const QRectF &area, const Drawing &drawing)

@@ -70,8 +70,15 @@ Q_SIGNALS:
     // The last picture a card was waiting for has arrived.
     void allThumbnailsSettled();
 
-protected:
+public:
     int cardCount() const override { return int(m_drawings.size()); }
+    QString cardAccessibleName(int index) const override;
+    QString cardAccessibleDescription(int index) const override;
+
+protected:
+    void activateCard(int index) override;
+    void showCardMenu(int index, const QPoint &globalPos) override;
+    void requestCardDelete(int index) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -25,6 +25,9 @@ QVBoxLayout *field(const QString &label, QWidget *editor)
     column->setSpacing(5);
     auto *caption = new QLabel(label);
     caption->setFont(AppFonts::inter(12, QFont::DemiBold));
+    caption->setBuddy(editor);
+    // Read out without the mark that flags a required field.
+    editor->setAccessibleName(QString(label).remove(QStringLiteral(" *")));
     column->addWidget(caption);
     column->addWidget(editor);
     return column;

@@ -67,6 +67,7 @@ ProjectGridView::ProjectGridView(QWidget *parent)
     : CardGridView(parent)
 {
     setObjectName(QStringLiteral("projectGrid"));
+    setAccessibleName(QStringLiteral("Projects"));
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, [this] {
         m_cardCache.clear();
         viewport()->update();
@@ -77,6 +78,7 @@ void ProjectGridView::setProjects(const QList<Project> &projects)
 {
     m_projects = projects;
     clearHover();
+    cardsChanged();
     updateScrollRange();
     viewport()->update();
 }
@@ -148,6 +150,41 @@ void ProjectGridView::paintEvent(QPaintEvent *event)
                                 QRectF(r.right() - 30, r.bottom() - 30, 16, 16), theme.primary);
         }
     }
+    paintFocusRing(p, 10);
+}
+
+QString ProjectGridView::cardAccessibleName(int index) const
+{
+    return m_projects.value(index).name;
+}
+
+QString ProjectGridView::cardAccessibleDescription(int index) const
+{
+    const Project project = m_projects.value(index);
+    QStringList parts;
+    if (!project.partNumber.isEmpty())
+        parts << QStringLiteral("Part number ") + project.partNumber;
+    if (!project.revision.isEmpty())
+        parts << QStringLiteral("Revision ") + project.revision;
+    if (!project.customer.isEmpty())
+        parts << QStringLiteral("Customer ") + project.customer;
+    parts << QStringLiteral("Status ") + ProjectStatusStyle::of(project.status).label;
+    return parts.join(QStringLiteral(", "));
+}
+
+void ProjectGridView::activateCard(int index)
+{
+    Q_EMIT openRequested(m_projects.at(index));
+}
+
+void ProjectGridView::showCardMenu(int index, const QPoint &globalPos)
+{
+    openCardMenu(m_projects.at(index), globalPos);
+}
+
+void ProjectGridView::requestCardDelete(int index)
+{
+    Q_EMIT deleteRequested(m_projects.at(index));
 }
 
 const QPixmap &ProjectGridView::cardPicture(const Project &project, const QSizeF &size)
@@ -278,7 +315,7 @@ void ProjectGridView::mouseReleaseEvent(QMouseEvent *event)
     const QRectF card = cardRect(index);
     const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
     if (moreButtonRect(card).contains(event->position()))
-        showCardMenu(project, global);
+        openCardMenu(project, global);
     else if (statusPillRect(card, project).contains(event->position()))
         showStatusMenu(project, global);
     else
@@ -311,7 +348,7 @@ void addStatusActions(QMenu &menu, const Project &project, ProjectGridView *view
 
 } // namespace
 
-void ProjectGridView::showCardMenu(const Project &project, const QPoint &globalPos)
+void ProjectGridView::openCardMenu(const Project &project, const QPoint &globalPos)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("projectCardMenu"));

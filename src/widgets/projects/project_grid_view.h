@@ -43,8 +43,15 @@ Q_SIGNALS:
     void statusRequested(const markora::Project &project, markora::ProjectStatus status);
     void deleteRequested(const markora::Project &project);
 
-protected:
+public:
     int cardCount() const override { return int(m_projects.size()); }
+    QString cardAccessibleName(int index) const override;
+    QString cardAccessibleDescription(int index) const override;
+
+protected:
+    void activateCard(int index) override;
+    void showCardMenu(int index, const QPoint &globalPos) override;
+    void requestCardDelete(int index) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -53,7 +60,7 @@ private:
     void paintCard(QPainter &p, const QRectF &rect, const Project &project) const;
     // Cards are drawn once into a picture and reused: shaping their texts is the costly part.
     const QPixmap &cardPicture(const Project &project, const QSizeF &size);
-    void showCardMenu(const Project &project, const QPoint &globalPos);
+    void openCardMenu(const Project &project, const QPoint &globalPos);
     void showStatusMenu(const Project &project, const QPoint &globalPos);
 
     QList<Project> m_projects;

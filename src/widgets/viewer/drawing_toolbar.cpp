@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -82,7 +83,30 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // A window too short for the whole bar shows arrows at its ends, so the controls below
+    // (undo, redo, the colour) are found and reached without a wheel.
+    const auto arrow = [this](const QString &icon, const QString &tooltip, const QString &name,
+                              int direction) {
+        auto *button = new ViewerIconButton(icon, tooltip, scrollArrowHeight);
+        button->setObjectName(name);
+        button->setFixedSize(barWidth, scrollArrowHeight);
+        button->setIconSize(18);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+        button->setVisible(false);
+        connect(button, &QAbstractButton::clicked, this, [this, direction] {
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            bar->setValue(bar->value() + direction * scrollStep);
+        });
+        return button;
+    };
+    m_scrollUp = arrow(u"keyboard_arrow_up"_s, u"More tools above"_s, u"toolbarScrollUp"_s, -1);
+    m_scrollDown =
+        arrow(u"keyboard_arrow_down"_s, u"More tools below"_s, u"toolbarScrollDown"_s, 1);
+    outer->addWidget(m_scrollUp);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(u"toolbarScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -91,7 +115,11 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea { background: transparent; border: none; }"_s);
     scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(m_scrollDown);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &DrawingToolbar::refreshScrollArrows);
+    connect(bar, &QScrollBar::valueChanged, this, &DrawingToolbar::refreshScrollArrows);
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
@@ -167,6 +195,16 @@ void DrawingToolbar::addDivider(QVBoxLayout *column)
     column->addSpacing(3);
     column->addWidget(divider, 0, Qt::AlignHCenter);
     column->addSpacing(3);
+}
+
+void DrawingToolbar::refreshScrollArrows()
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    const bool overflowing = bar->maximum() > 0;
+    m_scrollUp->setVisible(overflowing);
+    m_scrollDown->setVisible(overflowing);
+    m_scrollUp->setEnabled(bar->value() > bar->minimum());
+    m_scrollDown->setEnabled(bar->value() < bar->maximum());
 }
 
 void DrawingToolbar::setActiveTool(ToolMode tool)

@@ -64,6 +64,19 @@ void ViewerBottomPanel::setBalloons(const QList<Balloon> &balloons)
     m_summary->setBalloons(balloons);
 }
 
+void ViewerBottomPanel::setInspectionTable(QWidget *table)
+{
+    QWidget *old = m_stack->widget(0);
+    if (!table || old == table)
+        return;
+    const bool current = m_stack->currentIndex() == 0;
+    m_stack->insertWidget(0, table);
+    m_stack->removeWidget(old);
+    old->deleteLater();
+    if (current)
+        m_stack->setCurrentIndex(0);
+}
+
 ViewerBottomPanel::Tab ViewerBottomPanel::currentTab() const
 {
     return m_tabs->currentIndex() == 1 ? Tab::summary : Tab::inspectionTable;

@@ -26,6 +26,8 @@ public:
     explicit ViewerBottomPanel(QWidget *parent = nullptr);
 
     void setBalloons(const QList<Balloon> &balloons);
+    // The inspection table takes the place of the first tab (what held it is deleted).
+    void setInspectionTable(QWidget *table);
     Tab currentTab() const;
     void setCurrentTab(Tab tab);
     QTabBar *tabBar() const { return m_tabs; }

@@ -108,6 +108,41 @@ ViewerRightPanel::ViewerRightPanel(QWidget *layers, QWidget *parent)
     applyTheme();
 }
 
+namespace {
+
+// Puts the widget in place of the page at index, keeping the page shown if it was.
+void replacePage(QStackedWidget *stack, int index, QWidget *widget)
+{
+    QWidget *old = stack->widget(index);
+    if (!widget || old == widget)
+        return;
+    const bool current = stack->currentIndex() == index;
+    stack->insertWidget(index, widget);
+    if (old) {
+        stack->removeWidget(old);
+        old->deleteLater();
+    }
+    if (current)
+        stack->setCurrentIndex(index);
+}
+
+} // namespace
+
+void ViewerRightPanel::setPropertiesPanel(QWidget *panel)
+{
+    replacePage(m_tabStack, 0, panel);
+}
+
+void ViewerRightPanel::setShapePanel(QWidget *panel)
+{
+    replacePage(m_slotStack, 1, panel);
+}
+
+void ViewerRightPanel::setPositionPanel(QWidget *panel)
+{
+    replacePage(m_slotStack, 2, panel);
+}
+
 void ViewerRightPanel::setSidePanel(SidePanel panel, int width)
 {
     const bool wasOpen = m_open != SidePanel::none;

@@ -40,6 +40,12 @@ public:
     void setBalloonSelected(bool selected);
     bool isSliding() const;
 
+    // The panels that fill the empty places: the "Properties" tab, and the side slot's shape
+    // and position panels. Each takes the widget (and deletes what held the place before).
+    void setPropertiesPanel(QWidget *panel);
+    void setShapePanel(QWidget *panel);
+    void setPositionPanel(QWidget *panel);
+
     ViewerIconButton *shapeTile() const { return m_shapeTile; }
     ViewerIconButton *positionTile() const { return m_positionTile; }
     QTabBar *tabBar() const { return m_tabs; }
