@@ -21,8 +21,9 @@ class BalloonStore;
 
 // The balloons of one drawing, in store order (ascending number), and the only writer of
 // balloons from the drawing workspace. Every change goes through to the store; undo and redo
-// keep whole-list snapshots and write a snapshot back in one transaction. A drag changes the
-// list at once and reaches the store only once the pointer has rested.
+// keep whole-list snapshots and write a snapshot back in one transaction. Inspection results
+// are not part of that history: a restored balloon that exists now keeps its current record.
+// A drag changes the list at once and reaches the store only once the pointer has rested.
 //
 // Operations run synchronously and let store failures (markora::Error) pass to the caller.
 // The writes of one operation form one transaction. A failing operation publishes nothing, so
@@ -76,10 +77,18 @@ public:
     void flushPendingSave();
     void rotateBalloon(const QString &id, double degrees);
     void updateBalloon(const Balloon &balloon);
+    // One continuous edit — a slider dragged from press to release, a run of wheel or key
+    // steps — is one undo step: between beginGesture and endGesture only the first
+    // updateBalloon takes a snapshot, while every step is still stored and shown. Should the
+    // history change meanwhile (an undo, another action), the next step takes a snapshot again.
+    void beginGesture();
+    void endGesture();
+    bool inGesture() const { return m_gestureOpen; }
     void updateInspection(const InspectionData &data);
+    // Several records in one transaction and one reload (group edit).
+    void updateInspections(const QList<InspectionData> &records);
     void deleteBalloon(const QString &id);
-    // Deletes several balloons as one user action: every snapshot it takes is the list before
-    // the first deletion, so a single undo brings all of them back.
+    // Deletes several balloons as one user action and one step of the undo history.
     void deleteBalloons(const QStringList &ids);
     void renumberBalloons();
     void renumberByPosition(int page, int startNumber);
@@ -103,6 +112,7 @@ Q_SIGNALS:
 private:
     template<typename Change> void bulkUpdate(const QStringList &ids, Change change);
     void saveUndo();
+    QList<Balloon> withCurrentRecords(QList<Balloon> snapshot) const;
     qsizetype indexOf(const QString &id) const;
     void replaceAt(qsizetype index, const Balloon &balloon);
     void scheduleSave(const Balloon &balloon);
@@ -119,6 +129,16 @@ private:
     QTimer m_saveTimer;
     std::optional<Balloon> m_pendingSave;
     CreationStamp m_stamp;
+
+    // The history as the open gesture left it after its snapshot; none until it took one.
+    struct GestureMark
+    {
+        quint64 snapshots = 0;
+        qsizetype undoDepth = 0;
+    };
+    bool m_gestureOpen = false;
+    std::optional<GestureMark> m_gestureMark;
+    quint64 m_snapshots = 0;
 };
 
 } // namespace markora

@@ -13,8 +13,11 @@
 #include "providers/providers.h"
 #include "providers/selected_project_notifier.h"
 #include "providers/shortcuts_notifier.h"
+#include "providers/table_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
+#include "screens/viewer_recognition.h"
+#include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
@@ -28,7 +31,10 @@
 #include "widgets/export/drawing_capture.h"
 #include "widgets/export/viewer_exporter.h"
 #include "widgets/failure_guard.h"
+#include "widgets/inspection/balloon_properties_panel.h"
+#include "widgets/inspection/inspection_table.h"
 #include "widgets/material_icon.h"
+#include "widgets/recognition/api_key_dialog.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/bulk_action_bar.h"
 #include "widgets/viewer/drawing_toolbar.h"
@@ -39,9 +45,11 @@
 #include "widgets/viewer/rendering_cover.h"
 #include "widgets/viewer/tool_hint.h"
 #include "widgets/viewer/viewer_actions.h"
+#include "widgets/viewer/viewer_annotation_layer.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
 #include "widgets/viewer/viewer_canvas_area.h"
 #include "widgets/viewer/viewer_edit_commands.h"
+#include "widgets/viewer/viewer_side_panels.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -93,7 +101,6 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     m_commands = new ViewerEditCommands(*m_actions, *m_session, m_context, this);
     m_transform = new TransformationController(this);
     m_controller = new CanvasInteractionController(*m_transform, this);
-    m_regionScan = [this](QRectF) { ViewerEditCommands::comingSoon(this); };
     m_relinkPicker = [this](const Drawing &drawing) {
         const QString filter = drawing.type == DrawingType::pdf
                                    ? QStringLiteral("PDF drawing (*.pdf)")
@@ -103,6 +110,7 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     };
     addViewCommands();
     addExportCommands();
+    wireRecognition();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,6 +147,11 @@ DrawingViewerScreen::~DrawingViewerScreen()
     delete m_wrapper;
 }
 
+AnnotationOverlay *DrawingViewerScreen::annotationOverlay() const
+{
+    return m_annotationLayer->overlay();
+}
+
 const Drawing &DrawingViewerScreen::drawing() const
 {
     return m_session->drawing();
@@ -147,6 +160,52 @@ const Drawing &DrawingViewerScreen::drawing() const
 QString DrawingViewerScreen::projectId() const
 {
     return m_session->projectId();
+}
+
+void DrawingViewerScreen::wireRecognition()
+{
+    ViewerSession &session = *m_session;
+    ViewerRecognition::Host host;
+    host.drawing = [&session] { return session.drawing(); };
+    host.balloons = [&session]() -> BalloonsNotifier & { return session.balloons(); };
+    host.currentPage = [&session] { return session.currentPage(); };
+    host.placementColor = [&session] { return session.state().selectedColor; };
+    host.quarterTurns = [&session] { return session.quarterTurns(); };
+    host.continuousScan = [&session] { return session.isContinuousScan(); };
+    host.setTool = [&session](ToolMode tool) { session.setTool(tool); };
+    host.selectBalloon = [&session](const Balloon &balloon) { session.selectBalloon(balloon); };
+    m_recognition = new ViewerRecognition(this, std::move(host));
+
+    m_regionScan = [this](QRectF rect) { m_recognition->runAiRegionScan(rect); };
+    // The overlay has just placed the rectangle balloon, which the session selected.
+    m_regionBalloon = [this](QRectF rect) {
+        const std::optional<Balloon> placed = m_session->selectedBalloon();
+        m_recognition->onAiRectSelected(rect, placed ? std::optional(placed->id) : std::nullopt);
+    };
+    m_actions->setHandler(ViewerCommand::fullPageScan, [this] {
+        if (!m_session->hasDrawingFile()) {
+            AppToast::info(this, QStringLiteral("Load Drawing First"),
+                           QStringLiteral("Please load a valid drawing file"));
+            return;
+        }
+        m_session->setTool(ToolMode::select);
+        m_recognition->runFullPageScanWithStartNumber();
+    });
+    m_actions->setHandler(ViewerCommand::apiKeys, [this] {
+        auto *dialog = new ApiKeyDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The key decides the tool hint; reread it whichever way the dialog closed.
+        connect(dialog, &QDialog::finished, this, [self = QPointer<DrawingViewerScreen>(this)] {
+            [](QPointer<DrawingViewerScreen> screen) -> QCoro::Task<> {
+                QCoro::Task<KeyStorageService::Keys> loading = KeyStorageService::instance().loadKeys();
+                const KeyStorageService::Keys keys = co_await std::move(loading);
+                AiBalloonService::instance().setApiKey(keys.paddle);
+                if (screen)
+                    screen->showTool();
+            }(self);
+        });
+        dialog->open();
+    });
 }
 
 void DrawingViewerScreen::setRegionScanHandler(RegionHandler handler)
@@ -442,6 +501,9 @@ void DrawingViewerScreen::buildBody()
     connect(m_layerPanel, &LayerPanel::minimapToggled, this,
             [this] { m_actions->trigger(ViewerCommand::toggleMinimap); });
     m_rightPanel = new ViewerRightPanel(m_layerPanel);
+    auto *sidePanels = new ViewerSidePanels(*m_session, this, this);
+    m_rightPanel->setShapePanel(sidePanels->shapePanel());
+    m_rightPanel->setPositionPanel(sidePanels->positionPanel());
     connect(m_rightPanel, &ViewerRightPanel::tileTapped, this,
             &DrawingViewerScreen::toggleSidePanel);
     connect(m_rightPanel, &ViewerRightPanel::sideWidthDragged, this, [this](double delta) {
@@ -471,6 +533,34 @@ void DrawingViewerScreen::buildBody()
     connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, [this] { fitToScreen(); });
     connect(m_bottomPanel, &ViewerBottomPanel::closeRequested, this,
             [this] { setBottomPanelShown(false); });
+
+    buildInspection();
+}
+
+void DrawingViewerScreen::buildInspection()
+{
+    // The table edits the drawing's balloon list itself; its deletions go through the session,
+    // so a deleted balloon is no longer selected, and a row tap locates the balloon.
+    auto *table = new InspectionTable(m_session->balloons(), m_context.providers->tableProvider());
+    table->setDeleter([this](const QStringList &ids) { m_commands->deleteWithToast(ids); });
+    connect(table, &InspectionTable::locateRequested, this, &DrawingViewerScreen::zoomOntoBalloon);
+    m_bottomPanel->setInspectionTable(table);
+
+    // The properties panel shows the selected balloon as the list holds it now.
+    auto *properties = new BalloonPropertiesPanel;
+    properties->setCallbacks({
+        .onDelete = [this] {
+            if (const std::optional<Balloon> selected = m_session->selectedBalloon())
+                m_commands->deleteWithToast({selected->id});
+        },
+        .onInspection = [this](const InspectionData &record) {
+            m_session->balloons().updateInspection(record);
+        },
+    });
+    connect(m_session, &ViewerSession::selectionChanged, properties,
+            [this, properties] { properties->setBalloon(m_session->selectedBalloon()); });
+    properties->setBalloon(m_session->selectedBalloon());
+    m_rightPanel->setPropertiesPanel(properties);
 }
 
 void DrawingViewerScreen::buildCanvasArea()
@@ -497,6 +587,9 @@ void DrawingViewerScreen::buildCanvasArea()
     m_layers = new CanvasLayerStack;
     m_layers->addLayer(m_page);
     m_layers->addLayer(m_overlay);
+    m_annotationLayer = new ViewerAnnotationLayer(
+        *m_session, m_context.providers->annotationsProvider(drawing().id), *m_layers, m_transform,
+        this, this);
     m_wrapper = new CanvasInteractionWrapper(*m_controller, false, m_layers);
     m_wrapper->setObjectName(QStringLiteral("canvasWrapper"));
     m_canvasArea->setView(m_wrapper);

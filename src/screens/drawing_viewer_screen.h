@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace markora {
 
+class AnnotationOverlay;
 class BalloonOverlay;
 class BulkActionBar;
 class CanvasInteractionController;
@@ -40,10 +41,12 @@ class TitleBar;
 class ToolHint;
 class TransformationController;
 class ViewerActions;
+class ViewerAnnotationLayer;
 class ViewerBottomPanel;
 class ViewerCanvasArea;
 class ViewerEditCommands;
 class ViewerExporter;
+class ViewerRecognition;
 class ViewerSession;
 
 // The workspace for one drawing: the page with its balloons in the middle, the tool bar at the
@@ -128,6 +131,7 @@ public:
     TransformationController &transformation() const { return *m_transform; }
     CanvasInteractionController &canvasController() const { return *m_controller; }
     BalloonOverlay *overlay() const { return m_overlay; }
+    AnnotationOverlay *annotationOverlay() const;
     CanvasLayer *page() const { return m_page; }
     QMenu *overflowMenu() const { return m_menu; }
 
@@ -142,8 +146,10 @@ private:
     void buildMenu();
     void buildBody();
     void buildCanvasArea();
+    void buildInspection();
     void addViewCommands();
     void addExportCommands();
+    void wireRecognition();
     void wireOverlay();
     void connectSession();
     void applyTheme();
@@ -174,6 +180,7 @@ private:
     ViewerActions *m_actions = nullptr;
     ViewerEditCommands *m_commands = nullptr;
     ViewerExporter *m_exporter = nullptr;
+    ViewerRecognition *m_recognition = nullptr;
 
     // View state of this screen.
     TransformationController *m_transform = nullptr;
@@ -207,6 +214,7 @@ private:
     CanvasInteractionWrapper *m_wrapper = nullptr;
     CanvasLayer *m_page = nullptr;
     BalloonOverlay *m_overlay = nullptr;
+    ViewerAnnotationLayer *m_annotationLayer = nullptr;
     ToolHint *m_hint = nullptr;
     PageNavigator *m_navigator = nullptr;
     BulkActionBar *m_bulkBar = nullptr;

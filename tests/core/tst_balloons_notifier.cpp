@@ -79,11 +79,15 @@ private Q_SLOTS:
     void deleteRenumbers_data();
     void deleteRenumbers();
     void deletingSeveralIsUndoneAtOnce();
+    void deletingSeveralIsOneUndoStep();
+    void undoAndRedoKeepInspectionResults();
+    void undoBringsBackDeletedBalloonsWithTheirRecords();
     void renumberByPosition_data();
     void renumberByPosition();
     void bulkUpdates_data();
     void bulkUpdates();
     void rotationIsStoredWithoutSnapshot();
+    void gestureIsOneUndoStep();
     void dragWritesOnceAfterRest();
     void dragOfRectangleBalloonMovesOnlyCallout();
     void dragOfAnotherBalloonSavesTheFirst();
@@ -401,6 +405,61 @@ void TestBalloonsNotifier::deletingSeveralIsUndoneAtOnce()
     QCOMPARE(m_notifier->state(), before);
 }
 
+void TestBalloonsNotifier::deletingSeveralIsOneUndoStep()
+{
+    const Balloon first = place(0.1, 0.5);
+    const Balloon second = place(0.2, 0.5);
+    const Balloon third = place(0.3, 0.5);
+    m_notifier->deleteBalloons({first.id, second.id, third.id});
+    QVERIFY(m_notifier->state().isEmpty());
+
+    m_notifier->undo();
+    QCOMPARE(m_notifier->state().size(), 3);
+    // The next undo goes on to what came before the deletion: the third placement.
+    m_notifier->undo();
+    QCOMPARE(idsOf(m_notifier->state()), (QStringList {first.id, second.id}));
+    QCOMPARE(stored(), m_notifier->state());
+}
+
+void TestBalloonsNotifier::undoAndRedoKeepInspectionResults()
+{
+    const Balloon first = place(0.1, 0.5);
+    const Balloon second = place(0.2, 0.5);
+    const InspectionData measured = first.inspectionData->copyWith(
+        {.status = InspectionStatus::pass, .supplier1 = u"10.01"_s, .supplier2 = u"10.02"_s});
+    m_notifier->updateInspection(measured);
+
+    // The undo takes the second balloon away; the first keeps the results typed since.
+    m_notifier->undo();
+    QCOMPARE(idsOf(m_notifier->state()), (QStringList {first.id}));
+    QCOMPARE(m_notifier->state().first().inspectionData, std::optional(measured));
+    QCOMPARE(stored(), m_notifier->state());
+
+    // Results typed after the undo survive the redo too.
+    const InspectionData more = measured.copyWith({.supplier3 = u"10.03"_s});
+    m_notifier->updateInspection(more);
+    m_notifier->redo();
+    QCOMPARE(idsOf(m_notifier->state()), (QStringList {first.id, second.id}));
+    QCOMPARE(m_notifier->state().first().inspectionData, std::optional(more));
+    QCOMPARE(m_notifier->state().at(1).inspectionData, second.inspectionData);
+    QCOMPARE(stored(), m_notifier->state());
+}
+
+void TestBalloonsNotifier::undoBringsBackDeletedBalloonsWithTheirRecords()
+{
+    place(0.1, 0.5);
+    const Balloon second = place(0.2, 0.5);
+    const InspectionData measured = second.inspectionData->copyWith(
+        {.status = InspectionStatus::fail, .supplier1 = u"9.7"_s});
+    m_notifier->updateInspection(measured);
+    m_notifier->deleteBalloon(second.id);
+
+    m_notifier->undo();
+    QCOMPARE(m_notifier->state().size(), 2);
+    QCOMPARE(m_notifier->state().at(1).inspectionData, std::optional(measured));
+    QCOMPARE(stored(), m_notifier->state());
+}
+
 void TestBalloonsNotifier::renumberByPosition_data()
 {
     QTest::addColumn<QList<Seed>>("seeds");
@@ -678,4 +737,51 @@ void TestBalloonsNotifier::failedDragWriteIsSilent()
 }
 
 QTEST_GUILESS_MAIN(TestBalloonsNotifier)
+void TestBalloonsNotifier::gestureIsOneUndoStep()
+{
+    place(0.5, 0.5);
+    const auto scaled = [&](double scale) {
+        m_notifier->updateBalloon(m_notifier->state().at(0).copyWith({.scale = scale}));
+    };
+    const auto scale = [&] { return m_notifier->state().at(0).scale; };
+    m_store->resetCalls();
+
+    // Every step is stored and shown; only the first takes a snapshot.
+    m_notifier->beginGesture();
+    scaled(1.1);
+    scaled(1.2);
+    scaled(1.3);
+    m_notifier->endGesture();
+    QCOMPARE(m_store->calls(u"updateBalloon"_s), 3);
+    QCOMPARE(stored().at(0).scale, 1.3);
+    m_notifier->undo();
+    QCOMPARE(scale(), 1.0);
+    QCOMPARE(stored().at(0).scale, 1.0);
+    QVERIFY(m_notifier->canUndo()); // the placement is still there to undo
+    m_notifier->redo();
+    QCOMPARE(scale(), 1.3);
+
+    // An undo inside a gesture is kept: the next step starts a new undo step.
+    m_notifier->beginGesture();
+    scaled(1.4);
+    m_notifier->undo();
+    QCOMPARE(scale(), 1.3);
+    scaled(1.5);
+    QVERIFY(!m_notifier->canRedo());
+    m_notifier->endGesture();
+    m_notifier->undo();
+    QCOMPARE(scale(), 1.3);
+
+    // After the gesture every update is its own step again.
+    scaled(1.6);
+    scaled(1.7);
+    m_notifier->undo();
+    QCOMPARE(scale(), 1.6);
+    m_notifier->undo();
+    m_notifier->undo();
+    m_notifier->undo();
+    QCOMPARE(idsOf(m_notifier->state()), QStringList {});
+    QVERIFY(!m_notifier->canUndo());
+}
+
 #include "tst_balloons_notifier.moc"

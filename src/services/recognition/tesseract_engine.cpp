@@ -19,6 +19,12 @@
 
 using namespace Qt::StringLiterals;
 
+#if defined(__GNUC__)
+// The engine's library is built with OpenMP and would spread one page over every core; the
+// machine is shared with the interface, so each engine works on its own thread alone.
+extern "C" void omp_set_num_threads(int) __attribute__((weak));
+#endif
+
 namespace markora {
 
 namespace {
@@ -76,7 +82,13 @@ Engine makeEngine()
 tesseract::TessBaseAPI *threadEngine()
 {
     // One engine per thread, never shared: the library's engine is not reentrant.
-    thread_local Engine engine = makeEngine();
+    thread_local Engine engine = [] {
+#if defined(__GNUC__)
+        if (omp_set_num_threads)
+            omp_set_num_threads(1);
+#endif
+        return makeEngine();
+    }();
     return engine.get();
 }
 
