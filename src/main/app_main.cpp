@@ -75,7 +75,6 @@ bool appClaimSingleInstance(const QStringList &arguments)
 
 QWidget *appMain(QWidget *host, const QStringList &arguments)
 {
-    Q_UNUSED(arguments) // handed over by the host; the application reads none
     nameApplication();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo.svg")));
 
@@ -99,6 +98,7 @@ QWidget *appMain(QWidget *host, const QStringList &arguments)
         if (SingleInstance *instance = runningInstance())
             QObject::connect(instance, &SingleInstance::activationRequested, app,
                              &MarkoraApp::activate);
+        app->openFiles(arguments);
         return app;
     } catch (const std::exception &e) {
         qCCritical(lcApp) << "application could not be built:" << e.what();
