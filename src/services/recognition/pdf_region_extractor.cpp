@@ -277,7 +277,12 @@ std::optional<QString> withoutProse(const QString &text)
     }
     if (prose >= 2)
         return std::nullopt;
-    return kept.simplified();
+    kept = kept.simplified();
+    // The number of a note ("4.") or of a flag ("(2"), left when its words are gone.
+    static const QRegularExpression noteNumber(u"^\\(?\\d{1,2}[.)]?$"_s);
+    if (noteNumber.match(kept).hasMatch())
+        return std::nullopt;
+    return kept;
 }
 
 } // namespace
