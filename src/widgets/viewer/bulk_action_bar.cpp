@@ -210,6 +210,10 @@ BulkActionBar::BulkActionBar(QWidget *parent)
 
 void BulkActionBar::setSelectedCount(int count)
 {
+    // Called on every selection change, also during a drag: an unchanged count asks for no
+    // new layout of the canvas area.
+    if (count == m_count && !m_countLabel->text().isEmpty())
+        return;
     m_count = count;
     m_countLabel->setText(QString::number(count) + u" selected"_s);
     updateGeometry();

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -88,7 +89,7 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     // (undo, redo, the colour) are found and reached without a wheel.
     const auto arrow = [this](const QString &icon, const QString &tooltip, const QString &name,
                               int direction) {
-        auto *button = new ViewerIconButton(icon, tooltip, scrollArrowHeight);
+        auto *button = new ViewerIconButton(icon, tooltip, scrollArrowHeight, this);
         button->setObjectName(name);
         button->setFixedSize(barWidth, scrollArrowHeight);
         button->setIconSize(18);
@@ -104,7 +105,6 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     m_scrollUp = arrow(u"keyboard_arrow_up"_s, u"More tools above"_s, u"toolbarScrollUp"_s, -1);
     m_scrollDown =
         arrow(u"keyboard_arrow_down"_s, u"More tools below"_s, u"toolbarScrollDown"_s, 1);
-    outer->addWidget(m_scrollUp);
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
     scroll->setObjectName(u"toolbarScroll"_s);
@@ -116,7 +116,6 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     scroll->setStyleSheet(u"QScrollArea { background: transparent; border: none; }"_s);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
-    outer->addWidget(m_scrollDown);
     QScrollBar *bar = scroll->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, &DrawingToolbar::refreshScrollArrows);
     connect(bar, &QScrollBar::valueChanged, this, &DrawingToolbar::refreshScrollArrows);
@@ -209,8 +208,15 @@ void DrawingToolbar::refreshScrollArrows()
         bar->setValue(0);
         return;
     }
+    // The arrows lie over the bar's ends, which the column leaves free while they show.
+    const int margin = overflowing ? scrollArrowHeight : 0;
+    layout()->setContentsMargins(0, margin, 0, margin);
+    m_scrollUp->setGeometry(0, 0, barWidth, scrollArrowHeight);
+    m_scrollDown->setGeometry(0, height() - scrollArrowHeight, barWidth, scrollArrowHeight);
     m_scrollUp->setVisible(overflowing);
     m_scrollDown->setVisible(overflowing);
+    m_scrollUp->raise();
+    m_scrollDown->raise();
     m_scrollUp->setEnabled(bar->value() > bar->minimum());
     m_scrollDown->setEnabled(bar->value() < bar->maximum());
 }
