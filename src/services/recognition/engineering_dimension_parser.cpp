@@ -141,8 +141,8 @@ struct Patterns
     QRegularExpression isoFit = textPattern(u"^([R\u00D8]?[\\d.]+)\\s*([A-Za-z]{1,2}\\d{1,2})");
     QRegularExpression bare = textPattern(u"^[R\u00D8]?([\\d.]+)");
 
-    // The frame's tolerance is its first number, as written: "0.05", ".020", "1.5". A start
-    // inside a number is no start, so "1.5" is never read as its tail "0.5"-like part.
+    // The frame's tolerance is its first number, as written: "0.05", ".020", "1.5". No match
+    // starts inside a number, so "1.5" is read whole and never from its point on.
     QRegularExpression frameTolerance = textPattern(u"(?<![\\d.])(\\d+(?:\\.\\d*)?|\\.\\d+)");
 };
 
