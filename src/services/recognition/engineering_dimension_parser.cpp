@@ -549,7 +549,7 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
             ParsedDimension d;
             // The chamfer as written ("C0.5", "0.5 x 45°"): read again it is a chamfer, where
             // the size alone would be a plain dimension.
-            d.nominal = m.captured(0).trimmed();
+            d.nominal = featurePrefix + m.captured(0).trimmed();
             d.nominalValue = toNumber(size);
             d.description = u"Chamfer "_s + s;
             d.criticality = u"minor"_s;
