@@ -251,6 +251,14 @@ void TestDimensionParser::parse_data()
     };
     row(u"0.5 x 45°"_s, chamfer(u"Chamfer 0.5 x 45°"_s));
     row(u"C0.5"_s, chamfer(u"Chamfer C0.5"_s));
+    // A countersink written with its angle keeps its sign.
+    row(u"⌵ 0.5 x 90°"_s,
+        P {.nominal = u"⌵ 0.5 x 90°"_s,
+            .nominalValue = 0.5,
+            .description = u"Chamfer 0.5 x 90°"_s,
+            .criticality = u"minor"_s,
+            .method = u"Optical Comparator"_s,
+            .quantity = 1});
 
     // Threads.
     const auto thread = [](const QString &text, int quantity) {
@@ -565,7 +573,7 @@ void TestDimensionParser::roundTrip_data()
              u"⊕ 1.5 A"_s, u"⇗ 0.05 A"_s, u"— 0.02"_s, u"⌭"_s, u"3X ⊕ .020|A|B|C"_s,
              u"2X SØ 1.250 ±.008"_s, u"2X ⌴ ∅.812 ±.020"_s, u"2X CR.50 ±.02"_s, u"SR 12"_s,
              u"↧ 6.5"_s, u"+0.05 28.40-0.02"_s, u"+0.30 2x⌀5.20-0.10"_s, u"Ø10 ± 0,1"_s, u"1.000"_s,
-             u"RAD 5"_s}) {
+             u"⌵ 0.5 x 90°"_s, u"RAD 5"_s}) {
         QTest::newRow(qUtf8Printable(input)) << input;
     }
 }

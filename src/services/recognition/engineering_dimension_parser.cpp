@@ -141,8 +141,8 @@ struct Patterns
     QRegularExpression isoFit = textPattern(u"^([R\u00D8]?[\\d.]+)\\s*([A-Za-z]{1,2}\\d{1,2})");
     QRegularExpression bare = textPattern(u"^[R\u00D8]?([\\d.]+)");
 
-    // The frame's tolerance is its first number, as written: "0.05", ".020", "1.5". A start
-    // inside a number is no start, so "1.5" is never read as its tail "0.5"-like part.
+    // The frame's tolerance is its first number, as written: "0.05", ".020", "1.5". No match
+    // starts inside a number, so "1.5" is read whole and never from its point on.
     QRegularExpression frameTolerance = textPattern(u"(?<![\\d.])(\\d+(?:\\.\\d*)?|\\.\\d+)");
 };
 
@@ -549,7 +549,7 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
             ParsedDimension d;
             // The chamfer as written ("C0.5", "0.5 x 45°"): read again it is a chamfer, where
             // the size alone would be a plain dimension.
-            d.nominal = m.captured(0).trimmed();
+            d.nominal = featurePrefix + m.captured(0).trimmed();
             d.nominalValue = toNumber(size);
             d.description = u"Chamfer "_s + s;
             d.criticality = u"minor"_s;

@@ -448,9 +448,10 @@ bool GdtDetector::isFrameWithoutGlyphKey(const QString &trimmed) const
         && glyphFramePattern().match(trimmed).hasMatch()) {
         return true;
     }
-    if (!QStringView(u"\u00D8\u00F8\u03A6\u03C6\u2300\u2205"
-                     u"0")
-             .contains(first))
+    // A bare frame starts with a diameter sign (any spelling) or with the "0" of "0.05".
+    static constexpr QStringView kBareFrameStarts = u"\u00D8\u00F8\u03A6\u03C6\u2300\u2205"
+                                                    u"0";
+    if (!kBareFrameStarts.contains(first))
         return false;
     return bareFramePattern().match(trimmed).hasMatch();
 }

@@ -79,8 +79,8 @@ struct Patterns
     QRegularExpression suffix
         = textPattern(u"^(?:[A-Z]\\d{1,2}|H[5-9]|g6|h6|k6|p6|\\([MLSP]\\)|mm|inch|deg|\u00B0)$",
             QRegularExpression::CaseInsensitiveOption);
-    // Sizes and the signs before them: diameters in every spelling (ØSØ ⌀ ∅), radii (R, SR,
-    // CR), counterbore, countersink and depth.
+    // Sizes and the signs before them: diameters in every spelling (Ø, ⌀, ∅, and SØ), radii
+    // (R, SR, CR), counterbore, countersink and depth.
     QRegularExpression prefix
         = textPattern(u"^(?:\\d+X|[\u00D8\u2300\u2205]|S[\u00D8\u2300\u2205]|R|SR|CR|M\\d+|HEX"
                       u"|[\u2334\u2335\u21A7])$",
