@@ -17,6 +17,9 @@
 #include "widgets/app_toast.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
+#include "widgets/recognition/api_key_dialog.h"
+#include "widgets/recognition/full_page_scan_dialog.h"
+#include "widgets/viewer/viewer_actions.h"
 #include "widgets/viewer/bulk_action_bar.h"
 #include "widgets/viewer/page_navigator.h"
 #include "widgets/viewer/renumber_dialog.h"
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void recognitionCommandsOpenTheirDialogs();
 
     void deleteWithNothingSelectedChangesNothing_data();
     void deleteWithNothingSelectedChangesNothing();
@@ -592,6 +596,23 @@ void TestDrawingViewer::locateFileRelinksAndReopens()
     QCOMPARE(m_app->providers()->drawingsProvider(m_project.id).state().first().filePath, moved);
     QCOMPARE(balloons().state().first().id, balloon.id);
     m_screen = reopened;
+}
+
+void TestDrawingViewer::recognitionCommandsOpenTheirDialogs()
+{
+    const QString path = m_dir->filePath(u"sheet.pdf"_s);
+    QVERIFY(fixtures::writeFile(path, fixtures::pdfWithPages(1)));
+    DrawingViewerScreen *screen = open(1, path);
+    QVERIFY(screen->actions().trigger(u"api_keys"_s));
+    ApiKeyDialog *key = nullptr;
+    QTRY_VERIFY((key = screen->findChild<ApiKeyDialog *>()) && key->isVisible());
+    key->reject();
+    QVERIFY(screen->actions().trigger(u"full_page_scan"_s));
+    FullPageScanDialog *start = nullptr;
+    QTRY_VERIFY((start = screen->findChild<FullPageScanDialog *>()) && start->isVisible());
+    QCOMPARE(screen->session().tool(), ToolMode::select);
+    start->reject();
+    QVERIFY(toastTitle() != u"Coming soon"_s);
 }
 
 QTEST_MAIN(TestDrawingViewer)
