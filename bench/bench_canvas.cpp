@@ -3,9 +3,12 @@
 //   panFrame     a 1920 x 1080 frame of the page and 300 balloons while the view pans
 //   zoomFrame    the same while the view zooms (the page drawn quickly until it rests)
 //   dragStep     a pointer move on a dragged balloon → the repainted frame, 300 balloons
+//   annotationFrame  a 1920 x 1080 frame of the annotation layer alone while the view pans,
+//                    40 annotations of which 10 are texts with their glow
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
 #include "models/drawing.h"
+#include "widgets/canvas/annotation_overlay.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/canvas_layer_stack.h"
 #include "widgets/canvas/drawing_canvas.h"
@@ -60,6 +63,29 @@ QList<Balloon> manyBalloons()
         if (i % 15 == 3)
             b.opacity = 0.6;
         list.append(b);
+    }
+    return list;
+}
+
+// Ten of each type spread over the page; the texts are of typical note length.
+QList<DrawingAnnotation> manyAnnotations()
+{
+    QRandomGenerator random(11);
+    QList<DrawingAnnotation> list;
+    for (int i = 0; i < 40; ++i) {
+        const double x = 0.05 + random.generateDouble() * 0.8;
+        const double y = 0.08 + random.generateDouble() * 0.8;
+        const auto type = AnnotationType(i % 4);
+        list.append(DrawingAnnotation {.id = u"d_ann_%1"_s.arg(i),
+            .drawingId = u"d"_s,
+            .type = type,
+            .x1 = x,
+            .y1 = y,
+            .x2 = type == AnnotationType::text ? x : x + 0.1,
+            .y2 = type == AnnotationType::text ? y : y + 0.06,
+            .text = type == AnnotationType::text
+                ? std::optional<QString>(u"Deburr all edges, note %1"_s.arg(i))
+                : std::nullopt});
     }
     return list;
 }
@@ -147,6 +173,8 @@ private Q_SLOTS:
     void panFrame();
     void zoomFrame();
     void dragStep();
+    void annotationFrame_data();
+    void annotationFrame();
 };
 
 void BenchCanvas::renderPage_data()
@@ -227,6 +255,35 @@ void BenchCanvas::dragStep()
     QTest::mouseRelease(scene.overlay, Qt::LeftButton, Qt::NoModifier, grab);
     QVERIFY(scene.balloons[10].normalizedX != target.normalizedX
         || scene.balloons[10].normalizedY != target.normalizedY);
+}
+
+void BenchCanvas::annotationFrame_data()
+{
+    panFrame_data();
+}
+
+void BenchCanvas::annotationFrame()
+{
+    QFETCH(double, zoom);
+    TransformationController transform;
+    CanvasInteractionController controller {transform};
+    AnnotationOverlay layer;
+    layer.setTransformationController(&transform);
+    layer.setAnnotations(manyAnnotations());
+    layer.resize(frameSize);
+    layer.show();
+    controller.fitToScreen(QSizeF(frameSize));
+    for (int i = 0; i < 4 && zoom > 1.0; ++i)
+        controller.zoomToPointer(QPointF(960, 540), std::pow(zoom, 0.25));
+    QImage frame(frameSize, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    QBENCHMARK
+    {
+        const double d = (step++ % 40) < 20 ? 3.0 : -3.0;
+        controller.pan(QPointF(d, d * 0.5));
+        frame.fill(Qt::transparent);
+        layer.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
 }
 
 QTEST_MAIN(BenchCanvas)

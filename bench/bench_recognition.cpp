@@ -51,6 +51,18 @@ QStringList calloutCorpus(int count)
         u"NOTE %1"_s,
         u"⊥|0.0%1|A|B"_s,
         u"%1-12"_s,
+        u"⌀%1 H7"_s,
+        u"%1 js6"_s,
+        u"Ø%1 ± 0,1"_s,
+        u"Ra %1,5"_s,
+        u"%1° ±1°"_s,
+        u"R %1"_s,
+        u"⊕ Ø0.1 Ⓜ A B C"_s,
+        u"3X ⊕ .0%1|A|B|C"_s,
+        u"2X SØ %1.250 ±.008"_s,
+        u"2X ⌴ ∅.%1 ±.020"_s,
+        u"+0.05 %1.40-0.02"_s,
+        u"+0.30 2x⌀%1.20-0.10"_s,
     };
     QStringList corpus;
     corpus.reserve(count);

@@ -31,5 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::fail("finite numbers", text);
     if (d.upperLimit && d.lowerLimit && d.gdtSymbol && *d.lowerLimit != 0.0)
         fuzz::fail("frame lower limit", text);
+    if (d.upperLimit && d.lowerLimit && *d.upperLimit < *d.lowerLimit)
+        fuzz::fail("upper limit below lower limit", text);
+    if (d.description.isEmpty())
+        fuzz::fail("description", text);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "host_platform.h"
 #include "host_window.h"
 
+#include "main/app_main.h"
+
 #include <QApplication>
 #include <QIcon>
 
@@ -24,6 +26,12 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
+
+    // A second start brings the running window forward instead of opening another.
+    if (!markora::appClaimSingleInstance(arguments)) {
+        markora::host::finishProcess();
+        return 0;
+    }
 
     int exitCode = 1;
     {

@@ -1,11 +1,14 @@
 // Renders the drawing viewer offscreen to PNG files for review without a display:
-//   markora_viewer_shots <out-dir>
+//   markora_viewer_shots <out-dir> [annotations]
 // For a dark and a light preset writes <preset>-default, -right-hidden, -bottom-hidden,
-// -minimap, -bulk-bar, -three-pages and -summary (.png).
+// -minimap, -bulk-bar, -summary-scan, -small-window and -three-pages (.png); with
+// "annotations" only <preset>-annotations, -annotations-zoom, -annotation-text-dialog,
+// -position-panel and -shape-panel.
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
 #include "models/project.h"
+#include "providers/annotations_notifier.h"
 #include "providers/app_theme_preset_notifier.h"
 #include "providers/balloons_notifier.h"
 #include "providers/projects_notifier.h"
@@ -16,7 +19,11 @@
 #include "services/update/version_check_result.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "controllers/canvas_interaction_controller.h"
+#include "controllers/transformation_controller.h"
+#include "widgets/canvas/annotation_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
+#include "widgets/viewer/viewer_icon_button.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
 
 #include <QApplication>
@@ -80,6 +87,77 @@ void placeBalloons(BalloonsNotifier &balloons)
                                .rectWidth = 0.09, .rectHeight = 0.04});
 }
 
+void placeAnnotations(AnnotationsNotifier &annotations)
+{
+    const auto add = [&](AnnotationType type, double x1, double y1, double x2, double y2,
+                         const std::optional<QString> &text = std::nullopt) {
+        annotations.addAnnotation(annotations.newAnnotation(type, 0, x1, y1, x2, y2, text));
+    };
+    add(AnnotationType::text, 0.16, 0.16, 0.16, 0.16, u"Deburr all edges 0.2 x 45°"_s);
+    add(AnnotationType::arrow, 0.20, 0.19, 0.30, 0.30);
+    add(AnnotationType::highlight, 0.56, 0.62, 0.70, 0.70);
+    add(AnnotationType::rectangle, 0.62, 0.22, 0.80, 0.38);
+}
+
+// The annotation layer, its text dialog and the two side panels.
+bool shootAnnotations(MarkoraApp &root, const Drawing &single, const QString &projectId,
+                      const QString &name, const QDir &out)
+{
+    bool ok = true;
+    const auto shoot = [&](const QString &shot) {
+        QTest::qWait(250);
+        ok = save(root.grab(), out.filePath(name + u"-"_s + shot + u".png"_s)) && ok;
+    };
+    ViewerNotifier &viewer = root.providers()->viewerProvider();
+    auto *screen = new DrawingViewerScreen(root.context(), single, projectId);
+    root.navigator()->replace(screen, Transition::none);
+    waitForPage(screen);
+    viewer.setTool(ToolMode::annotateRect);
+    AnnotationOverlay *layer = screen->annotationOverlay();
+    const QTransform toWidget = screen->transformation().canvasToView();
+    const QPoint from = toWidget.map(QPointF(260, 470)).toPoint();
+    const QPoint to = toWidget.map(QPointF(420, 560)).toPoint();
+    QTest::mousePress(layer, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 5; ++i)
+        QTest::mouseMove(layer, from + (to - from) * i / 5);
+    shoot(u"annotations"_s);
+    QTest::mouseRelease(layer, Qt::LeftButton, Qt::NoModifier, to);
+    viewer.setTool(ToolMode::select);
+
+    // Close up on the text and the arrow.
+    screen->transformation().setValue(QTransform::fromTranslate(-420, -120).scale(2.6, 2.6));
+    QTest::qWait(600);
+    shoot(u"annotations-zoom"_s);
+    screen->fitToScreen();
+    QTest::qWait(400);
+
+    viewer.setTool(ToolMode::annotateText);
+    QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier,
+                      toWidget.map(QPointF(700, 150)).toPoint());
+    QTest::qWait(300);
+    if (QWidget *dialog = QApplication::activeModalWidget()) {
+        QTest::keyClicks(dialog->focusWidget(), u"Check thread depth"_s);
+        QTest::qWait(250);
+        // The dialog is a window of its own.
+        ok = save(dialog->grab(), out.filePath(name + u"-annotation-text-dialog.png"_s)) && ok;
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    }
+    viewer.setTool(ToolMode::select);
+
+    const QList<Balloon> balloons = root.providers()->balloonsProvider(single.id).state();
+    viewer.selectBalloon(balloons.last());
+    screen->setBottomPanelShown(false);
+    QTest::mouseClick(screen->findChild<ViewerIconButton *>(u"positionTile"_s), Qt::LeftButton);
+    QTest::qWait(500);
+    shoot(u"position-panel"_s);
+    QTest::mouseClick(screen->findChild<ViewerIconButton *>(u"shapeTile"_s), Qt::LeftButton);
+    QTest::qWait(500);
+    shoot(u"shape-panel"_s);
+    QTest::mouseClick(screen->findChild<ViewerIconButton *>(u"shapeTile"_s), Qt::LeftButton);
+    screen->setBottomPanelShown(true);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -122,6 +200,9 @@ int main(int argc, char *argv[])
     database.insertDrawing(three);
     placeBalloons(root.providers()->balloonsProvider(single.id));
     placeBalloons(root.providers()->balloonsProvider(three.id));
+    const bool annotationsOnly = args.size() > 2 && args.at(2) == u"annotations"_s;
+    if (annotationsOnly)
+        placeAnnotations(root.providers()->annotationsProvider(single.id));
 
     bool ok = true;
     for (const auto &[preset, name] :
@@ -132,6 +213,10 @@ int main(int argc, char *argv[])
             QTest::qWait(250);
             ok = save(root.grab(), out.filePath(name + u"-"_s + shot + u".png"_s)) && ok;
         };
+        if (annotationsOnly) {
+            ok = shootAnnotations(root, single, project.id, name, out) && ok;
+            continue;
+        }
         ViewerNotifier &viewer = root.providers()->viewerProvider();
 
         auto *screen = new DrawingViewerScreen(root.context(), single, project.id);
@@ -162,6 +247,11 @@ int main(int argc, char *argv[])
         screen->session().setContinuousScan(true);
         shoot(u"summary-scan"_s);
         QTest::keyClick(screen, Qt::Key_Escape);
+
+        // The smallest common laptop screen: the tool bar scrolls with arrows.
+        root.resize(1366, 768);
+        shoot(u"small-window"_s);
+        root.resize(1440, 900);
 
         auto *pages = new DrawingViewerScreen(root.context(), three, project.id);
         root.navigator()->replace(pages, Transition::none);

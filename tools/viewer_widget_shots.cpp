@@ -2,7 +2,8 @@
 //   markora_viewer_widget_shots <out-dir>
 // Writes, for a dark and a light preset (<preset>-<name>.png): toolbar, toolbar-recognition-menu,
 // toolbar-color-panel, toolbar-short, layers, page-navigator, bulk-bar, bulk-bar-narrow,
-// minimap, minimap-collapsed, minimap-placeholder, shortcuts-recording.
+// minimap, minimap-collapsed, minimap-placeholder, shortcuts-recording, position-panel-200,
+// position-panel-360, shape-panel-200 (the side panels at their narrowest and a wide width).
 #include "common/preferences.h"
 #include "controllers/transformation_controller.h"
 #include "providers/shortcuts_notifier.h"
@@ -16,6 +17,8 @@
 #include "widgets/viewer/layer_panel.h"
 #include "widgets/viewer/page_navigator.h"
 #include "widgets/viewer/pdf_minimap.h"
+#include "widgets/viewer/position_panel.h"
+#include "widgets/viewer/shape_color_panel.h"
 #include "widgets/viewer/shortcut_badge.h"
 
 #include <QApplication>
@@ -202,6 +205,31 @@ void shootShortcuts(const QString &prefix)
     click(dialog.badge(u"toggle_shape"_s));
     save(&dialog, prefix, u"shortcuts-recording"_s);
 }
+void shootSidePanels(const QString &prefix, const AppTheme &theme)
+{
+    Balloon balloon {.id = u"b"_s, .normalizedX = 0.42, .normalizedY = 0.3, .leaderEndDx = 40,
+                     .leaderEndDy = -40, .number = 128, .shape = BalloonShape::square,
+                     .color = 0xFF38BDF8, .scale = 1.4};
+    balloon.rectWidth = 0.1;
+    balloon.rectHeight = 0.06;
+    balloon.rotation = 90.0;
+    for (const int width : {200, 360}) {
+        auto window = backdrop({width, 1000}, theme.surface);
+        auto *panel = new PositionPanel(window.get());
+        panel->setGeometry(window->rect());
+        panel->setBalloon(balloon);
+        panel->setAspectLocked(width > 300);
+        panel->setNudgeStep(5);
+        window->show();
+        save(window.get(), prefix, u"position-panel-"_s + QString::number(width));
+    }
+    auto window = backdrop({200, 520}, theme.surface);
+    auto *panel = new ShapeColorPanel(window.get());
+    panel->setGeometry(window->rect());
+    panel->setBalloon(balloon);
+    window->show();
+    save(window.get(), prefix, u"shape-panel-200"_s);
+}
 
 } // namespace
 
@@ -229,6 +257,7 @@ int main(int argc, char *argv[])
         shootNavigatorAndBulkBar(prefix, canvas);
         shootMinimap(prefix, canvas);
         shootShortcuts(prefix);
+        shootSidePanels(prefix, theme);
     }
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +74,12 @@ std::unique_ptr<SqliteDatabase> DatabaseService::open()
             u"The data folder %1 cannot be created."_s.arg(QDir::toNativeSeparators(folder)));
 
     auto database = std::make_unique<SqliteDatabase>(path);
+    // With the write-ahead log a commit is one append to the log, not a wait for the disk:
+    // a commit survives a crash or kill of the program, and only a power cut may lose the
+    // last few (the file itself stays whole). Readers on other connections, such as a
+    // backup being written, see one consistent state and do not hold up the writes.
+    database->exec(u"PRAGMA journal_mode=WAL"_s);
+    database->exec(u"PRAGMA synchronous=NORMAL"_s);
     // The first read of the file: a file that is not a database fails here, and the handle
     // is dropped so that the next call tries again (for example after a restore).
     const int stored = database->userVersion();
@@ -151,7 +159,22 @@ void DatabaseService::updateProject(const Project &project)
 
 void DatabaseService::deleteProject(const QString &id)
 {
-    db().execute(u"DELETE FROM projects WHERE id=?"_s, {id});
+    // Everything of the project goes at once: nothing may stay behind in the file (and in
+    // every later backup) once the project is gone, and a failure leaves it all in place.
+    SqliteDatabase &database = db();
+    SqliteTransaction transaction(database, SqliteTransaction::Mode::Immediate);
+    database.execute(u"DELETE FROM inspection_items WHERE balloonId IN (SELECT id FROM "
+                     "balloons WHERE drawingId IN (SELECT id FROM drawings WHERE projectId=?))"_s,
+        {id});
+    database.execute(u"DELETE FROM balloons WHERE drawingId IN "
+                     "(SELECT id FROM drawings WHERE projectId=?)"_s,
+        {id});
+    database.execute(u"DELETE FROM annotations WHERE drawingId IN "
+                     "(SELECT id FROM drawings WHERE projectId=?)"_s,
+        {id});
+    database.execute(u"DELETE FROM drawings WHERE projectId=?"_s, {id});
+    database.execute(u"DELETE FROM projects WHERE id=?"_s, {id});
+    transaction.commit();
 }
 
 // Drawings
@@ -244,8 +267,14 @@ void DatabaseService::updateBalloon(const Balloon &balloon)
 void DatabaseService::deleteBalloon(const QString &id)
 {
     SqliteDatabase &database = db();
+    // The balloon and its record go together; inside a caller's transaction that one holds.
+    std::optional<SqliteTransaction> transaction;
+    if (!database.inTransaction())
+        transaction.emplace(database, SqliteTransaction::Mode::Immediate);
     database.execute(u"DELETE FROM balloons WHERE id=?"_s, {id});
     database.execute(u"DELETE FROM inspection_items WHERE balloonId=?"_s, {id});
+    if (transaction)
+        transaction->commit();
 }
 
 int DatabaseService::getNextBalloonNumber(const QString &drawingId)
@@ -267,6 +296,21 @@ void DatabaseService::syncBalloonsForDrawing(
 {
     SqliteDatabase &database = db();
     SqliteTransaction transaction(database, SqliteTransaction::Mode::Exclusive);
+    // A balloon the list no longer holds takes its inspection record with it, so undo and
+    // redo leave no record behind without its balloon. Records of balloons that stay are
+    // kept even when the list carries none for them.
+    QSet<QString> kept;
+    for (const Balloon &balloon : balloons)
+        kept.insert(balloon.id);
+    QStringList removed;
+    database.query(u"SELECT id FROM balloons WHERE drawingId=?"_s, {drawingId},
+        [&](const SqliteStatement &s) {
+            const QString id = s.column(0).toString();
+            if (!kept.contains(id))
+                removed.append(id);
+        });
+    for (const QString &id : std::as_const(removed))
+        database.execute(u"DELETE FROM inspection_items WHERE balloonId=?"_s, {id});
     database.execute(u"DELETE FROM balloons WHERE drawingId=?"_s, {drawingId});
     const QString now = nowText();
     for (const Balloon &balloon : balloons) {

@@ -18,7 +18,8 @@ namespace markora {
 class SqliteDatabase;
 
 // The SQLite store of projects, drawings, balloons, inspection records and annotations in
-// markora.db. Calls are synchronous and come from the interface thread. The file is opened
+// markora.db, kept with a write-ahead log. Calls are synchronous and come from the interface
+// thread; a backup reads the file on a connection of its own. The file is opened
 // (created or upgraded) on the first call and kept open; close() is for the restore, and the
 // next call opens the file again. Every failure, including a damaged file, reaches the
 // caller as an Error with text the screen can show.
@@ -44,6 +45,8 @@ public:
     QList<Project> getAllProjects();
     void insertProject(const Project &project);
     void updateProject(const Project &project);
+    // Deletes the project, its drawings and their balloons, inspection records and
+    // annotations in one transaction.
     void deleteProject(const QString &id);
 
     QList<Drawing> getDrawingsForProject(const QString &projectId);
@@ -58,8 +61,9 @@ public:
     void updateBalloon(const Balloon &balloon);
     void deleteBalloon(const QString &id);
     int getNextBalloonNumber(const QString &drawingId);
-    // Replaces the drawing's balloons by the list in one exclusive transaction; on any
-    // failure nothing changes and the error reaches the caller.
+    // Replaces the drawing's balloons by the list in one exclusive transaction, deleting the
+    // inspection records of balloons the list drops; on any failure nothing changes and the
+    // error reaches the caller.
     void syncBalloonsForDrawing(const QString &drawingId, const QList<Balloon> &balloons);
     void upsertInspection(const InspectionData &data);
 

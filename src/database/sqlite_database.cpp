@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,9 @@ SqliteDatabase::SqliteDatabase(const QString &path)
         throw Error(u"The database file %1 cannot be opened (%2)."_s.arg(path, detail));
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // Another connection (a backup being written, or a second program) may hold the file
+    // for a moment; wait for it instead of failing the write.
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
 }
 
 SqliteDatabase::~SqliteDatabase()
@@ -92,41 +97,99 @@ bool SqliteDatabase::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-bool SqliteDatabase::isSoundDatabaseImage(const QByteArray &bytes)
-{
-    static constexpr char header[] = "SQLite format 3";
-    if (bytes.size() < 100 || std::memcmp(bytes.constData(), header, sizeof header) != 0)
-        return false;
+namespace {
 
+// A connection of a worker's own, closed on every way out.
+struct OwnConnection
+{
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return false;
-    }
-    auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(quint64(bytes.size())));
-    if (!copy) {
-        sqlite3_close_v2(db);
-        return false;
-    }
-    std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
-    // An in-memory image cannot be read in WAL mode; the check only needs the pages, so the
-    // copy is marked as a rollback-journal file.
-    copy[18] = copy[18] == 2 ? 1 : copy[18];
-    copy[19] = copy[19] == 2 ? 1 : copy[19];
-    const int rc = sqlite3_deserialize(db, "main", copy, bytes.size(), bytes.size(),
-        SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
-    bool sound = false;
-    if (rc == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-            sound = text && std::strcmp(text, "ok") == 0;
+    OwnConnection(const QString &path, int flags)
+    {
+        const QByteArray file = path.toUtf8();
+        if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
+            const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+            sqlite3_close_v2(db);
+            db = nullptr;
+            throw Error(u"The database file %1 cannot be opened (%2)."_s.arg(path, detail));
         }
-        sqlite3_finalize(stmt);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, SqliteDatabase::busyTimeoutMs);
     }
-    sqlite3_close_v2(db);
-    return sound;
+    ~OwnConnection() { sqlite3_close_v2(db); }
+    Q_DISABLE_COPY_MOVE(OwnConnection)
+
+    // The first column of the first row, or an empty string when there is none.
+    QString firstText(const char *sql) const
+    {
+        sqlite3_stmt *stmt = nullptr;
+        QString text;
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            SqliteDatabase::raise(db, rc);
+        }
+        const int step = sqlite3_step(stmt);
+        if (step == SQLITE_ROW)
+            text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            SqliteDatabase::raise(db, step);
+        return text;
+    }
+};
+
+} // namespace
+
+SqliteDatabase::FileCheck SqliteDatabase::checkFile(const QString &path)
+{
+    FileCheck check;
+    QFile file(path);
+    static constexpr char header[] = "SQLite format 3";
+    if (!file.open(QIODevice::ReadOnly) || file.read(sizeof header) != QByteArray(header, sizeof header))
+        return check;
+    file.close();
+    try {
+        // Read-write: a file that says it keeps a write-ahead log needs one to be read.
+        const OwnConnection connection(path, SQLITE_OPEN_READWRITE);
+        check.userVersion = connection.firstText("PRAGMA user_version").toInt();
+        check.readable = true;
+        check.passesCheck = connection.firstText("PRAGMA quick_check") == u"ok";
+        check.hasProjects = !connection
+                                 .firstText("SELECT name FROM sqlite_master WHERE type='table' "
+                                            "AND name='projects'")
+                                 .isEmpty();
+    } catch (const Error &e) {
+        qCInfo(lcDb) << "Checked database is unreadable:" << e.message();
+    }
+    return check;
+}
+
+void SqliteDatabase::snapshot(const QString &sourcePath, const QString &targetPath)
+{
+    QFile::remove(targetPath);
+    {
+        const OwnConnection source(sourcePath, SQLITE_OPEN_READWRITE);
+        const OwnConnection target(targetPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+        if (!backup)
+            raise(target.db, sqlite3_errcode(target.db));
+        // One step copies every page inside one read transaction: with the write-ahead log
+        // the store's writers are not held up, and the copy is the state of one moment.
+        int rc = sqlite3_backup_step(backup, -1);
+        while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_sleep(20);
+            rc = sqlite3_backup_step(backup, -1);
+        }
+        const int finish = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            raise(target.db, rc);
+        if (finish != SQLITE_OK)
+            raise(target.db, finish);
+        // The copy travels alone: no log file may be needed to read it.
+        if (target.firstText("PRAGMA journal_mode=DELETE").compare(u"delete", Qt::CaseInsensitive)
+            != 0)
+            throw Error(u"The database copy could not be made self-contained."_s);
+    }
 }
 
 } // namespace markora

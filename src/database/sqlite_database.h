@@ -18,6 +18,8 @@ namespace markora {
 class SqliteDatabase final
 {
 public:
+    static constexpr int busyTimeoutMs = 5000;
+
     // Opens or creates the file. Throws Error when it cannot be opened.
     explicit SqliteDatabase(const QString &path);
     ~SqliteDatabase();
@@ -46,8 +48,21 @@ public:
     void setUserVersion(int version);
     bool inTransaction() const;
 
-    // True when bytes hold a readable SQLite database that passes SQLite's quick check.
-    static bool isSoundDatabaseImage(const QByteArray &bytes);
+    // What a database file found outside the store (an unpacked backup) turned out to be.
+    struct FileCheck
+    {
+        bool readable = false;   // SQLite could open and read it
+        bool passesCheck = false; // PRAGMA quick_check answered "ok"
+        int userVersion = 0;
+        bool hasProjects = false; // the projects table exists
+    };
+    // Opens the file on a connection of its own (any thread), checks it and closes it again.
+    static FileCheck checkFile(const QString &path);
+
+    // Writes a consistent copy of the database at sourcePath to targetPath with SQLite's
+    // online backup, on connections of its own, so it may run on a worker thread while the
+    // store keeps writing. The copy is a single file (no write-ahead log beside it). Throws.
+    static void snapshot(const QString &sourcePath, const QString &targetPath);
 
     // Error text for a failed call on db, in the form the screens show.
     [[noreturn]] static void raise(sqlite3 *db, int code);

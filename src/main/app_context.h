@@ -11,8 +11,7 @@ class QWidget;
 namespace markora {
 
 class AppThemePresetNotifier;
-class BackupDialogs;
-class BackupService;
+class BackupFlow;
 class Navigator;
 class Providers;
 
@@ -26,8 +25,8 @@ struct AppContext
     std::function<QCoro::Task<VersionCheckResult>()> checkVersion;
     // Opens the update dialog for a result (modal); replaceable for tests.
     std::function<void(QWidget *parent, const VersionCheckResult &result)> openUpdateDialog;
-    BackupService *backup = nullptr;
-    BackupDialogs *backupDialogs = nullptr;
+    // Backup and restore of all data (restoreFrom takes the archive's path).
+    BackupFlow *backupFlow = nullptr;
 };
 
 } // namespace markora

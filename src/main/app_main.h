@@ -14,4 +14,9 @@ namespace markora {
 // inside the host window, or nullptr when it could not be built.
 MARKORA_APP_EXPORT QWidget *appMain(QWidget *host, const QStringList &arguments);
 
+// Makes this the one running Markora of the user. Returns false when another one runs: it
+// was asked to come forward (and was handed the arguments), or, when it does not answer,
+// the user was told "Markora is already running". The host then ends without a window.
+MARKORA_APP_EXPORT bool appClaimSingleInstance(const QStringList &arguments);
+
 } // namespace markora

@@ -7,7 +7,10 @@
 #include "providers/app_theme_preset_notifier.h"
 #include "providers/providers.h"
 #include "services/backup/backup_service.h"
+#include "main/backup_flow.h"
+#include "screens/projects_screen.h"
 #include "screens/splash_screen.h"
+#include "services/drawings/drawing_importer.h"
 #include "services/update/version_enforcement_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QThreadPool>
 
 namespace markora {
 
@@ -43,15 +47,27 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
     connect(m_themePreset, &AppThemePresetNotifier::changed, this, [this] { applyTheme(true); });
     applyTheme(false);
 
-    DatabaseService &db = options.database ? *options.database : DatabaseService::instance();
-    m_providers = std::make_unique<Providers>(db);
-    m_backupDialogs = std::make_unique<FileBackupDialogs>(this);
+    m_db = options.database ? options.database : &DatabaseService::instance();
+    m_documentsFolder = options.documentsFolder.isEmpty()
+                            ? DrawingImporter::defaultDocumentsFolder()
+                            : options.documentsFolder;
+    m_providers = std::make_unique<Providers>(*m_db, m_documentsFolder);
+    BackupDialogs *dialogs = options.backupDialogs;
+    if (!dialogs) {
+        m_ownBackupDialogs = std::make_unique<FileBackupDialogs>(this);
+        dialogs = m_ownBackupDialogs.get();
+    }
+    // Backups are of the store this application works on, whichever it was given.
+    m_backup = std::make_unique<BackupService>(*m_db, m_documentsFolder);
+    m_backupFlow = new BackupFlow(*m_backup, *dialogs, this,
+                                  {.dropState = [this] { dropState(); },
+                                   .rebuildState = [this] { rebuildState(); }},
+                                  this);
 
     m_navigator = new Navigator(this);
     m_context.navigator = m_navigator;
     m_context.providers = m_providers.get();
-    m_context.backup = &BackupService::instance();
-    m_context.backupDialogs = m_backupDialogs.get();
+    m_context.backupFlow = m_backupFlow;
     m_context.themePreset = m_themePreset;
     m_context.checkVersion = options.checkVersion
                                  ? options.checkVersion
@@ -67,8 +83,44 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
 
 MarkoraApp::~MarkoraApp()
 {
+    // A backup or restore still running on a worker uses the backup service: it ends first.
+    if (m_backupFlow && m_backupFlow->isRunning())
+        QThreadPool::globalInstance()->waitForDone();
     // Screens hold references into the registry: they go first.
     delete m_navigator;
+    m_navigator = nullptr;
+}
+
+void MarkoraApp::dropState()
+{
+    if (auto *projects = qobject_cast<ProjectsScreen *>(m_navigator->root()))
+        m_lastVersionResult = projects->versionResult();
+    // Screens first: they refer to the holders. Then the holders forget what they have not
+    // written, so going away writes nothing of the old state over the restored store.
+    m_navigator->clear();
+    m_context.providers = nullptr;
+    m_providers->discardUnsaved();
+    m_providers.reset();
+}
+
+void MarkoraApp::rebuildState()
+{
+    m_providers = std::make_unique<Providers>(*m_db, m_documentsFolder);
+    m_context.providers = m_providers.get();
+    m_navigator->push(new ProjectsScreen(m_context, m_lastVersionResult), Transition::none);
+}
+
+void MarkoraApp::activate(const QStringList &arguments)
+{
+    QWidget *top = window();
+    if (top->isMinimized())
+        top->showNormal();
+    top->show();
+    top->raise();
+    top->activateWindow();
+    AppToast::info(this, QStringLiteral("Markora is already running"),
+                   QStringLiteral("The open window was brought forward."));
+    Q_EMIT activated(arguments);
 }
 
 void MarkoraApp::applyTheme(bool animate)

@@ -12,6 +12,8 @@ namespace markora {
 
 class AppThemePresetNotifier;
 class BackupDialogs;
+class BackupFlow;
+class BackupService;
 class DatabaseService;
 class Navigator;
 class Providers;
@@ -35,6 +37,10 @@ public:
         DatabaseService *database = nullptr;
         // The text scale to use instead of the system's accessibility setting (clamped alike).
         std::optional<double> textScale;
+        // Where the drawing copies live; the user's documents folder when empty.
+        QString documentsFolder;
+        // The file questions of backup and restore; the system dialogs when not given.
+        BackupDialogs *backupDialogs = nullptr;
     };
 
     explicit MarkoraApp(QWidget *parent = nullptr);
@@ -46,21 +52,38 @@ public:
     Navigator *navigator() const { return m_navigator; }
     AppThemePresetNotifier *themePreset() const { return m_themePreset; }
     Providers *providers() const { return m_providers.get(); }
+    BackupFlow *backupFlow() const { return m_backupFlow; }
     const AppContext &context() const { return m_context; }
     double textScale() const { return m_textScale; }
+
+    // A later start of Markora was made: this window comes forward and says why no second
+    // one opened. The arguments of that start are passed on with activated().
+    void activate(const QStringList &arguments);
+
+Q_SIGNALS:
+    void activated(const QStringList &arguments);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyTheme(bool animate);
+    // A restore replaced the store: every screen and state holder of the run goes, and the
+    // application starts over on the projects screen with fresh ones.
+    void dropState();
+    void rebuildState();
 
     AppContext m_context;
     Navigator *m_navigator = nullptr;
     AppThemePresetNotifier *m_themePreset = nullptr;
     double m_textScale = 1.0;
+    DatabaseService *m_db = nullptr;
+    QString m_documentsFolder;
     std::unique_ptr<Providers> m_providers;
-    std::unique_ptr<BackupDialogs> m_backupDialogs;
+    std::unique_ptr<BackupDialogs> m_ownBackupDialogs;
+    std::unique_ptr<BackupService> m_backup;
+    BackupFlow *m_backupFlow = nullptr;
+    std::optional<VersionCheckResult> m_lastVersionResult;
 };
 
 } // namespace markora

@@ -2,6 +2,8 @@
 
 #include "widgets/fade_cover.h"
 
+#include <utility>
+
 namespace markora {
 
 
@@ -59,6 +61,13 @@ void Navigator::replace(QWidget *screen, Transition transition)
     present(screen, leaving, transition);
     if (leaving)
         leaving->deleteLater();
+}
+
+void Navigator::clear()
+{
+    const QList<QPointer<QWidget>> screens = std::exchange(m_stack, {});
+    for (auto it = screens.crbegin(); it != screens.crend(); ++it)
+        delete it->data();
 }
 
 void Navigator::resizeEvent(QResizeEvent *event)

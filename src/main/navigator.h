@@ -27,7 +27,11 @@ public:
     bool pop();
     void replace(QWidget *screen, Transition transition = Transition::fade);
 
+    // Deletes every screen at once (not later): what they refer to may go right after.
+    void clear();
+
     QWidget *top() const;
+    QWidget *root() const { return m_stack.isEmpty() ? nullptr : m_stack.constFirst().data(); }
     int depth() const { return int(m_stack.size()); }
     bool canPop() const { return m_stack.size() > 1; }
 

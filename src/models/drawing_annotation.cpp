@@ -6,6 +6,17 @@ using namespace Qt::StringLiterals;
 
 namespace markora {
 
+QList<DrawingAnnotation> DrawingAnnotation::visibleOnPage(
+    const QList<DrawingAnnotation> &annotations, int page)
+{
+    QList<DrawingAnnotation> visible;
+    for (const DrawingAnnotation &a : annotations) {
+        if (a.pageIndex == page && a.isVisible)
+            visible.append(a);
+    }
+    return visible;
+}
+
 DrawingAnnotation DrawingAnnotation::fromMap(const QVariantMap &map)
 {
     const RowReader r(map, u"annotations"_s);

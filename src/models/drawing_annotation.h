@@ -3,6 +3,7 @@
 #include "models/enums.h"
 
 #include <QColor>
+#include <QList>
 #include <QRgb>
 #include <QString>
 #include <QVariantMap>
@@ -31,6 +32,10 @@ struct DrawingAnnotation final
     bool isVisible = true;
 
     QColor color() const { return QColor::fromRgba(colorValue); }
+
+    // Those drawn and hit on a page: that page's, visible, in list order.
+    static QList<DrawingAnnotation> visibleOnPage(
+        const QList<DrawingAnnotation> &annotations, int page);
 
     static DrawingAnnotation fromMap(const QVariantMap &map);
     // Without createdAt and updatedAt; the store adds the times.

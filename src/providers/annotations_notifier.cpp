@@ -26,12 +26,7 @@ AnnotationsNotifier::AnnotationsNotifier(
 
 QList<DrawingAnnotation> AnnotationsNotifier::visibleAnnotations(int page) const
 {
-    QList<DrawingAnnotation> visible;
-    for (const DrawingAnnotation &a : m_state) {
-        if (a.pageIndex == page && a.isVisible)
-            visible.append(a);
-    }
-    return visible;
+    return DrawingAnnotation::visibleOnPage(m_state, page);
 }
 
 DrawingAnnotation AnnotationsNotifier::newAnnotation(AnnotationType type, int pageIndex, double x1,

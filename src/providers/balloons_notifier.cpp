@@ -169,13 +169,32 @@ void BalloonsNotifier::rotateBalloon(const QString &id, double degrees)
 void BalloonsNotifier::updateBalloon(const Balloon &balloon)
 {
     flushPendingSave();
-    saveUndo();
+    // Later steps of a gesture add to its snapshot, as long as the history is as it left it.
+    const bool continuesGesture = m_gestureOpen && m_gestureMark
+        && m_gestureMark->snapshots == m_snapshots && m_gestureMark->undoDepth == m_undoStack.size()
+        && m_redoStack.isEmpty();
+    if (!continuesGesture)
+        saveUndo();
     m_store.inTransaction([&] {
         m_store.updateBalloon(balloon);
         if (balloon.inspectionData)
             m_store.upsertInspection(*balloon.inspectionData);
     });
+    if (m_gestureOpen)
+        m_gestureMark = GestureMark {.snapshots = m_snapshots, .undoDepth = m_undoStack.size()};
     publish(fetch());
+}
+
+void BalloonsNotifier::beginGesture()
+{
+    m_gestureOpen = true;
+    m_gestureMark.reset();
+}
+
+void BalloonsNotifier::endGesture()
+{
+    m_gestureOpen = false;
+    m_gestureMark.reset();
 }
 
 void BalloonsNotifier::updateInspection(const InspectionData &data)
@@ -359,8 +378,17 @@ void BalloonsNotifier::dispose()
     flushPendingSave();
 }
 
+void BalloonsNotifier::discard()
+{
+    m_saveTimer.stop();
+    m_pendingSave.reset();
+    m_undoStack.clear();
+    m_redoStack.clear();
+}
+
 void BalloonsNotifier::saveUndo()
 {
+    ++m_snapshots;
     m_undoStack.append(m_state);
     if (m_undoStack.size() > maxUndoEntries)
         m_undoStack.removeFirst();

@@ -77,6 +77,13 @@ public:
     void flushPendingSave();
     void rotateBalloon(const QString &id, double degrees);
     void updateBalloon(const Balloon &balloon);
+    // One continuous edit — a slider dragged from press to release, a run of wheel or key
+    // steps — is one undo step: between beginGesture and endGesture only the first
+    // updateBalloon takes a snapshot, while every step is still stored and shown. Should the
+    // history change meanwhile (an undo, another action), the next step takes a snapshot again.
+    void beginGesture();
+    void endGesture();
+    bool inGesture() const { return m_gestureOpen; }
     void updateInspection(const InspectionData &data);
     // Several records in one transaction and one reload (group edit).
     void updateInspections(const QList<InspectionData> &records);
@@ -95,6 +102,9 @@ public:
     bool canRedo() const { return !m_redoStack.isEmpty(); }
     // Saves a pending drag and stops the timer.
     void dispose();
+    // Forgets the pending drag and the undo history without writing anything: the store
+    // under this list was replaced (a restore), and nothing of the old state may reach it.
+    void discard();
 
 Q_SIGNALS:
     void changed();
@@ -119,6 +129,16 @@ private:
     QTimer m_saveTimer;
     std::optional<Balloon> m_pendingSave;
     CreationStamp m_stamp;
+
+    // The history as the open gesture left it after its snapshot; none until it took one.
+    struct GestureMark
+    {
+        quint64 snapshots = 0;
+        qsizetype undoDepth = 0;
+    };
+    bool m_gestureOpen = false;
+    std::optional<GestureMark> m_gestureMark;
+    quint64 m_snapshots = 0;
 };
 
 } // namespace markora

@@ -20,14 +20,18 @@ class ProjectsNotifier final : public QObject
 
 public:
     // Loads the list at once. Nobody waits for that first load, so a failure there is only
-    // logged and the list stays empty.
-    explicit ProjectsNotifier(DatabaseService &db, QObject *parent = nullptr);
+    // logged and the list stays empty. documentsFolder holds the drawing copies under
+    // drawings/<project id>; empty means copies are not touched.
+    explicit ProjectsNotifier(
+        DatabaseService &db, const QString &documentsFolder = {}, QObject *parent = nullptr);
 
     QList<Project> state() const { return m_state; }
 
     void load();
     void addProject(const Project &project);
     void updateProject(const Project &project);
+    // Deletes the project with its drawings, balloons, inspection records and annotations,
+    // then the folder of its drawing copies.
     void deleteProject(const QString &id);
 
 Q_SIGNALS:
@@ -35,6 +39,7 @@ Q_SIGNALS:
 
 private:
     DatabaseService &m_db;
+    QString m_documentsFolder;
     QList<Project> m_state;
 };
 

@@ -13,8 +13,9 @@
 
 namespace markora {
 
-Providers::Providers(DatabaseService &db)
+Providers::Providers(DatabaseService &db, const QString &documentsFolder)
     : m_db(db)
+    , m_documentsFolder(documentsFolder)
     , m_workspaceStore(std::make_unique<DatabaseWorkspaceStore>(db))
 {
 }
@@ -24,7 +25,7 @@ Providers::~Providers() = default;
 ProjectsNotifier &Providers::projectsProvider()
 {
     if (!m_projects)
-        m_projects = std::make_unique<ProjectsNotifier>(m_db);
+        m_projects = std::make_unique<ProjectsNotifier>(m_db, m_documentsFolder);
     return *m_projects;
 }
 
@@ -64,6 +65,12 @@ AnnotationsNotifier &Providers::annotationsProvider(const QString &drawingId)
     if (!holder)
         holder = std::make_unique<AnnotationsNotifier>(*m_workspaceStore, drawingId);
     return *holder;
+}
+
+void Providers::discardUnsaved()
+{
+    for (auto &[id, holder] : m_balloons)
+        holder->discard();
 }
 
 ShortcutsNotifier &Providers::shortcutsProvider()

@@ -31,7 +31,9 @@ class ViewerNotifier;
 class Providers final
 {
 public:
-    explicit Providers(DatabaseService &db);
+    // documentsFolder holds the drawing copies (removed with their project); empty leaves
+    // them alone.
+    explicit Providers(DatabaseService &db, const QString &documentsFolder = {});
     ~Providers();
     Q_DISABLE_COPY_MOVE(Providers)
 
@@ -46,8 +48,14 @@ public:
     TableNotifier &tableProvider();
     static constexpr AnnotationStyle annotationStyleProvider() { return AnnotationStyle::fixed(); }
 
+    // Before the store under the registry is replaced: every holder drops what it has not
+    // written yet and its undo history, so destroying the registry afterwards writes
+    // nothing of the old state.
+    void discardUnsaved();
+
 private:
     DatabaseService &m_db;
+    QString m_documentsFolder;
     std::unique_ptr<ProjectsNotifier> m_projects;
     std::map<QString, std::unique_ptr<DrawingsNotifier>> m_drawings;
     std::unique_ptr<SelectedProjectNotifier> m_selectedProject;

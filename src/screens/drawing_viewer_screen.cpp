@@ -12,6 +12,8 @@
 #include "providers/table_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
+#include "screens/viewer_recognition.h"
+#include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
@@ -25,6 +27,7 @@
 #include "widgets/inspection/balloon_properties_panel.h"
 #include "widgets/inspection/inspection_table.h"
 #include "widgets/material_icon.h"
+#include "widgets/recognition/api_key_dialog.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/bulk_action_bar.h"
 #include "widgets/viewer/drawing_toolbar.h"
@@ -35,9 +38,11 @@
 #include "widgets/viewer/rendering_cover.h"
 #include "widgets/viewer/tool_hint.h"
 #include "widgets/viewer/viewer_actions.h"
+#include "widgets/viewer/viewer_annotation_layer.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
 #include "widgets/viewer/viewer_canvas_area.h"
 #include "widgets/viewer/viewer_edit_commands.h"
+#include "widgets/viewer/viewer_side_panels.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -85,7 +90,6 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     m_commands = new ViewerEditCommands(*m_actions, *m_session, m_context, this);
     m_transform = new TransformationController(this);
     m_controller = new CanvasInteractionController(*m_transform, this);
-    m_regionScan = [this](QRectF) { ViewerEditCommands::comingSoon(this); };
     m_relinkPicker = [this](const Drawing &drawing) {
         const QString filter = drawing.type == DrawingType::pdf
                                    ? QStringLiteral("PDF drawing (*.pdf)")
@@ -94,6 +98,7 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
                                             QFileInfo(drawing.filePath).absolutePath(), filter);
     };
     addViewCommands();
+    wireRecognition();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,6 +135,11 @@ DrawingViewerScreen::~DrawingViewerScreen()
     delete m_wrapper;
 }
 
+AnnotationOverlay *DrawingViewerScreen::annotationOverlay() const
+{
+    return m_annotationLayer->overlay();
+}
+
 const Drawing &DrawingViewerScreen::drawing() const
 {
     return m_session->drawing();
@@ -138,6 +148,52 @@ const Drawing &DrawingViewerScreen::drawing() const
 QString DrawingViewerScreen::projectId() const
 {
     return m_session->projectId();
+}
+
+void DrawingViewerScreen::wireRecognition()
+{
+    ViewerSession &session = *m_session;
+    ViewerRecognition::Host host;
+    host.drawing = [&session] { return session.drawing(); };
+    host.balloons = [&session]() -> BalloonsNotifier & { return session.balloons(); };
+    host.currentPage = [&session] { return session.currentPage(); };
+    host.placementColor = [&session] { return session.state().selectedColor; };
+    host.quarterTurns = [&session] { return session.quarterTurns(); };
+    host.continuousScan = [&session] { return session.isContinuousScan(); };
+    host.setTool = [&session](ToolMode tool) { session.setTool(tool); };
+    host.selectBalloon = [&session](const Balloon &balloon) { session.selectBalloon(balloon); };
+    m_recognition = new ViewerRecognition(this, std::move(host));
+
+    m_regionScan = [this](QRectF rect) { m_recognition->runAiRegionScan(rect); };
+    // The overlay has just placed the rectangle balloon, which the session selected.
+    m_regionBalloon = [this](QRectF rect) {
+        const std::optional<Balloon> placed = m_session->selectedBalloon();
+        m_recognition->onAiRectSelected(rect, placed ? std::optional(placed->id) : std::nullopt);
+    };
+    m_actions->setHandler(ViewerCommand::fullPageScan, [this] {
+        if (!m_session->hasDrawingFile()) {
+            AppToast::info(this, QStringLiteral("Load Drawing First"),
+                           QStringLiteral("Please load a valid drawing file"));
+            return;
+        }
+        m_session->setTool(ToolMode::select);
+        m_recognition->runFullPageScanWithStartNumber();
+    });
+    m_actions->setHandler(ViewerCommand::apiKeys, [this] {
+        auto *dialog = new ApiKeyDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The key decides the tool hint; reread it whichever way the dialog closed.
+        connect(dialog, &QDialog::finished, this, [self = QPointer<DrawingViewerScreen>(this)] {
+            [](QPointer<DrawingViewerScreen> screen) -> QCoro::Task<> {
+                QCoro::Task<KeyStorageService::Keys> loading = KeyStorageService::instance().loadKeys();
+                const KeyStorageService::Keys keys = co_await std::move(loading);
+                AiBalloonService::instance().setApiKey(keys.paddle);
+                if (screen)
+                    screen->showTool();
+            }(self);
+        });
+        dialog->open();
+    });
 }
 
 void DrawingViewerScreen::setRegionScanHandler(RegionHandler handler)
@@ -340,6 +396,9 @@ void DrawingViewerScreen::buildBody()
     connect(m_layerPanel, &LayerPanel::minimapToggled, this,
             [this] { m_actions->trigger(ViewerCommand::toggleMinimap); });
     m_rightPanel = new ViewerRightPanel(m_layerPanel);
+    auto *sidePanels = new ViewerSidePanels(*m_session, this, this);
+    m_rightPanel->setShapePanel(sidePanels->shapePanel());
+    m_rightPanel->setPositionPanel(sidePanels->positionPanel());
     connect(m_rightPanel, &ViewerRightPanel::tileTapped, this,
             &DrawingViewerScreen::toggleSidePanel);
     connect(m_rightPanel, &ViewerRightPanel::sideWidthDragged, this, [this](double delta) {
@@ -423,6 +482,9 @@ void DrawingViewerScreen::buildCanvasArea()
     m_layers = new CanvasLayerStack;
     m_layers->addLayer(m_page);
     m_layers->addLayer(m_overlay);
+    m_annotationLayer = new ViewerAnnotationLayer(
+        *m_session, m_context.providers->annotationsProvider(drawing().id), *m_layers, m_transform,
+        this, this);
     m_wrapper = new CanvasInteractionWrapper(*m_controller, false, m_layers);
     m_wrapper->setObjectName(QStringLiteral("canvasWrapper"));
     m_canvasArea->setView(m_wrapper);
@@ -592,6 +654,7 @@ void DrawingViewerScreen::showSelection()
     if (m_bulkBar->isHidden() != ids.isEmpty()) {
         m_bulkBar->setVisible(!ids.isEmpty());
         m_canvasArea->relayout();
+        refitIfFitted();
     }
     m_rightPanel->setBalloonSelected(selected.has_value());
 }
@@ -681,6 +744,18 @@ void DrawingViewerScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_minimap->setViewportSize(QSizeF(m_canvasArea->size()));
+    refitIfFitted();
+}
+
+bool DrawingViewerScreen::isViewFitted() const
+{
+    return m_fittedView && *m_fittedView == m_transform->value();
+}
+
+void DrawingViewerScreen::refitIfFitted()
+{
+    if (isViewFitted())
+        fitToScreen(m_fittedWithBottomPanel);
 }
 
 void DrawingViewerScreen::fitToScreen(bool withBottomPanel)
@@ -693,9 +768,12 @@ void DrawingViewerScreen::fitNow(bool withBottomPanel)
 {
     const std::optional<double> side =
         m_rightPanelShown ? std::optional<double>(m_sideWidth) : std::nullopt;
-    const double bottom = withBottomPanel && m_bottomPanelShown ? m_bottomHeight : 0.0;
+    const double bottom = (withBottomPanel && m_bottomPanelShown ? m_bottomHeight : 0.0)
+                          + m_canvasArea->floatingBottomBand();
     m_controller->fitToScreen(
         CanvasInteractionController::availableArea(QSizeF(size()), side, bottom));
+    m_fittedView = m_transform->value();
+    m_fittedWithBottomPanel = withBottomPanel;
     m_minimap->setViewportSize(QSizeF(m_canvasArea->size()));
 }
 

@@ -8,9 +8,11 @@
 #include <QRectF>
 #include <QRgb>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QLabel;
@@ -19,6 +21,7 @@ class QPushButton;
 
 namespace markora {
 
+class AnnotationOverlay;
 class BalloonOverlay;
 class BulkActionBar;
 class CanvasInteractionController;
@@ -36,9 +39,11 @@ class TitleBar;
 class ToolHint;
 class TransformationController;
 class ViewerActions;
+class ViewerAnnotationLayer;
 class ViewerBottomPanel;
 class ViewerCanvasArea;
 class ViewerEditCommands;
+class ViewerRecognition;
 class ViewerSession;
 
 // The workspace for one drawing: the page with its balloons in the middle, the tool bar at the
@@ -118,6 +123,7 @@ public:
     TransformationController &transformation() const { return *m_transform; }
     CanvasInteractionController &canvasController() const { return *m_controller; }
     BalloonOverlay *overlay() const { return m_overlay; }
+    AnnotationOverlay *annotationOverlay() const;
     CanvasLayer *page() const { return m_page; }
     QMenu *overflowMenu() const { return m_menu; }
 
@@ -134,6 +140,7 @@ private:
     void buildCanvasArea();
     void buildInspection();
     void addViewCommands();
+    void wireRecognition();
     void wireOverlay();
     void connectSession();
     void applyTheme();
@@ -148,6 +155,10 @@ private:
 
     void setLoading(bool loading);
     void fitNow(bool withBottomPanel);
+    // Whether the view is still where the last fit put it (the user has not zoomed or panned
+    // since); only then does a resize or a control showing refit it.
+    bool isViewFitted() const;
+    void refitIfFitted();
     void toggleSidePanel(SidePanel panel);
     void toggleRecognition();
     void relinkFile();
@@ -159,6 +170,7 @@ private:
     ViewerSession *m_session = nullptr;
     ViewerActions *m_actions = nullptr;
     ViewerEditCommands *m_commands = nullptr;
+    ViewerRecognition *m_recognition = nullptr;
 
     // View state of this screen.
     TransformationController *m_transform = nullptr;
@@ -172,6 +184,8 @@ private:
     bool m_capturing = false;
     bool m_minimapShown = false;
     bool m_firstShow = true;
+    std::optional<QTransform> m_fittedView;
+    bool m_fittedWithBottomPanel = true;
 
     // App bar.
     TitleBar *m_titleBar = nullptr;
@@ -190,6 +204,7 @@ private:
     CanvasInteractionWrapper *m_wrapper = nullptr;
     CanvasLayer *m_page = nullptr;
     BalloonOverlay *m_overlay = nullptr;
+    ViewerAnnotationLayer *m_annotationLayer = nullptr;
     ToolHint *m_hint = nullptr;
     PageNavigator *m_navigator = nullptr;
     BulkActionBar *m_bulkBar = nullptr;

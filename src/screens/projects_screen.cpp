@@ -10,7 +10,8 @@
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "screens/project_detail_screen.h"
-#include "services/backup/backup_service.h"
+#include "main/backup_flow.h"
+#include "services/backup/backup_dialogs.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
@@ -45,13 +46,6 @@ namespace markora {
 namespace {
 
 const QColor kCyan = QColor::fromRgba(0xFF00D4FF);
-
-QString fileNameOf(const QString &path)
-{
-    // Both separators: the saved path may come from either platform's dialog.
-    const qsizetype cut = qMax(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-    return cut < 0 ? path : path.mid(cut + 1);
-}
 
 } // namespace
 
@@ -511,28 +505,21 @@ void ProjectsScreen::openSettings()
 
 void ProjectsScreen::runBackup()
 {
-    if (!m_context.backup || !m_context.backupDialogs)
-        return;
-    AppToast::info(this, QStringLiteral("Creating Backup..."),
-                   QStringLiteral("Packaging projects and database"));
-    guarded(this, QStringLiteral("Backup Failed"), [this] {
-        const std::optional<QString> saved = m_context.backup->createBackup(*m_context.backupDialogs);
-        if (saved)
-            AppToast::golden(this, QStringLiteral("Backup Saved Successfully"), fileNameOf(*saved));
-    });
+    if (m_context.backupFlow)
+        m_context.backupFlow->createBackup();
 }
 
 void ProjectsScreen::runRestore()
 {
-    if (!m_context.backup || !m_context.backupDialogs)
+    if (!m_context.backupFlow)
         return;
     const bool yes = MessageDialog::confirm(
         this, {.title = QStringLiteral("Restore Backup"),
                .icon = QStringLiteral("warning_amber"),
                .iconColor = QColor::fromRgba(0xFFF97316),
                .text = QStringLiteral("This will overwrite all current projects, drawings and "
-                                      "balloons with the backup data.\n\nThe app will need to "
-                                      "restart after restore."),
+                                      "balloons with the backup data.\n\nOpen screens will close "
+                                      "and the restored data will be loaded."),
                .cancelText = QStringLiteral("Cancel"),
                .confirmText = QStringLiteral("Restore"),
                .confirmColor = QColor::fromRgba(0xFFF97316)});
@@ -540,19 +527,12 @@ void ProjectsScreen::runRestore()
         return;
     AppToast::info(this, QStringLiteral("Restoring Backup..."),
                    QStringLiteral("Reading archive and restoring database"));
-    guarded(this, QStringLiteral("Restore Failed"), [this] {
-        if (!m_context.backup->restoreBackup(*m_context.backupDialogs))
-            return;
-        MessageDialog::inform(this, {.title = QStringLiteral("Restore Complete"),
-                                     .icon = QStringLiteral("check_circle"),
-                                     .iconColor = QColor::fromRgba(0xFF10B981),
-                                     .text = QStringLiteral("Backup restored successfully.\n\n"
-                                                            "Please close and reopen the app to "
-                                                            "load the restored data."),
-                                     .confirmText = QStringLiteral("OK"),
-                                     .confirmColor = QColor::fromRgba(0xFF10B981),
-                                     .dismissible = false});
-    });
+    BackupFlow *flow = m_context.backupFlow;
+    const QString path = flow->dialogs().openFileName(QStringLiteral("Open Backup File"));
+    if (path.isEmpty())
+        return;
+    // The flow outlives this screen: a restore ends by replacing every screen.
+    flow->restoreFrom(path);
 }
 
 void ProjectsScreen::openProject(const Project &project)

@@ -161,8 +161,24 @@ QSize ToastCard::cardSize() const
     int width = qCeil(16 + 20 + 12 + textWidth + 12 + 14 + 14);
     width = qBound(kMinWidth, width, kMaxWidth);
     width = qMin(width, qMax(available, 120));
-    const int height = m_subtitle.isEmpty() ? 48 : 62;
-    return {width, height};
+    if (m_subtitle.isEmpty())
+        return {width, 48};
+    // A subtitle wider than the card wraps: an error's reason is read whole, never cut.
+    const qreal lines = subtitleHeight(width) / subMetrics.lineSpacing();
+    return {width, 62 + qMax(0, qRound(lines) - 1) * qCeil(subMetrics.lineSpacing())};
+}
+
+qreal ToastCard::subtitleHeight(int cardWidth) const
+{
+    const QFontMetricsF sm(AppFonts::inter(11));
+    const qreal textWidth = cardWidth - (16 + 20 + 12) - (14 + 14 + 12);
+    return sm.boundingRect(QRectF(0, 0, textWidth, 10000), Qt::TextWordWrap, m_subtitle).height();
+}
+
+void ToastCard::setSubtitle(const QString &subtitle)
+{
+    m_subtitle = subtitle;
+    placeAt(m_leaving ? m_opacity : 1.0);
 }
 
 void ToastCard::placeAt(qreal progress)
@@ -293,9 +309,9 @@ void ToastCard::paintEvent(QPaintEvent *)
         p.setPen(sub);
         p.setFont(AppFonts::inter(11));
         const QFontMetricsF sm(p.font());
-        p.drawText(QRectF(textLeft, titleRect.bottom() + 3, titleRect.width(), sm.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   sm.elidedText(m_subtitle, Qt::ElideRight, titleRect.width()));
+        p.drawText(QRectF(textLeft, titleRect.bottom() + 3, titleRect.width(),
+                          card.bottom() - titleRect.bottom() - 3),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_subtitle);
     }
 
     QColor close = m_style.text;

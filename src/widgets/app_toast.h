@@ -66,6 +66,9 @@ public:
     int durationMs() const { return m_durationMs; }
     bool isLeaving() const { return m_leaving; }
 
+    // Replaces the subtitle in place (a running task's progress).
+    void setSubtitle(const QString &subtitle);
+
     void animateIn();
     // Plays the exit and then removes the card.
     void dismiss();
@@ -82,6 +85,7 @@ private:
     static constexpr int kGlowMargin = 22;
     void placeAt(qreal progress);
     QSize cardSize() const;
+    qreal subtitleHeight(int cardWidth) const;
 
     QString m_title;
     QString m_subtitle;

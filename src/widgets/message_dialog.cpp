@@ -21,30 +21,14 @@ MessageDialog::MessageDialog(const Content &content, QWidget *parent)
     setModal(true);
     setMinimumWidth(380);
     setMaximumWidth(520);
-    const AppTheme &theme = ActiveTheme::instance().theme();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(14);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    if (!content.icon.isEmpty()) {
-        auto *icon = new QLabel;
-        icon->setPixmap(MaterialIcon::pixmap(content.icon, 26, content.iconColor.isValid() ? content.iconColor
-                                                                                    : theme.primary,
-                                             devicePixelRatioF()));
-        header->addWidget(icon);
-    }
-    auto *title = new QLabel(content.title);
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setFont(AppFonts::inter(17, QFont::Bold));
-    header->addWidget(title, 1);
-    layout->addLayout(header);
+    QVBoxLayout *layout = frame(this, content.icon, content.iconColor, content.title);
 
     auto *text = new QLabel(content.text);
     text->setObjectName(QStringLiteral("dialogText"));
     text->setWordWrap(true);
     text->setFont(AppFonts::inter(13));
+    // A question that says it all in its title has no text below it.
+    text->setVisible(!content.text.isEmpty());
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;
@@ -68,6 +52,30 @@ MessageDialog::MessageDialog(const Content &content, QWidget *parent)
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
+}
+
+QVBoxLayout *MessageDialog::frame(QDialog *dialog, const QString &icon, const QColor &iconColor,
+                                  const QString &title)
+{
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 22, 24, 18);
+    layout->setSpacing(14);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    if (!icon.isEmpty()) {
+        auto *iconLabel = new QLabel;
+        iconLabel->setPixmap(MaterialIcon::pixmap(icon, 26,
+                                                  iconColor.isValid() ? iconColor : theme.primary,
+                                                  dialog->devicePixelRatioF()));
+        header->addWidget(iconLabel);
+    }
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    titleLabel->setFont(AppFonts::inter(17, QFont::Bold));
+    header->addWidget(titleLabel, 1);
+    layout->addLayout(header);
+    return layout;
 }
 
 void MessageDialog::keyPressEvent(QKeyEvent *event)

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QString>
 
+class QVBoxLayout;
+
 namespace markora {
 
 // The small dialogs of the application: a coloured icon and a title, a text, and one or two
@@ -28,6 +30,11 @@ public:
     };
 
     explicit MessageDialog(const Content &content, QWidget *parent = nullptr);
+
+    // Lays out a dialog of this family: the margins, and the header with the coloured icon (the
+    // theme's primary colour when invalid) and the title. Returns the column to fill below.
+    static QVBoxLayout *frame(QDialog *dialog, const QString &icon, const QColor &iconColor,
+                              const QString &title);
 
     // Returns true when the confirm button was chosen; closing the dialog counts as no.
     static bool confirm(QWidget *parent, const Content &content);

@@ -1,13 +1,17 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "database/database_service.h"
+#include "database/sqlite_transaction.h"
 #include "services/backup/backup_dialogs.h"
 #include "services/backup/backup_service.h"
 #include "services/backup/zip_archive_reader.h"
 #include "services/backup/zip_archive_writer.h"
 
+#include "database/sqlite_database.h"
+
 #include <QDir>
 #include <QDirIterator>
+#include <QtConcurrentRun>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -57,7 +61,7 @@ QByteArray readFile(const QString &path)
 QStringList entryNames(const QString &archivePath)
 {
     QStringList names;
-    for (const ZipArchiveReader::Entry &e : ZipArchiveReader::readAll(readFile(archivePath)))
+    for (const ZipArchiveReader::Loaded &e : ZipArchiveReader::readAll(readFile(archivePath)))
         names.append(e.name);
     return names;
 }
@@ -70,11 +74,55 @@ QStringList listing(const QString &root)
         QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
+        // SQLite's log and index beside an open database come and go with the connection.
+        if (it.fileName().endsWith(u"-wal"_s) || it.fileName().endsWith(u"-shm"_s))
+            continue;
         paths.append(QDir(root).relativeFilePath(it.filePath()) + u' '
             + QString::number(it.fileInfo().size()));
     }
     paths.sort();
     return paths;
+}
+
+// The process's peak resident size in kB after resetting it to the current size (Linux);
+// -1 where the system cannot tell.
+qint64 resetPeakMemory()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+qint64 peakMemory()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Overwrites a little-endian 32-bit field of every header of the first entry in a ZIP file.
+void patchFirstEntry(QByteArray &zip, int localOffset, int centralOffset, quint32 value)
+{
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    put(zip.indexOf("PK\x03\x04") + localOffset);
+    put(zip.indexOf("PK\x01\x02") + centralOffset);
 }
 
 } // namespace
@@ -98,6 +146,9 @@ private Q_SLOTS:
     void badArchiveChangesNothing_data();
     void badArchiveChangesNothing();
     void fuzzArchiveReader();
+    void hostileArchiveIsRefused_data();
+    void hostileArchiveIsRefused();
+    void backupWhileBalloonsAreAddedIsConsistent();
 
 private:
     QString docs() const { return m_sandbox->filePath(u"docs"_s); }
@@ -158,6 +209,7 @@ QByteArray TestBackup::archiveWith(
     ZipArchiveWriter writer(path);
     if (withDatabase) {
         m_db->getAllProjects(); // make sure the file exists
+        m_db->close();          // and holds every commit, with no log beside it
         writer.addFile(m_db->dbPath(), u"markora.db"_s);
     }
     for (const auto &[name, bytes] : entries)
@@ -212,10 +264,10 @@ void TestBackup::backupHoldsDatabaseAndDrawings()
     QVERIFY(QDir(m_backup->tempFolder()).entryList(QDir::Files).isEmpty());
 
     QCOMPARE(entryNames(saved(u"mine.mkbak"_s)), entries);
-    for (const ZipArchiveReader::Entry &e :
+    for (const ZipArchiveReader::Loaded &e :
         ZipArchiveReader::readAll(readFile(saved(u"mine.mkbak"_s)))) {
         if (e.name == u"markora.db")
-            QCOMPARE(e.data, readFile(m_db->dbPath()));
+            QVERIFY(e.data.startsWith("SQLite format 3"));
         else
             QCOMPARE(e.data, e.name.toUtf8());
     }
@@ -285,11 +337,13 @@ void TestBackup::entriesOutsideDocumentsAreSkipped()
     QFETCH(uint, unixMode);
     name.replace(u"<sandbox>"_s, m_sandbox->path());
     makeProjectWithDrawing();
+    m_db->close();
     const QStringList before = listing(m_sandbox->path());
 
     const QString path = m_sandbox->filePath(u"made.zip"_s);
     {
         ZipArchiveWriter writer(path);
+        m_db->close();
         writer.addFile(m_db->dbPath(), u"markora.db"_s);
         writer.addBytes(name, "evil", unixMode);
         writer.addBytes(u"drawings/p1/new.pdf"_s, "fine");
@@ -314,10 +368,10 @@ void TestBackup::badArchiveChangesNothing_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("text file renamed") << u"text"_s << u"not a ZIP archive"_s;
-    QTest::newRow("truncated archive") << u"truncated"_s << u"not a ZIP archive"_s;
+    QTest::newRow("truncated archive") << u"truncated"_s << u"damaged or truncated"_s;
     QTest::newRow("entry fails its checksum") << u"checksum"_s << u"damaged"_s;
-    QTest::newRow("database entry not SQLite") << u"notSqlite"_s << u"not a valid SQLite"_s;
-    QTest::newRow("database entry cut short") << u"cutDatabase"_s << u"not a valid SQLite"_s;
+    QTest::newRow("database entry not SQLite") << u"notSqlite"_s << u"not an SQLite database"_s;
+    QTest::newRow("database entry cut short") << u"cutDatabase"_s << u"markora.db"_s;
 }
 
 void TestBackup::badArchiveChangesNothing()
@@ -341,11 +395,13 @@ void TestBackup::badArchiveChangesNothing()
     } else if (kind == u"notSqlite") {
         bytes = archiveWith({{u"markora.db"_s, "just text"}, drawing.first()}, false);
     } else {
+        m_db->close();
         const QByteArray database = readFile(m_db->dbPath());
         bytes = archiveWith(
             {{u"markora.db"_s, database.left(database.size() / 2)}, drawing.first()}, false);
     }
     writeFile(saved(u"bad.mkbak"_s), bytes);
+    m_db->getAllProjects();
     const QStringList before = listing(m_sandbox->path());
     const QByteArray databaseBefore = readFile(m_db->dbPath());
 
@@ -401,6 +457,141 @@ void TestBackup::fuzzArchiveReader()
         QVERIFY(!QFile::exists(m_sandbox->filePath(u"up.txt"_s)));
     }
     qInfo() << restored << "of 300 damaged archives still restored";
+}
+
+void TestBackup::hostileArchiveIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zip bomb, huge declared size") << u"bomb"_s << u"unpack to more than"_s;
+    QTest::newRow("zip bomb, size understated") << u"understated"_s << u"more than it declares"_s;
+    QTest::newRow("duplicate entries") << u"duplicate"_s << u"more than once"_s;
+    QTest::newRow("folder link under drawings") << u"link"_s << u"is a link"_s;
+    QTest::newRow("database fails its check") << u"corrupt"_s << u"markora.db"_s;
+    QTest::newRow("database from a newer version") << u"newer"_s << u"newer Markora"_s;
+    QTest::newRow("neither database nor drawings") << u"foreign"_s << u"not a Markora backup"_s;
+}
+
+void TestBackup::hostileArchiveIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    makeProjectWithDrawing();
+    const QString outside = m_sandbox->filePath(u"elsewhere"_s);
+    QDir().mkpath(outside);
+
+    QByteArray bytes;
+    if (kind == u"bomb" || kind == u"understated") {
+        // 200 MB of zeros packs into a fraction of a megabyte. The source file is sparse, so
+        // making it costs no memory.
+        const QString zeros = m_sandbox->filePath(u"zeros"_s);
+        {
+            QFile file(zeros);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(200) << 20));
+        }
+        const QString path = m_sandbox->filePath(u"made.zip"_s);
+        ZipArchiveWriter writer(path);
+        writer.addFile(zeros, u"drawings/p1/bracket.pdf"_s);
+        writer.close();
+        bytes = readFile(path);
+        QFile::remove(path);
+        QFile::remove(zeros);
+        if (kind == u"understated") {
+            // Uncompressed size: offset 22 of the local header, 24 of the central one.
+            patchFirstEntry(bytes, 22, 24, 1000);
+        }
+    } else if (kind == u"duplicate") {
+        bytes = archiveWith({{u"drawings/p1/a.pdf"_s, "first"}, {u"drawings/p1/b.pdf"_s, "second"}});
+        bytes.replace("drawings/p1/b.pdf", "drawings/p1/a.pdf");
+    } else if (kind == u"link") {
+        writeFile(outside + u"/keep.txt"_s, "mine");
+        QVERIFY(QFile::link(outside, docs() + u"/drawings/p2"_s));
+        bytes = archiveWith({{u"drawings/p2/keep.txt"_s, "overwritten"},
+            {u"drawings/p2/new.pdf"_s, "planted"}});
+    } else if (kind == u"corrupt" || kind == u"newer") {
+        const QString other = m_sandbox->filePath(u"other.db"_s);
+        {
+            DatabaseService db(other);
+            for (int i = 0; i < 300; ++i) {
+                const QDateTime t = Clock::now();
+                db.insertProject(Project {.id = u"p%1"_s.arg(i),
+                    .name = QString(200, u'x'),
+                    .createdAt = t,
+                    .updatedAt = t});
+            }
+            if (kind == u"newer")
+                db.db().setUserVersion(13);
+        }
+        QByteArray database = readFile(other);
+        if (kind == u"corrupt") {
+            // Garbage over the inside of the second and third pages; the header stays.
+            for (qsizetype at = 4096 + 8; at < 3 * 4096; ++at)
+                database[at] = char(0xA5);
+        }
+        bytes = archiveWith({{u"markora.db"_s, database}}, false);
+    } else {
+        bytes = archiveWith({{u"readme.txt"_s, "hello"}, {u"reports/list.csv"_s, "a,b"}}, false);
+    }
+    writeFile(saved(u"hostile.mkbak"_s), bytes);
+    m_db->close();
+    const QStringList before = listing(m_sandbox->path());
+    const QByteArray databaseBefore = readFile(m_db->dbPath());
+
+    const qint64 base = resetPeakMemory();
+    try {
+        m_backup->restoreFromFile(saved(u"hostile.mkbak"_s));
+        QFAIL("a hostile archive was restored");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    if (base >= 0) {
+        const qint64 growthMb = (peakMemory() - base) / 1024;
+        QVERIFY2(growthMb < 64, qPrintable(u"memory grew by %1 MB"_s.arg(growthMb)));
+    }
+    QCOMPARE(listing(m_sandbox->path()), before);
+    QCOMPARE(readFile(m_db->dbPath()), databaseBefore);
+    QCOMPARE(readFile(outside + u"/keep.txt"_s).size(), kind == u"link" ? 4 : 0);
+    QCOMPARE(m_db->getAllProjects().size(), 1);
+}
+
+void TestBackup::backupWhileBalloonsAreAddedIsConsistent()
+{
+    makeProjectWithDrawing();
+    // Each balloon lands with its record in one transaction, as the balloon list writes it.
+    int added = 0;
+    const auto addOne = [&] {
+        SqliteTransaction transaction(m_db->db(), SqliteTransaction::Mode::Immediate);
+        ++added;
+        const QString id = u"d1_%1"_s.arg(added);
+        m_db->insertBalloon(Balloon {.id = id, .drawingId = u"d1"_s, .number = added});
+        m_db->upsertInspection(InspectionData {.id = id + u"_insp"_s, .balloonId = id});
+        transaction.commit();
+    };
+    for (int i = 0; i < 50; ++i)
+        addOne();
+    // A drawing that does not compress, so writing the archive takes a while.
+    QByteArray big(8 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(big.data()), big.size() / 4);
+    writeFile(docs() + u"/drawings/p1/big.pdf"_s, big);
+
+    QFuture<QString> archive = QtConcurrent::run([this] { return m_backup->writeArchive(); });
+    while (!archive.isFinished())
+        addOne();
+    const QString path = archive.result();
+
+    // Restored into a store of its own, the copy is whole and every balloon has its record.
+    QTemporaryDir elsewhere;
+    DatabaseService restoredDb(elsewhere.filePath(u"support/markora.db"_s));
+    BackupService restore(restoredDb, elsewhere.filePath(u"docs"_s), elsewhere.filePath(u"tmp"_s));
+    restore.restoreFromFile(path);
+    const QList<Balloon> balloons = restoredDb.getBalloonsForDrawing(u"d1"_s);
+    QVERIFY(balloons.size() >= 50);
+    QVERIFY(balloons.size() <= added);
+    for (const Balloon &b : balloons)
+        QVERIFY2(b.inspectionData, qPrintable(b.id));
+    QCOMPARE(SqliteDatabase::checkFile(restoredDb.dbPath()).passesCheck, true);
+    qInfo() << balloons.size() << "of" << added << "balloons were in the backup";
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void bulkUpdates_data();
     void bulkUpdates();
     void rotationIsStoredWithoutSnapshot();
+    void gestureIsOneUndoStep();
     void dragWritesOnceAfterRest();
     void dragOfRectangleBalloonMovesOnlyCallout();
     void dragOfAnotherBalloonSavesTheFirst();
@@ -736,4 +737,51 @@ void TestBalloonsNotifier::failedDragWriteIsSilent()
 }
 
 QTEST_GUILESS_MAIN(TestBalloonsNotifier)
+void TestBalloonsNotifier::gestureIsOneUndoStep()
+{
+    place(0.5, 0.5);
+    const auto scaled = [&](double scale) {
+        m_notifier->updateBalloon(m_notifier->state().at(0).copyWith({.scale = scale}));
+    };
+    const auto scale = [&] { return m_notifier->state().at(0).scale; };
+    m_store->resetCalls();
+
+    // Every step is stored and shown; only the first takes a snapshot.
+    m_notifier->beginGesture();
+    scaled(1.1);
+    scaled(1.2);
+    scaled(1.3);
+    m_notifier->endGesture();
+    QCOMPARE(m_store->calls(u"updateBalloon"_s), 3);
+    QCOMPARE(stored().at(0).scale, 1.3);
+    m_notifier->undo();
+    QCOMPARE(scale(), 1.0);
+    QCOMPARE(stored().at(0).scale, 1.0);
+    QVERIFY(m_notifier->canUndo()); // the placement is still there to undo
+    m_notifier->redo();
+    QCOMPARE(scale(), 1.3);
+
+    // An undo inside a gesture is kept: the next step starts a new undo step.
+    m_notifier->beginGesture();
+    scaled(1.4);
+    m_notifier->undo();
+    QCOMPARE(scale(), 1.3);
+    scaled(1.5);
+    QVERIFY(!m_notifier->canRedo());
+    m_notifier->endGesture();
+    m_notifier->undo();
+    QCOMPARE(scale(), 1.3);
+
+    // After the gesture every update is its own step again.
+    scaled(1.6);
+    scaled(1.7);
+    m_notifier->undo();
+    QCOMPARE(scale(), 1.6);
+    m_notifier->undo();
+    m_notifier->undo();
+    m_notifier->undo();
+    QCOMPARE(idsOf(m_notifier->state()), QStringList {});
+    QVERIFY(!m_notifier->canUndo());
+}
+
 #include "tst_balloons_notifier.moc"

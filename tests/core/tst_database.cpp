@@ -119,7 +119,7 @@ private Q_SLOTS:
     void valuesAreBoundNotSpliced();
     void firstInspectionRowIsAttached();
     void balloonTimes();
-    void deletesLeaveOtherTables();
+    void deletingAProjectTakesEverythingOfIt();
     void syncReplacesTheDrawingsBalloons();
     void syncRollsBackWhole_data();
     void syncRollsBackWhole();
@@ -478,32 +478,44 @@ void TestDatabase::balloonTimes()
         u"2025-03-05T14:22:20.123 2025-03-05T14:22:20.123"_s);
 }
 
-void TestDatabase::deletesLeaveOtherTables()
+void TestDatabase::deletingAProjectTakesEverythingOfIt()
 {
-    m_db->insertProject(project(u"p"_s, m_now));
-    m_db->insertDrawing(drawing(u"d"_s, u"p"_s, m_now));
-    const Balloon b = balloon(u"d"_s, 1);
-    m_db->syncBalloonsForDrawing(u"d"_s, {b, balloon(u"d"_s, 2)});
-    m_db->insertAnnotation(DrawingAnnotation {.id = u"a"_s, .drawingId = u"d"_s});
+    // Two projects side by side: only the deleted one's rows go.
+    for (const QString &p : {u"p"_s, u"keep"_s}) {
+        m_db->insertProject(project(p, m_now));
+        m_db->insertDrawing(drawing(p + u"_d"_s, p, m_now));
+        m_db->syncBalloonsForDrawing(p + u"_d"_s, {balloon(p + u"_d"_s, 1), balloon(p + u"_d"_s, 2)});
+        m_db->insertAnnotation(DrawingAnnotation {.id = p + u"_a"_s, .drawingId = p + u"_d"_s});
+    }
+    SqliteDatabase &db = m_db->db();
+    const auto rows = [&](const QString &table) {
+        return storedValue(db, u"SELECT count(*) FROM "_s + table, {}).toInt();
+    };
 
     m_db->deleteProject(u"p"_s);
-    m_db->deleteDrawing(u"d"_s);
-    QVERIFY(m_db->getAllProjects().isEmpty());
+    QCOMPARE(m_db->getAllProjects().size(), 1);
     QVERIFY(m_db->getDrawingsForProject(u"p"_s).isEmpty());
-    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s).size(), 2);
-    QCOMPARE(m_db->getAnnotationsForDrawing(u"d"_s).size(), 1);
+    QVERIFY(m_db->getBalloonsForDrawing(u"p_d"_s).isEmpty());
+    QVERIFY(m_db->getAnnotationsForDrawing(u"p_d"_s).isEmpty());
+    QCOMPARE(m_db->getInspectionForBalloon(balloon(u"p_d"_s, 1).id), std::nullopt);
+    QCOMPARE(rows(u"drawings"_s), 1);
+    QCOMPARE(rows(u"balloons"_s), 2);
+    QCOMPARE(rows(u"inspection_items"_s), 2);
+    QCOMPARE(rows(u"annotations"_s), 1);
 
-    m_db->deleteBalloon(b.id);
-    QCOMPARE(numbers(m_db->getBalloonsForDrawing(u"d"_s)), QList<int> {2});
-    QCOMPARE(m_db->getInspectionForBalloon(b.id), std::nullopt);
-    m_db->deleteAnnotation(u"a"_s);
-    QVERIFY(m_db->getAnnotationsForDrawing(u"d"_s).isEmpty());
+    // A balloon goes with its record.
+    m_db->deleteBalloon(balloon(u"keep_d"_s, 1).id);
+    QCOMPARE(numbers(m_db->getBalloonsForDrawing(u"keep_d"_s)), QList<int> {2});
+    QCOMPARE(rows(u"inspection_items"_s), 1);
+    m_db->deleteAnnotation(u"keep_a"_s);
+    QCOMPARE(rows(u"annotations"_s), 0);
 }
 
 void TestDatabase::syncReplacesTheDrawingsBalloons()
 {
     m_db->syncBalloonsForDrawing(u"d"_s, {balloon(u"d"_s, 1), balloon(u"d"_s, 2)});
     m_db->insertBalloon(balloon(u"other"_s, 1));
+    m_db->upsertInspection(*balloon(u"other"_s, 1).inspectionData);
 
     // Same id twice: one row, the later one.
     Balloon moved = balloon(u"d"_s, 1).copyWith({.normalizedX = 0.9});
@@ -511,12 +523,20 @@ void TestDatabase::syncReplacesTheDrawingsBalloons()
     const QList<Balloon> now = m_db->getBalloonsForDrawing(u"d"_s);
     QCOMPARE(numbers(now), (QList<int> {1, 3}));
     QCOMPARE(now[0].normalizedX, 0.9);
+    // The dropped balloon's record went with it (an undo leaves no orphan).
+    QCOMPARE(m_db->getInspectionForBalloon(balloon(u"d"_s, 2).id), std::nullopt);
 
-    // An empty list removes the balloons but keeps their inspection rows.
+    // A balloon that stays keeps its record even when the list carries none for it.
+    m_db->syncBalloonsForDrawing(u"d"_s, {balloon(u"d"_s, 1, false), balloon(u"d"_s, 3)});
+    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s)[0].inspectionData->dimensionValue,
+        std::optional(u"1 ±0.1"_s));
+
+    // An empty list removes the balloons and their records, and nothing of other drawings.
     m_db->syncBalloonsForDrawing(u"d"_s, {});
     QVERIFY(m_db->getBalloonsForDrawing(u"d"_s).isEmpty());
-    QVERIFY(m_db->getInspectionForBalloon(balloon(u"d"_s, 2).id));
+    QCOMPARE(m_db->getInspectionForBalloon(balloon(u"d"_s, 1).id), std::nullopt);
     QCOMPARE(m_db->getBalloonsForDrawing(u"other"_s).size(), 1);
+    QVERIFY(m_db->getInspectionForBalloon(balloon(u"other"_s, 1).id));
 }
 
 void TestDatabase::syncRollsBackWhole_data()

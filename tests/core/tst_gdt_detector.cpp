@@ -78,6 +78,17 @@ void TestGdtDetector::detect_data()
     QTest::newRow("arrow") << u"↗ 0.1 A"_s << u"runout"_s;
     QTest::newRow("square") << u"□"_s << u"flatnessSurface"_s;
     QTest::newRow("perpendicular") << u"⟂"_s << u"perpendicularityFeature"_s;
+    // The glyphs the catalogue itself writes, and the Unicode GD&T characters of CAD text.
+    QTest::newRow("catalogue total runout") << u"⇗ 0.05 A"_s << u"totalRunout"_s;
+    QTest::newRow("catalogue straightness") << u"⟶ 0.1"_s << u"straightnessSurface"_s;
+    QTest::newRow("TOTAL RUNOUT sign") << u"⌰ 0.05 A"_s << u"totalRunout"_s;
+    QTest::newRow("POSITION INDICATOR sign") << u"⌖ Ø0.1 A B"_s << u"position"_s;
+    QTest::newRow("SYMMETRY sign") << u"⌯ 0.2 A"_s << u"symmetry"_s;
+    // ⌀ (U+2300) and ∅ are diameter signs; a decimal comma is a decimal point.
+    QTest::newRow("proper diameter sign") << u"⌀0.1 A B"_s << u"perpendicularityFeature"_s;
+    QTest::newRow("empty-set diameter") << u"∅0.1 A"_s << u"perpendicularityFeature"_s;
+    QTest::newRow("decimal comma") << u"0,05 A"_s << u"perpendicularityFeature"_s;
+    QTest::newRow("proper diameter fit is no frame") << u"⌀10 H7"_s << u""_s;
     QTest::newRow("empty") << u""_s << u""_s;
     QTest::newRow("blank") << u"   "_s << u""_s;
     QTest::newRow("plain dimension") << u"12.5"_s << u""_s;
@@ -103,6 +114,10 @@ void TestGdtDetector::isGdtFrame_data()
     QTest::newRow("tolerance alone") << u"0.05"_s << false;
     QTest::newRow("word key alone") << u"POSITION"_s << false;
     QTest::newRow("fit") << u"Ø10 H7"_s << false;
+    QTest::newRow("proper diameter sign") << u"⌀0.1 A"_s << true;
+    QTest::newRow("decimal comma") << u"0,6 A"_s << true;
+    QTest::newRow("list comma") << u"0, 6 A"_s << false;
+    QTest::newRow("catalogue total runout") << u"⇗"_s << true;
     QTest::newRow("double slash") << u"abc // def"_s << true;
     QTest::newRow("empty") << u""_s << false;
     QTest::newRow("null") << QString() << false;
@@ -128,6 +143,13 @@ void TestGdtDetector::detectDatum_data()
     QTest::newRow("four letters") << u"⊕ 0.1 A B C D"_s << u""_s;
     QTest::newRow("no datum") << u"⊕ 0.1"_s << u""_s;
     QTest::newRow("lower case") << u"⊕ 0.1 a"_s << u""_s;
+    // Modifiers between the tolerance and the datums, or after a datum, are no datums.
+    QTest::newRow("circled modifier") << u"⊕ Ø0.1 Ⓜ A B C"_s << u"A B C"_s;
+    QTest::newRow("small circled modifier") << u"⊕ Ø0.1 ⓜ A"_s << u"A"_s;
+    QTest::newRow("bracketed modifier") << u"⊕ Ø0.1 (M) A B"_s << u"A B"_s;
+    QTest::newRow("modifier after a datum") << u"⊕ Ø0.1 Ⓜ A Ⓜ B"_s << u"A B"_s;
+    QTest::newRow("piped with modifier") << u"⊕|Ø0.1 Ⓜ|A|B|C"_s << u"A | B | C"_s;
+    QTest::newRow("decimal comma") << u"⊥ 0,02 A"_s << u"A"_s;
     QTest::newRow("empty") << u""_s << u""_s;
 }
 
@@ -211,7 +233,7 @@ void TestGdtDetector::isTextKeyword()
 void TestGdtDetector::doubleGlyphsComeFirst()
 {
     const QList<GdtDetector::SymbolKey> &table = GdtDetector::instance().symbolTable();
-    QCOMPARE(table.size(), 60);
+    QCOMPARE(table.size(), 65);
     for (qsizetype i = 0; i < table.size(); ++i) {
         for (qsizetype j = 0; j < i; ++j) {
             QVERIFY2(!table[i].key.contains(table[j].key),

@@ -43,6 +43,24 @@ Balloon balloon(const QString &id, std::optional<InspectionStatus> status,
     return b;
 }
 
+// A quick fix named as in the data tables: "tol 0.10 0.05", "basic", "ref", "iso",
+// "symbol " followed by the prefix, or "auto".
+InspectionEditFields applyOperation(const QString &operation, const InspectionEditFields &before)
+{
+    const QStringList words = operation.split(u' ');
+    if (words[0] == u"tol")
+        return applyTolerance(before, words[1].toDouble(), words[2].toDouble());
+    if (words[0] == u"basic")
+        return applyBasic(before);
+    if (words[0] == u"ref")
+        return applyRef(before);
+    if (words[0] == u"iso")
+        return applyIsoFit(before).value();
+    if (words[0] == u"symbol")
+        return insertSymbol(before, operation.mid(7));
+    return autoRecalculateFromNominal(before);
+}
+
 } // namespace
 
 class TestInspectionEvaluation final : public QObject
@@ -65,6 +83,8 @@ private Q_SLOTS:
     void displayNamesAndClassCodes();
     void quickFixes_data();
     void quickFixes();
+    void quickFixesReadBack_data();
+    void quickFixesReadBack();
     void isoFitWithoutDigitsDoesNothing();
     void gdtSymbolIsStoredOnlyWithARecord();
 };
@@ -90,6 +110,11 @@ void TestInspectionEvaluation::lenientNumber_data()
     QTest::newRow("bare exponent") << u"e5"_s << QVariant();
     QTest::newRow("exponent without digits") << u"5e"_s << QVariant();
     QTest::newRow("inner space") << u"1 2"_s << QVariant();
+    QTest::newRow("decimal comma") << u"12,5"_s << QVariant(12.5);
+    QTest::newRow("signed decimal comma") << u"-0,02"_s << QVariant(-0.02);
+    QTest::newRow("minus sign") << u"\u22120.5"_s << QVariant(-0.5);
+    QTest::newRow("comma and point") << u"1,2.3"_s << QVariant();
+    QTest::newRow("two commas") << u"1,2,3"_s << QVariant();
 }
 
 void TestInspectionEvaluation::lenientNumber()
@@ -155,6 +180,8 @@ void TestInspectionEvaluation::samplePass_data()
     QTest::newRow("unreadable sample") << u"abc"_s << u"9.5"_s << u"10.5"_s << N;
     QTest::newRow("sample with unit") << u"10 mm"_s << u"9.5"_s << u"10.5"_s << N;
     QTest::newRow("no limits") << u"10"_s << u""_s << u""_s << N;
+    QTest::newRow("decimal comma sample") << u"10,49"_s << u"9.5"_s << u"10.5"_s << P;
+    QTest::newRow("decimal comma limit") << u"10.51"_s << u"9,5"_s << u"10,5"_s << F;
 }
 
 void TestInspectionEvaluation::samplePass()
@@ -356,15 +383,43 @@ void TestInspectionEvaluation::quickFixes_data()
                                       .upperLimit = u"40.100"_s,
                                       .lowerLimit = u"39.900"_s};
 
+    // H7 over 10 up to 18 mm is +0.018 (the fixed +0.021 of 18–30 mm once served every size).
+    const InspectionEditFields fit125 {.nominal = u"12.5 H7"_s,
+        .tolerancePlus = u"+0.018"_s,
+        .toleranceMinus = u"-0.000"_s,
+        .upperLimit = u"12.518"_s,
+        .lowerLimit = u"12.500"_s,
+        .method = u"Digital Micrometer"_s,
+        .description = u"Shaft"_s};
     QTest::newRow("H7 fit on 12.5")
         << u"iso"_s << InspectionEditFields {.nominal = u"12.5"_s, .description = u"Shaft"_s}
+        << fit125;
+    // The fit code is no part of the nominal's digits (they once read 12.57).
+    QTest::newRow("H7 fit on 12.5 H7")
+        << u"iso"_s << InspectionEditFields {.nominal = u"12.5 H7"_s, .description = u"Shaft"_s}
+        << fit125;
+    QTest::newRow("±0.10 on 12.5 H7")
+        << u"tol 0.10 0.10"_s << InspectionEditFields {.nominal = u"12.5 H7"_s}
         << InspectionEditFields {.nominal = u"12.5 H7"_s,
-               .tolerancePlus = u"+0.021"_s,
-               .toleranceMinus = u"-0.000"_s,
-               .upperLimit = u"12.521"_s,
-               .lowerLimit = u"12.500"_s,
-               .method = u"Digital Micrometer"_s,
-               .description = u"Shaft"_s};
+               .tolerancePlus = u"+0.100"_s,
+               .toleranceMinus = u"-0.100"_s,
+               .upperLimit = u"12.600"_s,
+               .lowerLimit = u"12.400"_s};
+    QTest::newRow("±0.10 on 2X Ø 6,5")
+        << u"tol 0.10 0.10"_s << InspectionEditFields {.nominal = u"2X Ø 6,5"_s}
+        << InspectionEditFields {.nominal = u"2X Ø 6,5"_s,
+               .tolerancePlus = u"+0.100"_s,
+               .toleranceMinus = u"-0.100"_s,
+               .upperLimit = u"6.600"_s,
+               .lowerLimit = u"6.400"_s};
+    QTest::newRow("basic on a chamfer")
+        << u"basic"_s << InspectionEditFields {.nominal = u"0.5 x 45°"_s}
+        << InspectionEditFields {.nominal = u"[0.5]"_s,
+               .tolerancePlus = u"0.000"_s,
+               .toleranceMinus = u"0.000"_s,
+               .upperLimit = u"0.500"_s,
+               .lowerLimit = u"0.500"_s,
+               .method = u"Laser Gauge CMM"_s};
     // Digits that do not read as a number: the parser finds nothing but the method.
     QTest::newRow("H7 fit on unreadable digits")
         << u"iso"_s << InspectionEditFields {.nominal = u"Ø12.5 ±0.1"_s, .upperLimit = u"9"_s}
@@ -388,13 +443,52 @@ void TestInspectionEvaluation::quickFixes_data()
                .lowerLimit = u"12.300"_s,
                .method = u"Micrometer / Bore Gauge"_s,
                .description = u"Ø 12.5 (+0.200 / -0.200)"_s};
-    // The degree sign goes in front too, where no numeric form reads it.
+    // The degree sign goes in front too; the angle is read and written back with the sign
+    // after the number (the sign in front once made an informational callout of it).
+    const InspectionEditFields angle45 {.nominal = u"45°"_s,
+        .tolerancePlus = u"+0.500°"_s,
+        .toleranceMinus = u"-0.500°"_s,
+        .upperLimit = u"45.500"_s,
+        .lowerLimit = u"44.500"_s,
+        .method = u"Bevel Protractor / CMM"_s,
+        .description = u"45° (+0.500° / -0.500°)"_s};
     QTest::newRow("degree sign in front")
         << u"symbol °"_s << InspectionEditFields {.nominal = u"45"_s, .upperLimit = u"9"_s}
-        << InspectionEditFields {.nominal = u"°45"_s,
-               .upperLimit = u"9"_s,
-               .method = u"Visual Inspection"_s,
-               .description = u"°45"_s};
+        << angle45;
+    QTest::newRow("degree sign again") << u"symbol °"_s << angle45 << angle45;
+    QTest::newRow("auto keeps an angle") << u"auto"_s << angle45 << angle45;
+    QTest::newRow("auto keeps an angular tolerance")
+        << u"auto"_s << InspectionEditFields {.nominal = u"30° ±1°"_s}
+        << InspectionEditFields {.nominal = u"30°"_s,
+               .tolerancePlus = u"+1°"_s,
+               .toleranceMinus = u"-1°"_s,
+               .upperLimit = u"31.000"_s,
+               .lowerLimit = u"29.000"_s,
+               .method = u"Bevel Protractor / CMM"_s,
+               .description = u"30° (+1° / -1°)"_s};
+    // "R " in front reads back as a radius (it once became a visual inspection).
+    const InspectionEditFields radius5 {.nominal = u"R 5"_s,
+        .tolerancePlus = u"+0.2"_s,
+        .toleranceMinus = u"-0.2"_s,
+        .upperLimit = u"5.200"_s,
+        .lowerLimit = u"4.800"_s,
+        .method = u"Digital Caliper"_s,
+        .description = u"R 5 (+0.2 / -0.2)"_s};
+    QTest::newRow("R then recalculation") << u"symbol R "_s
+                                          << InspectionEditFields {.nominal = u"5"_s,
+                                                 .tolerancePlus = u"+0.2"_s,
+                                                 .toleranceMinus = u"-0.2"_s}
+                                          << radius5;
+    QTest::newRow("auto keeps a radius") << u"auto"_s << radius5 << radius5;
+    QTest::newRow("counterbore then recalculation")
+        << u"symbol ⌴ "_s << InspectionEditFields {.nominal = u"Ø 12.5"_s}
+        << InspectionEditFields {.nominal = u"⌴ Ø 12.5"_s,
+               .tolerancePlus = u"+0.200"_s,
+               .toleranceMinus = u"-0.200"_s,
+               .upperLimit = u"12.700"_s,
+               .lowerLimit = u"12.300"_s,
+               .method = u"Micrometer / Bore Gauge"_s,
+               .description = u"⌴ Ø 12.5 (+0.200 / -0.200)"_s};
     QTest::newRow("count prefix with tolerances") << u"symbol 2X "_s
                                                   << InspectionEditFields {.nominal = u"12.5"_s,
                                                          .tolerancePlus = u"+0.1"_s,
@@ -413,7 +507,7 @@ void TestInspectionEvaluation::quickFixes_data()
                .tolerancePlus = u"+0.1"_s,
                .toleranceMinus = u"-0.1"_s,
                .method = u"CMM"_s}
-        << InspectionEditFields {.nominal = u"1.6"_s,
+        << InspectionEditFields {.nominal = u"Ra 1.6"_s,
                .tolerancePlus = u"+0.1"_s,
                .toleranceMinus = u"-0.1"_s,
                .upperLimit = u"1.600"_s,
@@ -428,20 +522,7 @@ void TestInspectionEvaluation::quickFixes()
     QFETCH(InspectionEditFields, before);
     QFETCH(InspectionEditFields, after);
 
-    const QStringList words = operation.split(u' ');
-    InspectionEditFields got;
-    if (words[0] == u"tol")
-        got = applyTolerance(before, words[1].toDouble(), words[2].toDouble());
-    else if (words[0] == u"basic")
-        got = applyBasic(before);
-    else if (words[0] == u"ref")
-        got = applyRef(before);
-    else if (words[0] == u"iso")
-        got = applyIsoFit(before).value();
-    else if (words[0] == u"symbol")
-        got = insertSymbol(before, operation.mid(7));
-    else
-        got = autoRecalculateFromNominal(before);
+    const InspectionEditFields got = applyOperation(operation, before);
 
     QCOMPARE(got.nominal, after.nominal);
     QCOMPARE(got.tolerancePlus, after.tolerancePlus);
@@ -450,6 +531,51 @@ void TestInspectionEvaluation::quickFixes()
     QCOMPARE(got.lowerLimit, after.lowerLimit);
     QCOMPARE(got.method, after.method);
     QCOMPARE(got.description, after.description);
+}
+
+// Whatever a quick fix writes, "Auto" (or Enter in any field) reads back to the same nominal,
+// tolerances and limits.
+void TestInspectionEvaluation::quickFixesReadBack_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("nominal");
+    const QStringList nominals {u"12.5"_s, u"Ø 12.5"_s, u"R 5"_s, u"45°"_s, u"25.000"_s,
+        u"12.5 H7"_s, u"Ø 50 h7"_s, u"2X Ø 6,5"_s, u"0.5 x 45°"_s};
+    const QStringList operations {u"tol 0.10 0.10"_s, u"tol 0.05 0.01"_s, u"basic"_s, u"ref"_s,
+        u"iso"_s, u"symbol Ø "_s, u"symbol R "_s, u"symbol °"_s, u"symbol ⌴ "_s, u"symbol ↧ "_s,
+        u"symbol 2X "_s, u"auto"_s};
+    for (const QString &operation : operations) {
+        for (const QString &nominal : nominals) {
+            // A tolerance chip on a fit or a chamfer contradicts the callout; nothing to keep.
+            if (operation.startsWith(u"tol"_s)
+                && (nominal.contains(u'H') || nominal.contains(u'h') || nominal.contains(u'x')
+                    || nominal.endsWith(u'°'))) {
+                continue;
+            }
+            QTest::addRow("%s on %s", qUtf8Printable(operation), qUtf8Printable(nominal))
+                << operation << nominal;
+        }
+    }
+}
+
+void TestInspectionEvaluation::quickFixesReadBack()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, nominal);
+    const InspectionEditFields before {.nominal = nominal};
+    const InspectionEditFields fixed = applyOperation(operation, before);
+
+    const InspectionEditFields again = autoRecalculateFromNominal(fixed);
+    // A tolerance chip leaves the nominal as the user typed it ("2X Ø 6,5"), which Auto then
+    // writes in its own form ("Ø 6.5"): the size must stay.
+    if (operation.startsWith(u"tol "_s))
+        QCOMPARE(nominalDigits(again.nominal), nominalDigits(fixed.nominal));
+    else
+        QCOMPARE(again.nominal, fixed.nominal);
+    QCOMPARE(again.tolerancePlus, fixed.tolerancePlus);
+    QCOMPARE(again.toleranceMinus, fixed.toleranceMinus);
+    QCOMPARE(again.upperLimit, fixed.upperLimit);
+    QCOMPARE(again.lowerLimit, fixed.lowerLimit);
 }
 
 void TestInspectionEvaluation::isoFitWithoutDigitsDoesNothing()

@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/preferences.h"
 #include "services/update/installer_download.h"
 #include "services/update/installer_signature.h"
 #include "services/update/installer_verifier.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -165,6 +167,9 @@ void TestInstallerDownload::failures_data()
     QTest::newRow("not a web address") << u"file"_s
                                        << u"No valid download address is configured."_s;
     QTest::newRow("no address") << u"none"_s << u"No valid download address is configured."_s;
+    QTest::newRow("plain http across the network")
+        << u"plainHttp"_s << u"The update address http://updates.example.com"_s;
+    QTest::newRow("redirect to plain http") << u"downgrade"_s << u"Server returned HTTP 302"_s;
 }
 
 void TestInstallerDownload::failures()
@@ -193,6 +198,15 @@ void TestInstallerDownload::failures()
         server.setRespond(HttpTestServer::answer(200, {}, false));
     } else if (scenario == u"file") {
         url = u"file:///etc/hostname"_s;
+    } else if (scenario == u"plainHttp") {
+        url = u"http://updates.example.com/setup.exe"_s;
+    } else if (scenario == u"downgrade") {
+        // The installer would then come from anywhere on the way.
+        server.setRespond([](QTcpSocket *socket) {
+            socket->write(HttpTestServer::head(
+                302, 0, "Location: http://updates.example.com/setup.exe\r\n"));
+            socket->disconnectFromHost();
+        });
     } else {
         url.clear();
     }
@@ -293,17 +307,27 @@ void TestInstallerDownload::verification_data()
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
     QTest::addColumn<qint64>("announced");   // -1: none announced
     QTest::addColumn<QString>("reason");     // empty: the platform's signature verdict
+    QTest::addColumn<QString>("signer");     // the configured signer name
+    const QString signer = u"Corvel Engineering"_s;
 
     QTest::newRow("missing") << QByteArray() << qint64(-1)
-                             << u"The downloaded installer is missing."_s;
+                             << u"The downloaded installer is missing."_s << signer;
     QTest::newRow("shorter than announced")
         << QByteArray(900, 'x') << qint64(1000)
-        << u"The downloaded installer is incomplete (900 of 1000 bytes)."_s;
+        << u"The downloaded installer is incomplete (900 of 1000 bytes)."_s << signer;
     QTest::newRow("longer than announced")
         << QByteArray(1100, 'x') << qint64(1000)
-        << u"The downloaded installer is incomplete (1100 of 1000 bytes)."_s;
-    QTest::newRow("complete but unsigned") << QByteArray(1000, 'x') << qint64(1000) << QString();
-    QTest::newRow("nothing announced, unsigned") << QByteArray(10, 'x') << qint64(-1) << QString();
+        << u"The downloaded installer is incomplete (1100 of 1000 bytes)."_s << signer;
+    QTest::newRow("complete but unsigned")
+        << QByteArray(1000, 'x') << qint64(1000) << QString() << signer;
+    QTest::newRow("nothing announced, unsigned")
+        << QByteArray(10, 'x') << qint64(-1) << QString() << signer;
+    // Any signature the system trusts is not enough.
+    QTest::newRow("no signer configured")
+        << QByteArray(1000, 'x') << qint64(1000)
+        << u"No trusted installer signer is configured (update_installer_signer), so the "
+           "installer was not started."_s
+        << QString();
 }
 
 void TestInstallerDownload::verification()
@@ -311,6 +335,10 @@ void TestInstallerDownload::verification()
     QFETCH(QByteArray, content);
     QFETCH(qint64, announced);
     QFETCH(QString, reason);
+    QFETCH(QString, signer);
+    Preferences::instance().setValue(InstallerVerifier::signerKey(), signer);
+    const auto forget = qScopeGuard(
+        [] { Preferences::instance().remove(InstallerVerifier::signerKey()); });
 
     const QString path = QDir(m_folder->path()).filePath(u"Vantelo_Setup_v1.0.17.exe"_s);
     if (!content.isEmpty()) {

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void grouping();
     void featureFields();
     void datumMergeUsesWiderTolerances();
+    void decimalCommasAreRead();
     void boxes_data();
     void boxes();
     void rotationsMapBack_data();
@@ -122,6 +123,14 @@ void TestOcrParsing::grouping_data()
         << QStringList {u"90.0"_s, u"⊥ 0.02 A"_s};
     QTest::newRow("misread diameter repaired")
         << QList<Tok> {{u"O0.25"_s, 100, 100, 160, 130}} << QStringList {u"Ø0.25"_s};
+    QTest::newRow("decimal commas join like points")
+        << QList<Tok> {{u"25,00"_s, 100, 100, 180, 130}, {u"0,05"_s, 200, 100, 260, 130}}
+        << QStringList {u"25,00 0,05"_s};
+    QTest::newRow("proper diameter sign is a prefix") << QList<Tok> {{u"⌀"_s, 100, 100, 120, 130},
+        {u"10"_s, 125, 100, 160, 130}} << QStringList {u"⌀ 10"_s};
+    QTest::newRow("counterbore callout joins") << QList<Tok> {{u"2X"_s, 100, 100, 130, 130},
+        {u"⌴"_s, 140, 100, 160, 130}, {u"∅.812"_s, 170, 100, 230, 130},
+        {u"±.020"_s, 240, 100, 300, 130}} << QStringList {u"2X ⌴ ∅.812 ±.020"_s};
     QTest::newRow("no nominal and no frame is dropped")
         << QList<Tok> {{u"TYP"_s, 100, 100, 160, 130}} << QStringList {};
 }
@@ -142,12 +151,12 @@ void TestOcrParsing::featureFields()
     const DetectedFeature &fit = features[0];
     QCOMPARE(fit.balloonNumber, 1);
     QCOMPARE(fit.nominalValue, u"Ø 10 H7"_s);
-    QCOMPARE(fit.tolerancePlus, u"+0.021"_s);
+    QCOMPARE(fit.tolerancePlus, u"+0.015"_s);
     QCOMPARE(fit.toleranceMinus, u"-0.000"_s);
-    QCOMPARE(fit.upperLimit, u"10.021"_s);
+    QCOMPARE(fit.upperLimit, u"10.015"_s);
     QCOMPARE(fit.lowerLimit, u"10.000"_s);
-    QCOMPARE(fit.measurementMethod, u"Micrometer / Bore Gauge"_s);
-    QCOMPARE(fit.criticality, u"major"_s);
+    QCOMPARE(fit.measurementMethod, u"CMM / Height Gauge"_s);
+    QCOMPARE(fit.criticality, u"critical"_s);
     QCOMPARE(fit.gdtSymbol, std::nullopt);
     QCOMPARE(*fit.normalizedX1, 0.1);
     QCOMPARE(*fit.normalizedY1, 0.1);
@@ -161,7 +170,7 @@ void TestOcrParsing::featureFields()
     // Roughness has no tolerances: the texts are empty rather than absent.
     const DetectedFeature &rough = features[1];
     QCOMPARE(rough.balloonNumber, 2);
-    QCOMPARE(rough.nominalValue, u"1.6"_s);
+    QCOMPARE(rough.nominalValue, u"Ra 1.6"_s);
     QCOMPARE(rough.tolerancePlus, u""_s);
     QCOMPARE(rough.upperLimit, u"1.600"_s);
     QCOMPARE(rough.lowerLimit, u"0.000"_s);
@@ -175,7 +184,7 @@ void TestOcrParsing::datumMergeUsesWiderTolerances()
     QCOMPARE(descriptions(joined), QStringList {u"0.05 A"_s});
     QCOMPARE(joined[0].gdtSymbol, GdtSymbol::perpendicularityFeature);
     QCOMPARE(joined[0].datumReference, u"A"_s);
-    QCOMPARE(joined[0].nominalValue, u"0.05"_s);
+    QCOMPARE(joined[0].nominalValue, u"⊥ 0.05"_s);
 
     // Any other token needs the ordinary 0.1 gap.
     const QList<DetectedFeature> apart
@@ -185,6 +194,18 @@ void TestOcrParsing::datumMergeUsesWiderTolerances()
     const QList<DetectedFeature> tooFar
         = parseWholeCrop(answer({{u"0.05"_s, 100, 100, 160, 130}, {u"A"_s, 320, 100, 340, 130}}));
     QCOMPARE(descriptions(tooFar), QStringList {u"0.05"_s});
+}
+
+void TestOcrParsing::decimalCommasAreRead()
+{
+    const QList<DetectedFeature> features = parseWholeCrop(answer({{u"25,00"_s, 100, 100, 180, 130},
+        {u"0,05"_s, 200, 100, 260, 130}, {u"Ra 6,5"_s, 100, 400, 200, 430}}));
+    QCOMPARE(features.size(), 2);
+    QCOMPARE(features[0].nominalValue, u"25.00"_s);
+    QCOMPARE(features[0].tolerancePlus, u"+0.05"_s);
+    QCOMPARE(features[0].upperLimit, u"25.050"_s);
+    QCOMPARE(features[1].nominalValue, u"Ra 6.5"_s);
+    QCOMPARE(features[1].upperLimit, u"6.500"_s);
 }
 
 void TestOcrParsing::boxes_data()
@@ -344,6 +365,7 @@ void TestOcrParsing::shouldSkip_data()
     QTest::newRow("sentence") << QString(41, u'1') << true;
     QTest::newRow("plain word") << u"HELLO"_s << true;
     QTest::newRow("decimal") << u"90.0"_s << false;
+    QTest::newRow("decimal comma") << u"90,0"_s << false;
     QTest::newRow("thread") << u"M8"_s << false;
     QTest::newRow("roughness") << u"Ra 1.6"_s << false;
     QTest::newRow("frame") << u"⊥ 0.02 A"_s << false;
@@ -390,6 +412,8 @@ void TestOcrParsing::extractNumber_data()
     QTest::newRow("leading point") << u"R.5"_s << u".5"_s;
     QTest::newRow("first run only") << u"M8x1.25"_s << u"8"_s;
     QTest::newRow("none") << u"abc"_s << u""_s;
+    QTest::newRow("decimal comma") << u"Ra 6,5"_s << u"6.5"_s;
+    QTest::newRow("list comma") << u"3, 40"_s << u"3"_s;
 }
 
 void TestOcrParsing::extractNumber()

@@ -7,7 +7,9 @@
 #include "providers/providers.h"
 #include "providers/selected_project_notifier.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,7 +65,7 @@ private Q_SLOTS:
     void holdersLoadOnCreationAndAreKept();
     void failedFirstLoadLeavesListEmpty();
     void statusUpdateMovesProjectToFront();
-    void deletedProjectKeepsItsDrawings();
+    void deletedProjectTakesItsDrawingsAndCopies();
     void drawingListsAreIndependent();
     void storeFailureKeepsState_data();
     void storeFailureKeepsState();
@@ -155,20 +157,39 @@ void TestProviders::statusUpdateMovesProjectToFront()
     QCOMPARE(changed.count(), 4);
 }
 
-void TestProviders::deletedProjectKeepsItsDrawings()
+void TestProviders::deletedProjectTakesItsDrawingsAndCopies()
 {
-    ProjectsNotifier &projects = m_providers->projectsProvider();
-    projects.addProject(project(u"a"_s));
-    m_providers->drawingsProvider(u"a"_s).addDrawing(drawing(u"d1"_s, u"a"_s));
+    const QString docs = m_dir->filePath(u"docs"_s);
+    Providers providers(*m_db, docs);
+    const auto writeFile = [](const QString &path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("pdf") == 3;
+    };
+    ProjectsNotifier &projects = providers.projectsProvider();
+    for (const QString &id : {u"a"_s, u"b"_s, u"c"_s}) {
+        projects.addProject(project(id));
+        providers.drawingsProvider(id).addDrawing(drawing(id + u"_d"_s, id));
+    }
+    QVERIFY(writeFile(docs + u"/drawings/a/sub/one.pdf"_s));
+    QVERIFY(writeFile(docs + u"/drawings/b/two.pdf"_s));
+    // A link in place of a project's folder is removed, never followed.
+    QVERIFY(writeFile(m_dir->filePath(u"elsewhere/mine.pdf"_s)));
+    if (!QFile::link(m_dir->filePath(u"elsewhere"_s), docs + u"/drawings/c"_s))
+        QSKIP("symbolic links are not available here");
 
     projects.deleteProject(u"a"_s);
-    QVERIFY(projects.state().isEmpty());
-    m_providers->drawingsProvider(u"a"_s).load();
-    QCOMPARE(ids(m_providers->drawingsProvider(u"a"_s).state()), QStringList {u"d1"_s});
+    projects.deleteProject(u"c"_s);
+    QCOMPARE(ids(projects.state()), QStringList {u"b"_s});
+    QVERIFY(!QFileInfo::exists(docs + u"/drawings/a"_s));
+    QVERIFY(!QFileInfo(docs + u"/drawings/c"_s).isSymLink());
+    QVERIFY(QFileInfo::exists(m_dir->filePath(u"elsewhere/mine.pdf"_s)));
+    QVERIFY(QFileInfo::exists(docs + u"/drawings/b/two.pdf"_s));
 
-    // A holder created afterwards reads them from the store too.
+    // Nothing of the deleted projects is left in the store for a later holder to find.
     Providers later(*m_db);
-    QCOMPARE(ids(later.drawingsProvider(u"a"_s).state()), QStringList {u"d1"_s});
+    QVERIFY(later.drawingsProvider(u"a"_s).state().isEmpty());
+    QCOMPARE(ids(later.drawingsProvider(u"b"_s).state()), QStringList {u"b_d"_s});
 }
 
 void TestProviders::drawingListsAreIndependent()

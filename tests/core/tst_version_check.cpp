@@ -170,6 +170,10 @@ void TestVersionCheck::failuresGiveTheNeutralResult_data()
 {
     QTest::addColumn<QByteArray>("response");
     QTest::newRow("not found") << CannedServer::http(404, R"({"version":"9.0.0"})");
+    // A manifest from anywhere on the way could point at any installer.
+    QTest::newRow("redirect to plain http")
+        << QByteArray("HTTP/1.1 302 X\r\nLocation: http://updates.example.com/version.json\r\n"
+                      "Content-Length: 0\r\nConnection: close\r\n\r\n");
     QTest::newRow("server error") << CannedServer::http(500, "oops");
     QTest::newRow("malformed json") << CannedServer::http(200, R"({"version":)");
     QTest::newRow("not an object") << CannedServer::http(200, R"(["1.0.17"])");

@@ -26,6 +26,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QAbstractButton>
+#include <climits>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +77,10 @@ private Q_SLOTS:
     void navigatorLiftsTheBulkBar_data();
     void navigatorLiftsTheBulkBar();
     void fitFollowsPanelsAndTurns();
+    void floatingControlsNeverCoverThePage_data();
+    void floatingControlsNeverCoverThePage();
+    void resizeRefitsUntilTheUserZooms();
+    void everyToolBarControlIsReachableOnASmallScreen();
     void summaryCountsByInspectionRules();
     void locateFileRelinksAndReopens();
 
@@ -438,6 +445,98 @@ void TestDrawingViewer::fitFollowsPanelsAndTurns()
     QTest::mouseClick(m_screen->findChild<QWidget *>(u"rotateCcwButton"_s), Qt::LeftButton);
     QCOMPARE(m_screen->quarterTurns(), 0);
     QTRY_COMPARE(view.value(), straight);
+}
+
+void TestDrawingViewer::floatingControlsNeverCoverThePage_data()
+{
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<bool>("bulkBar");
+    QTest::newRow("navigator") << 3 << false;
+    QTest::newRow("navigator and bulk bar") << 3 << true;
+    QTest::newRow("bulk bar") << 1 << true;
+}
+
+void TestDrawingViewer::floatingControlsNeverCoverThePage()
+{
+    QFETCH(int, pageCount);
+    QFETCH(bool, bulkBar);
+    open(pageCount);
+    add(0.5, 0.97);
+    add(0.2, 0.99);
+    auto *navigator = m_screen->findChild<PageNavigator *>(u"pageNavigator"_s);
+    auto *bar = m_screen->findChild<BulkActionBar *>(u"bulkActionBar"_s);
+    if (bulkBar)
+        QTest::keyClick(m_screen, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(bar->isVisible(), bulkBar);
+    const auto canvasBottom = [this] {
+        return m_screen->transformation().canvasToView().mapRect(QRectF(0, 0, 1200, 900)).bottom();
+    };
+    int top = navigator->isVisible() ? navigator->geometry().top() : INT_MAX;
+    if (bulkBar)
+        top = std::min(top, bar->geometry().top());
+    QTRY_VERIFY(canvasBottom() <= top);
+    // The bar leaving gives the room back.
+    if (bulkBar) {
+        const double covered = canvasBottom();
+        QTest::keyClick(m_screen, Qt::Key_Escape);
+        QTRY_VERIFY(canvasBottom() > covered);
+    }
+}
+
+void TestDrawingViewer::resizeRefitsUntilTheUserZooms()
+{
+    open();
+    TransformationController &view = m_screen->transformation();
+    const auto fitted = [this] {
+        const QSizeF area = CanvasInteractionController::availableArea(
+            QSizeF(m_screen->size()), std::optional<double>(m_screen->sidePanelWidth()),
+            m_screen->bottomPanelHeight());
+        return *CanvasInteractionController::fitMatrix(area, m_screen->quarterTurns());
+    };
+    QTRY_COMPARE(view.value(), fitted());
+    m_app->resize(1200, 800);
+    QTRY_COMPARE(view.value(), fitted());
+
+    QTest::mouseClick(m_screen->findChild<QWidget *>(u"zoomInButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(!m_screen->canvasController().isAnimating());
+    const QTransform zoomed = view.value();
+    m_app->resize(1400, 900);
+    QTRY_COMPARE(m_screen->width(), 1400);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.value(), zoomed);
+    // A fit asked for by hand makes resizes refit again.
+    QTest::mouseClick(m_screen->findChild<QWidget *>(u"fitButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(view.value(), fitted());
+    m_app->resize(1300, 850);
+    QTRY_COMPARE(view.value(), fitted());
+}
+
+void TestDrawingViewer::everyToolBarControlIsReachableOnASmallScreen()
+{
+    m_app->resize(1366, 768);
+    open();
+    auto *toolbar = m_screen->findChild<QWidget *>(u"drawingToolbar"_s);
+    auto *scroll = toolbar->findChild<QScrollArea *>(u"toolbarScroll"_s);
+    auto *down = toolbar->findChild<QAbstractButton *>(u"toolbarScrollDown"_s);
+    auto *up = toolbar->findChild<QAbstractButton *>(u"toolbarScrollUp"_s);
+    QTRY_VERIFY(down->isVisible());
+    QVERIFY(!up->isEnabled());
+    const auto inView = [scroll](const char *name) {
+        const QWidget *control = scroll->findChild<QWidget *>(QString::fromLatin1(name));
+        const QRect place(control->mapTo(scroll->viewport(), QPoint()), control->size());
+        return scroll->viewport()->rect().contains(place);
+    };
+    QVERIFY(inView("selectTool"));
+    QVERIFY(!inView("colorButton"));
+    for (int i = 0; i < 20 && down->isEnabled(); ++i)
+        QTest::mouseClick(down, Qt::LeftButton);
+    QVERIFY(!down->isEnabled());
+    for (const char *name : {"undoButton", "redoButton", "colorButton"})
+        QVERIFY2(inView(name), name);
+    QVERIFY(up->isEnabled());
+    // A tall window needs no arrows.
+    m_app->resize(1400, 1200);
+    QTRY_VERIFY(!down->isVisible());
 }
 
 void TestDrawingViewer::summaryCountsByInspectionRules()

@@ -88,8 +88,17 @@ void ZipArchiveWriter::addBytes(const QString &entryName, const QByteArray &byte
             m_zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, unixMode << 16);
 }
 
-void ZipArchiveWriter::close()
+void ZipArchiveWriter::close(const std::function<void(double)> &progress)
 {
+    if (progress) {
+        // libzip compresses and writes everything inside zip_close; it reports from there.
+        zip_register_progress_callback_with_state(
+            m_zip, 0.01,
+            [](zip_t *, double done, void *state) {
+                (*static_cast<const std::function<void(double)> *>(state))(done);
+            },
+            nullptr, const_cast<std::function<void(double)> *>(&progress));
+    }
     if (zip_close(m_zip) != 0) {
         const QString text = QString::fromUtf8(zip_strerror(m_zip));
         throw Error(u"The archive %1 cannot be written (%2)."_s.arg(

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 struct zip;
 struct zip_source;
 
@@ -25,8 +27,9 @@ public:
     void addFile(const QString &filePath, const QString &entryName);
     // unixMode is recorded as the entry's Unix file type and permission bits.
     void addBytes(const QString &entryName, const QByteArray &bytes, quint32 unixMode = 0100644);
-    // Writes the archive. Throws Error when it cannot be written.
-    void close();
+    // Writes the archive, reporting the share done (0 … 1) as it goes. Throws Error when it
+    // cannot be written.
+    void close(const std::function<void(double)> &progress = {});
 
 private:
     void add(const QString &entryName, ::zip_source *source);

@@ -4,6 +4,8 @@
 #include "models/parsed_dimension.h"
 #include "services/recognition/engineering_dimension_parser.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace markora::inspection {
@@ -24,8 +26,19 @@ QString fixed3(const std::optional<double> &value)
 
 QString nominalDigits(const QString &nominal)
 {
+    // What is not the size goes before the digits are gathered: a count in front ("2X Ø 6.5"
+    // is 6.5, not 26.5), a fit code after the number ("12.5 H7" is 12.5, not 12.57) and the
+    // angle of a chamfer ("0.5 x 45°" is 0.5). A decimal comma is a point.
+    static const QRegularExpression count(u"^\\s*\\d+\\s*[xX\u00D7]\\s*"_s);
+    static const QRegularExpression fitCode(u"(?<=[0-9.])\\s*[A-Za-z]{1,2}[0-9]{1,2}(?![0-9])"_s);
+    static const QRegularExpression chamferAngle(
+        u"(?<=[0-9.])\\s*[xX\u00D7]\\s*[0-9]+(?:\\.[0-9]+)?\\s*\u00B0\\s*$"_s);
+    QString size = withDecimalPoints(nominal);
+    size.remove(count);
+    size.remove(chamferAngle);
+    size.remove(fitCode);
     QString digits;
-    for (const QChar c : nominal) {
+    for (const QChar c : std::as_const(size)) {
         if ((c >= u'0' && c <= u'9') || c == u'.')
             digits += c;
     }

@@ -12,8 +12,8 @@
 // The panel stores the record silently after every fix that returns fields.
 namespace markora::inspection {
 
-// The nominal reduced to its digits and points: "Ø 12.5" gives "12.5", and "Ø12.5 ±0.1"
-// gives "12.50.1", which reads as no number.
+// The nominal reduced to the digits and points of its size: "Ø 12.5" gives "12.5", "12.5 H7"
+// "12.5", "2X Ø 6,5" "6.5", and "Ø12.5 ±0.1" gives "12.50.1", which reads as no number.
 QString nominalDigits(const QString &nominal);
 
 // A tolerance chip (both values positive): "+0.100" / "-0.050", and the limits from the

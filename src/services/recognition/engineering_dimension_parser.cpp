@@ -1,7 +1,9 @@
 #include "services/recognition/engineering_dimension_parser.h"
 
+#include "common/lenient_number.h"
 #include "services/recognition/gdt_catalogue.h"
 #include "services/recognition/gdt_detector.h"
+#include "services/recognition/iso_fits.h"
 #include "services/recognition/text_pattern.h"
 
 #include <QRegularExpression>
@@ -21,30 +23,8 @@ constexpr QChar kDiameter = u'\u00D8';
 constexpr QChar kPlusMinus = u'\u00B1';
 constexpr QChar kDegree = u'\u00B0';
 
-struct FitRow
-{
-    std::u16string_view code;
-    double upper;
-    double lower;
-};
-
-constexpr std::array<FitRow, 13> kFitTable {{
-    {u"H7", 0.021, 0.000},
-    {u"H8", 0.033, 0.000},
-    {u"H9", 0.052, 0.000},
-    {u"H11", 0.130, 0.000},
-    {u"JS7", 0.010, -0.010},
-    {u"P7", -0.008, -0.029},
-    {u"h6", 0.000, -0.013},
-    {u"h7", 0.000, -0.021},
-    {u"h9", 0.000, -0.052},
-    {u"g6", -0.007, -0.020},
-    {u"f7", -0.020, -0.041},
-    {u"k6", 0.015, 0.002},
-    {u"p6", 0.035, 0.022},
-}};
-
-constexpr EngineeringDimensionParser::FitDeviation kUnknownFit {0.025, 0.000};
+// Counterbore, countersink and depth: signs that stand before the size they qualify.
+constexpr QStringView kFeatureSigns = u"\u2334\u2335\u21A7";
 
 // Number texts here are runs of digits and points; "1.2.3" or "." do not convert, and a run
 // long enough to overflow is no number either rather than an infinite limit.
@@ -60,6 +40,34 @@ std::optional<double> toNumber(const QString &text)
 QString fixed3(double value)
 {
     return QString::number(value, 'f', 3);
+}
+
+// Decimal places of the first number in a text: "+0.500°" has 3, "10.5 H7" has 1.
+int decimalsIn(QStringView text)
+{
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        return 0;
+    qsizetype end = point + 1;
+    while (end < text.size() && isAsciiDigit(text[end]))
+        ++end;
+    return int(end - point - 1);
+}
+
+// The value as the decimal with `places` decimals that it approximates: 12.5 + 0.01 is
+// 12.510000000000002 in binary and 12.51 here, so a band of ±0.010 is 0.02 and no more.
+// Values too large or too finely written for a double to hold the decimal stay as they are.
+double toPlaces(double value, int places)
+{
+    static constexpr std::array<double, 13> kPowersOfTen {
+        1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (places < 0 || places >= int(kPowersOfTen.size()) || !std::isfinite(value))
+        return value;
+    const double scale = kPowersOfTen[std::size_t(places)];
+    const double scaled = value * scale;
+    if (std::abs(scaled) > 4.0e15)
+        return value;
+    return std::round(scaled) / scale;
 }
 
 QString withoutLeadingR(const QString &text)
@@ -110,7 +118,8 @@ struct Patterns
         u"|\\d+/\\d+-\\d+\\s*(?:UNC|UNF|UNEF)(?:\\s*-[0-9A-Za-z]+)?)",
         QRegularExpression::CaseInsensitiveOption);
     QRegularExpression count = textPattern(u"^(\\d+)\\s*[xX\u00D7\\-]\\s*(.*)$");
-    QRegularExpression basic = textPattern(u"^[\\[\\|]([\\d.]+)[\\]\\|]$");
+    QRegularExpression frameCount = textPattern(u"^(\\d+)\\s*[xX\u00D7]\\s*(.*)$");
+    QRegularExpression basic = textPattern(u"^[\\[\\|]([\\d.]+)[\\]\\|]");
     QRegularExpression reference = textPattern(u"^\\(([\\d.]+)\\)$");
     // A match starting inside a run of digits exists exactly when one from the run's start
     // does (the run is taken whole either way), so the lookbehind changes no result and keeps
@@ -132,7 +141,9 @@ struct Patterns
     QRegularExpression isoFit = textPattern(u"^([R\u00D8]?[\\d.]+)\\s*([A-Za-z]{1,2}\\d{1,2})");
     QRegularExpression bare = textPattern(u"^[R\u00D8]?([\\d.]+)");
 
-    QRegularExpression frameTolerance = textPattern(u"0\\.\\d+");
+    // The frame's tolerance is its first number, as written: "0.05", ".020", "1.5". A start
+    // inside a number is no start, so "1.5" is never read as its tail "0.5"-like part.
+    QRegularExpression frameTolerance = textPattern(u"(?<![\\d.])(\\d+(?:\\.\\d*)?|\\.\\d+)");
 };
 
 const Patterns &patterns()
@@ -150,13 +161,13 @@ const EngineeringDimensionParser &EngineeringDimensionParser::instance()
     return parser;
 }
 
-EngineeringDimensionParser::FitDeviation EngineeringDimensionParser::fitDeviation(QStringView code)
+std::optional<EngineeringDimensionParser::FitDeviation> EngineeringDimensionParser::fitDeviation(
+    QStringView code, double nominal)
 {
-    for (const FitRow &row : kFitTable) {
-        if (code == QStringView(row.code.data(), qsizetype(row.code.size())))
-            return {row.upper, row.lower};
-    }
-    return kUnknownFit;
+    const std::optional<IsoFits::Deviation> d = IsoFits::deviation(code, nominal);
+    if (!d)
+        return std::nullopt;
+    return FitDeviation {d->upper / 100'000.0, d->lower / 100'000.0};
 }
 
 double EngineeringDimensionParser::getDefaultTolerance(QStringView numberText, bool isAngle)
@@ -178,17 +189,77 @@ double EngineeringDimensionParser::getDefaultTolerance(QStringView numberText, b
     return 0.01;
 }
 
+namespace {
+
+QString prefixOf(const EngineeringDimensionParser::NumericForm &f)
+{
+    QString size;
+    if (f.isControlledRadius)
+        size = u"CR "_s;
+    else if (f.isDiameter)
+        size = (f.isSpherical ? u"S"_s : QString()) + kDiameter + u' ';
+    else if (f.isRadius)
+        size = f.isSpherical ? u"SR "_s : u"R "_s;
+    return f.featurePrefix + size;
+}
+
+// An angle keeps its degree sign on the nominal and the tolerances, so that reading the
+// fields again still finds an angle.
+QString degrees(const QString &text, bool isAngle)
+{
+    if (!isAngle || text.isEmpty() || text.endsWith(kDegree))
+        return text;
+    return text + kDegree;
+}
+
+QString countText(int quantity)
+{
+    return quantity >= 2 ? QString::number(quantity) + u"X "_s : QString();
+}
+
+// Instruments by tolerance band. The band arrives rounded to its written decimals, so the
+// comparisons with these decimal thresholds are exact.
+QString methodFor(const EngineeringDimensionParser::NumericForm &f, std::optional<double> band)
+{
+    if (f.isAngle)
+        return u"Bevel Protractor / CMM"_s;
+    if (band && *band <= 0.015)
+        return u"CMM / Height Gauge"_s;
+    if (!f.isDiameter || f.nominalValue > 25)
+        return band && *band > 0.05 ? u"Digital Caliper"_s : u"Digital Micrometer"_s;
+    return u"Micrometer / Bore Gauge"_s;
+}
+
+// A fit code the ISO tables do not cover at this size (a nominal above 500 mm, a grade or
+// letter the standard does not have) yields the callout without limits: no limits is right,
+// a made-up one would accept or reject parts wrongly.
+ParsedDimension fitWithoutLimits(const EngineeringDimensionParser::NumericForm &f)
+{
+    const QString prefix = prefixOf(f);
+    ParsedDimension d;
+    d.nominal = prefix + f.nominalText;
+    d.nominalValue = f.nominalValue;
+    d.quantity = f.quantity;
+    d.criticality = u"major"_s;
+    d.method = methodFor(f, std::nullopt);
+    d.description
+        = countText(f.quantity) + prefix + f.nominalText + u" (outside the ISO 286 tables)"_s;
+    return d;
+}
+
+} // namespace
+
 ParsedDimension EngineeringDimensionParser::buildNumericResult(const NumericForm &f)
 {
-    const double upper = f.upperOverride ? *f.upperOverride : f.nominalValue + f.plusValue;
-    const double lower = f.lowerOverride ? *f.lowerOverride : f.nominalValue - f.minusValue;
-    const double band = std::abs(upper - lower);
+    const int places = std::max(
+        {f.decimals, decimalsIn(f.nominalText), decimalsIn(f.plusText), decimalsIn(f.minusText)});
+    const double upper
+        = toPlaces(f.upperOverride ? *f.upperOverride : f.nominalValue + f.plusValue, places);
+    const double lower
+        = toPlaces(f.lowerOverride ? *f.lowerOverride : f.nominalValue - f.minusValue, places);
+    const double band = toPlaces(std::abs(upper - lower), places);
 
-    QString prefix;
-    if (f.isDiameter)
-        prefix = QString(kDiameter) + u' ';
-    else if (f.isRadius)
-        prefix = u"R "_s;
+    const QString prefix = prefixOf(f);
 
     QString criticality;
     if (band <= 0.02)
@@ -198,29 +269,22 @@ ParsedDimension EngineeringDimensionParser::buildNumericResult(const NumericForm
     else
         criticality = u"minor"_s;
 
-    QString method;
-    if (f.isAngle)
-        method = u"Bevel Protractor / CMM"_s;
-    else if (band <= 0.015)
-        method = u"CMM / Height Gauge"_s;
-    else if (!f.isDiameter || f.nominalValue > 25)
-        method = band > 0.05 ? u"Digital Caliper"_s : u"Digital Micrometer"_s;
-    else
-        method = u"Micrometer / Bore Gauge"_s;
+    const QString nominalText = degrees(f.nominalText, f.isAngle);
+    const QString plusText = degrees(f.plusText, f.isAngle);
+    const QString minusText = degrees(f.minusText, f.isAngle);
 
     ParsedDimension d;
-    d.nominal = prefix + f.nominalText;
+    d.nominal = prefix + nominalText;
     d.nominalValue = f.nominalValue;
-    d.plusTol = f.plusText;
-    d.minusTol = f.minusText;
+    d.plusTol = plusText;
+    d.minusTol = minusText;
     d.upperLimit = upper;
     d.lowerLimit = lower;
     d.quantity = f.quantity;
     d.criticality = criticality;
-    d.method = method;
-    const QString count = f.quantity >= 2 ? QString::number(f.quantity) + u"X "_s : QString();
-    d.description
-        = count + prefix + f.nominalText + u" ("_s + f.plusText + u" / "_s + f.minusText + u')';
+    d.method = methodFor(f, band);
+    d.description = countText(f.quantity) + prefix + nominalText + u" ("_s + plusText + u" / "_s
+        + minusText + u')';
     return d;
 }
 
@@ -232,29 +296,125 @@ ParsedDimension EngineeringDimensionParser::parseGdt(
     double value = 0.05;
     const QRegularExpressionMatch m = patterns().frameTolerance.match(text);
     if (m.hasMatch()) {
-        // "0." followed by digits always converts; the fallback only guards the impossible.
-        if (const std::optional<double> parsed = toNumber(m.captured(0))) {
-            tolerance = m.captured(0);
+        // A run too long for a double keeps the default rather than an infinite zone.
+        if (const std::optional<double> parsed = toNumber(m.captured(1))) {
+            tolerance = m.captured(1);
             value = *parsed;
         }
     }
 
+    const QString glyph = GdtCatalogue::glyph(characteristic);
     ParsedDimension d;
-    d.nominal = tolerance;
+    // The symbol stays with the tolerance: read again, "⊕ 0.1" is the same frame, where a bare
+    // "0.1" would be a plain dimension.
+    d.nominal = glyph + u' ' + tolerance;
     d.nominalValue = value;
     d.plusTol = tolerance;
     d.minusTol = u"0.000"_s;
     d.upperLimit = value;
     d.lowerLimit = 0.0;
     const bool withDatum = datum && !datum->isEmpty();
-    d.description = u'[' + GdtCatalogue::glyph(characteristic) + u' ' + tolerance
-        + (withDatum ? u" | "_s + *datum : QString()) + u']';
+    d.description
+        = u'[' + glyph + u' ' + tolerance + (withDatum ? u" | "_s + *datum : QString()) + u']';
     d.criticality = u"critical"_s;
     d.method = u"CMM"_s;
     d.datum = datum;
     d.gdtSymbol = characteristic;
     return d;
 }
+
+namespace {
+
+// Every spelling of a sign that the rules below read in one way: the diameter look-alikes
+// (including ⌀ U+2300 and ∅ U+2205 of CAD text layers), the plus-minus spellings, dashes, the
+// minus sign U+2212 and decimal commas.
+void normalise(QString &s)
+{
+    for (QChar &c : s) {
+        switch (c.unicode()) {
+        case 0x00F8: // ø
+        case 0x03A6: // Φ
+        case 0x03C6: // φ
+        case 0x2300: // ⌀
+        case 0x2205: // ∅
+            c = kDiameter;
+            break;
+        case 0x2014: // —
+        case 0x2013: // –
+            c = u'-';
+            break;
+        default:
+            break;
+        }
+    }
+    if (s.contains(u'+')) {
+        s.replace(u"+-"_s, QString(kPlusMinus));
+        s.replace(u"+/-"_s, QString(kPlusMinus));
+    }
+    s = withDecimalPoints(s);
+}
+
+bool isNumberChar(QChar c)
+{
+    return isAsciiDigit(c) || c == u'.';
+}
+
+bool isNumberText(QStringView t)
+{
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), isNumberChar)
+        && std::any_of(t.begin(), t.end(), isAsciiDigit);
+}
+
+// OCR and PDF text layers read a stacked tolerance in reading order, the upper deviation
+// first: "+0.05 28.40-0.02". The nominal is what stands between the two deviations; the
+// callout is rewritten in its usual order, "28.40 +0.05 -0.02".
+std::optional<QString> unstacked(const QString &s)
+{
+    if (!s.startsWith(u'+'))
+        return std::nullopt;
+    qsizetype i = 1;
+    while (i < s.size() && isTextSpace(s[i]))
+        ++i;
+    const qsizetype upperStart = i;
+    while (i < s.size() && isNumberChar(s[i]))
+        ++i;
+    const QStringView upper = QStringView(s).mid(upperStart, i - upperStart);
+    if (!isNumberText(upper) || i >= s.size() || !isTextSpace(s[i]))
+        return std::nullopt;
+    const qsizetype dash = s.lastIndexOf(u'-');
+    if (dash <= i)
+        return std::nullopt;
+    const QStringView lower = QStringView(s).mid(dash + 1).trimmed();
+    const QStringView middle = QStringView(s).mid(i, dash - i).trimmed();
+    if (!isNumberText(lower) || middle.isEmpty() || !isAsciiDigit(middle.back())
+        || middle.contains(u'+') || middle.contains(kPlusMinus)) {
+        return std::nullopt;
+    }
+    return middle.toString() + u" +"_s + upper + u" -"_s + lower;
+}
+
+// Zero tolerances after a basic dimension, as the "Basic" quick fix writes them: "0.000".
+bool onlyZeroTolerances(QStringView rest)
+{
+    for (const QStringView token : rest.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringView number = token.startsWith(kPlusMinus) ? token.mid(1) : token;
+        const std::optional<double> value = readLenientNumber(number);
+        if (!value || *value != 0.0)
+            return false;
+    }
+    return true;
+}
+
+QString roughnessParameter(QStringView match)
+{
+    if (match.contains(u"RMS"_s, Qt::CaseInsensitive))
+        return u"RMS"_s;
+    if (match.startsWith(u"Rz"_s, Qt::CaseInsensitive))
+        return u"Rz"_s;
+    return u"Ra"_s;
+}
+
+} // namespace
 
 ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
 {
@@ -264,19 +424,28 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
     if (s.isEmpty())
         return informational(u"Empty callout"_s, std::nullopt);
 
-    s.replace(u'\u00F8', kDiameter);
-    s.replace(u'\u03A6', kDiameter);
-    s.replace(u'\u03C6', kDiameter);
-    s.replace(u"+-"_s, QString(kPlusMinus));
-    s.replace(u"+/-"_s, QString(kPlusMinus));
-    s.replace(u'\u2014', u'-');
-    s.replace(u'\u2013', u'-');
+    normalise(s);
+    if (std::optional<QString> reordered = unstacked(s))
+        s = *reordered;
 
     // GD&T. detect() falls back to isGdtFrame() itself and always names a symbol for a frame,
     // so "no symbol" already means "not a frame".
     const GdtDetector &detector = GdtDetector::instance();
-    if (const std::optional<GdtSymbol> symbol = detector.detect(s))
-        return parseGdt(s, symbol, detector.detectDatum(s));
+    if (const std::optional<GdtSymbol> symbol = detector.detect(s)) {
+        // "3X ⊕ .020|A|B|C": the count is the quantity, not the frame's tolerance.
+        QString frame = s;
+        std::optional<int> quantity;
+        if (startsWithDigit(s)) {
+            const QRegularExpressionMatch m = p.frameCount.match(s);
+            if (m.hasMatch() && !m.captured(2).trimmed().isEmpty()) {
+                quantity = quantityFrom(m.captured(1));
+                frame = m.captured(2).trimmed();
+            }
+        }
+        ParsedDimension d = parseGdt(frame, symbol, detector.detectDatum(frame));
+        d.quantity = quantity;
+        return d;
+    }
 
     // Surface roughness.
     if (s.contains(u'R', Qt::CaseInsensitive) || s.contains(u'\u221A')) {
@@ -285,7 +454,8 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
             const QString number = m.captured(1);
             const std::optional<double> value = toNumber(number);
             ParsedDimension d;
-            d.nominal = number;
+            // The parameter stays with the number, so that reading it again is roughness.
+            d.nominal = roughnessParameter(m.capturedView(0)) + u' ' + number;
             d.nominalValue = value;
             d.upperLimit = value;
             d.lowerLimit = value ? std::optional<double>(0.0) : std::nullopt;
@@ -319,18 +489,29 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
         const QRegularExpressionMatch m = p.count.match(s);
         if (m.hasMatch()) {
             quantity = quantityFrom(m.captured(1));
+            // A count of nothing ("4X" alone) is described by the whole text.
+            if (m.captured(2).trimmed().isEmpty())
+                return informational(s, quantity);
             s = m.captured(2).trimmed();
         }
     }
 
-    // Basic dimension.
+    // Counterbore, countersink and depth signs qualify the size that follows them.
+    const QString working = s;
+    QString featurePrefix;
+    while (s.size() > 1 && kFeatureSigns.contains(s.front())) {
+        featurePrefix += s.front() + u' ';
+        s = s.mid(1).trimmed();
+    }
+
+    // Basic dimension, with the zero tolerances the "Basic" quick fix writes beside it.
     if (s.startsWith(u'[') || s.startsWith(u'|')) {
         const QRegularExpressionMatch m = p.basic.match(s);
-        if (m.hasMatch()) {
+        if (m.hasMatch() && onlyZeroTolerances(QStringView(s).mid(m.capturedEnd(0)))) {
             const QString number = m.captured(1);
             const std::optional<double> value = toNumber(number);
             ParsedDimension d;
-            d.nominal = number;
+            d.nominal = featurePrefix + u'[' + number + u']';
             d.nominalValue = value;
             d.plusTol = u"0.000"_s;
             d.minusTol = u"0.000"_s;
@@ -350,7 +531,7 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
         if (m.hasMatch()) {
             const QString number = m.captured(1);
             ParsedDimension d;
-            d.nominal = number;
+            d.nominal = featurePrefix + u'(' + number + u')';
             d.nominalValue = toNumber(number);
             d.description = u"Ref ("_s + number + u')';
             d.criticality = u"informational"_s;
@@ -366,7 +547,9 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
         if (m.hasMatch()) {
             const QString size = m.hasCaptured(1) ? m.captured(1) : m.captured(2);
             ParsedDimension d;
-            d.nominal = size;
+            // The chamfer as written ("C0.5", "0.5 x 45°"): read again it is a chamfer, where
+            // the size alone would be a plain dimension.
+            d.nominal = m.captured(0).trimmed();
             d.nominalValue = toNumber(size);
             d.description = u"Chamfer "_s + s;
             d.criticality = u"minor"_s;
@@ -379,24 +562,45 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
     // Flags and cleaning.
     const QString upper = s.toUpper();
     NumericForm flags;
+    flags.featurePrefix = featurePrefix;
     flags.isDiameter = s.contains(kDiameter) || upper.contains(u"DIA"_s);
-    flags.isRadius = upper.startsWith(u'R') && !upper.startsWith(u"RA"_s);
     flags.isAngle = s.contains(kDegree) || upper.contains(u"DEG"_s);
+    // SØ and SR are spherical, CR a controlled radius; the letter before the size sign goes.
+    const auto sizeFollows = [&s](qsizetype at) {
+        return at < s.size() && (isNumberChar(s[at]) || isTextSpace(s[at]));
+    };
+    qsizetype sizeSign = 0;
+    if (s.startsWith(u'S') && s.size() > 1 && (s[1] == kDiameter || s[1] == u'R')) {
+        flags.isSpherical = true;
+        sizeSign = 1;
+    } else if (s.startsWith(u"CR"_s) && sizeFollows(2)) {
+        flags.isControlledRadius = true;
+        sizeSign = 1;
+    }
+    const QString sized = upper.mid(sizeSign);
+    flags.isRadius = sized.startsWith(u'R') && !sized.startsWith(u"RA"_s);
     flags.quantity = quantity;
 
-    QString clean = s;
+    QString clean = s.mid(sizeSign);
     clean.remove(kDiameter);
     clean.remove(u"DIA"_s, Qt::CaseInsensitive);
     if (clean.contains(u'D'))
         clean.replace(p.spaceBeforeCode, u" "_s);
+    if (flags.isAngle) {
+        // A space, not nothing: "45°30'" must not become "4530'".
+        clean.replace(kDegree, u' ');
+        clean.replace(u"DEG"_s, u" "_s, Qt::CaseInsensitive);
+    }
     clean = clean.trimmed();
+    // "R 5", as a radius is written back, is "R5".
+    if (flags.isRadius && clean.size() > 1 && clean.front() == u'R' && isTextSpace(clean[1]))
+        clean = u'R' + QStringView(clean).mid(1).trimmed();
 
     if (std::optional<ParsedDimension> numeric = parseNumericForms(clean, flags))
         return *numeric;
 
-    return informational(s, quantity);
+    return informational(working, quantity);
 }
-
 std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
     const QString &c, const NumericForm &flags)
 {
@@ -489,13 +693,14 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
                     f.minusValue = tolerance;
                     f.upperOverride = hi;
                     f.lowerOverride = lo;
+                    f.decimals = std::max(decimalsIn(m.captured(1)), decimalsIn(m.captured(2)));
                     return finiteOnly(buildNumericResult(f));
                 }
             }
         }
     }
 
-    // (f) ISO fit: 10 H7
+    // (f) ISO fit: 10 H7, with the deviations of the nominal's size range.
     if (std::any_of(c.cbegin(), c.cend(), [](QChar ch) { return ch.isLetter(); })) {
         const QRegularExpressionMatch m = p.isoFit.match(c);
         if (m.hasMatch()) {
@@ -504,16 +709,20 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
                 number.remove(0, 1);
             if (const std::optional<double> nominal = toNumber(number)) {
                 const QString code = m.captured(2);
-                const FitDeviation fit = fitDeviation(code);
                 NumericForm f = flags;
                 f.nominalText = number + u' ' + code;
                 f.nominalValue = *nominal;
-                f.plusText = (fit.upper >= 0 ? u"+"_s : u"-"_s) + fixed3(std::abs(fit.upper));
-                f.minusText = (fit.lower > 0 ? u"+"_s : u"-"_s) + fixed3(std::abs(fit.lower));
-                f.plusValue = fit.upper;
-                f.minusValue = -fit.lower;
-                f.upperOverride = *nominal + fit.upper;
-                f.lowerOverride = *nominal + fit.lower;
+                const std::optional<IsoFits::Deviation> fit = IsoFits::deviation(code, *nominal);
+                if (!fit)
+                    return fitWithoutLimits(f);
+                const double upper = fit->upper / 100'000.0;
+                const double lower = fit->lower / 100'000.0;
+                f.plusText = IsoFits::text(fit->upper, u'+');
+                f.minusText = IsoFits::text(fit->lower, u'-');
+                f.plusValue = upper;
+                f.minusValue = -lower;
+                f.upperOverride = *nominal + upper;
+                f.lowerOverride = *nominal + lower;
                 return finiteOnly(buildNumericResult(f));
             }
         }

@@ -16,7 +16,7 @@ namespace markora {
 class EngineeringDimensionParser final
 {
 public:
-    // Deviations of an ISO fit code in millimetres, the same for every nominal size.
+    // Deviations of an ISO fit code in millimetres at one nominal size.
     struct FitDeviation
     {
         double upper;
@@ -30,6 +30,9 @@ public:
         bool isAngle = false;
         bool isDiameter = false;
         bool isRadius = false;
+        bool isSpherical = false; // SØ, SR
+        bool isControlledRadius = false; // CR
+        QString featurePrefix; // counterbore, countersink and depth signs before the size, "⌴ "
         QString nominalText;
         QString plusText;
         QString minusText;
@@ -39,15 +42,20 @@ public:
         int quantity = 1;
         std::optional<double> upperOverride;
         std::optional<double> lowerOverride;
+        // Decimal places the limits are exact to, beyond those the texts above show (a limit
+        // pair's own numbers). Limits and band are rounded to them, so thresholds compare
+        // the written decimals and not their binary approximations.
+        int decimals = 0;
     };
 
     static const EngineeringDimensionParser &instance();
 
     ParsedDimension parse(const QString &text) const;
 
-    // Fit table lookup; case-sensitive ("H7" and "h7" differ). Codes outside the table get
-    // +0.025 / 0.000.
-    static FitDeviation fitDeviation(QStringView code);
+    // ISO 286 deviations of a fit code at a nominal size; case-sensitive ("H7" is a hole,
+    // "h7" a shaft). No value for a code that is no ISO tolerance class or a size outside the
+    // tables (over 0 up to 500 mm).
+    static std::optional<FitDeviation> fitDeviation(QStringView code, double nominal);
     // Tolerance of a number written without one, from how many decimals it shows.
     static double getDefaultTolerance(QStringView numberText, bool isAngle);
     static ParsedDimension buildNumericResult(const NumericForm &form);

@@ -1,5 +1,6 @@
 #include "services/recognition/gdt_detector.h"
 
+#include "common/lenient_number.h"
 #include "common/logging.h"
 #include "services/recognition/text_pattern.h"
 
@@ -30,6 +31,7 @@ constexpr RawKey kSymbolTable[] = {
     {u"\u2014", S::straightnessSurface},
     {u"\u2015", S::straightnessSurface},
     {u"\u2500", S::straightnessSurface},
+    {u"\u27F6", S::straightnessSurface}, // the catalogue's own glyph
     {u"\u23E5", S::flatnessSurface},
     {u"\u25A1", S::flatnessSurface},
     {u"\u25C7", S::flatnessSurface},
@@ -58,13 +60,17 @@ constexpr RawKey kSymbolTable[] = {
     {u"\u2295", S::position},
     {u"\u2A01", S::position},
     {u"\u229E", S::position},
+    {u"\u2316", S::position}, // POSITION INDICATOR
     {u"\u25CE", S::concentricity},
     {u"\u25C9", S::concentricity},
     {u"\u2299", S::concentricity},
     {u"\u2261", S::symmetry},
     {u"\u2630", S::symmetry},
+    {u"\u232F", S::symmetry}, // SYMMETRY
     {u"\u2197\u2197", S::totalRunout},
     {u"\u2922\u2922", S::totalRunout},
+    {u"\u21D7", S::totalRunout}, // the catalogue's own glyph
+    {u"\u2330", S::totalRunout}, // TOTAL RUNOUT
     {u"\u2197", S::runout},
     {u"\u2922", S::runout},
     {u"TOTAL RUNOUT", S::totalRunout},
@@ -151,6 +157,35 @@ bool mayContainGlyphKey(const QString &upper)
     return false;
 }
 
+// Material-condition and other modifiers of a frame ("Ⓜ", "ⓜ", "(M)"): they may stand between
+// the tolerance and the datum letters, or after a letter, and are no datum themselves.
+constexpr QStringView kCircledModifiers = u"\u24C2\u24C1\u24C8\u24C5\u24BB\u24C9\u24CA"
+                                          u"\u24DC\u24DB\u24E2\u24DF\u24D5\u24E3\u24E4";
+constexpr QStringView kModifierLetters = u"MLSPFTU";
+
+// Each modifier goes with the white space before it, so "A Ⓜ B" leaves "A B".
+QString withoutModifiers(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        qsizetype width = 0;
+        if (kCircledModifiers.contains(s[i]))
+            width = 1;
+        else if (s[i] == u'(' && i + 2 < s.size() && kModifierLetters.contains(s[i + 1])
+            && s[i + 2] == u')')
+            width = 3;
+        if (width == 0) {
+            out += s[i];
+            continue;
+        }
+        while (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+        i += width - 1;
+    }
+    return out;
+}
+
 bool isBlank(const QString &text)
 {
     for (const QChar c : text) {
@@ -194,14 +229,15 @@ const QRegularExpression &glyphFramePattern()
     static const QRegularExpression re = textPattern(
         u"^[\u2014\u2015\u2500\u23E5\u25A1\u25C7\u25AD\u2B1C\u25FB\u25A2\u25CB\u25EF\u2B55"
         u"\u232D\u2225\u22A5\u2534\u27C2\u2220\u2312\u2322\u2323\u2313\u2295\u2A01\u229E"
-        u"\u25CE\u25C9\u2299\u2261\u2630\u2197\u2922]+\\s*0\\.\\d++(?>\\s*+[A-Z]){0,3}+\\s*+$");
+        u"\u25CE\u25C9\u2299\u2261\u2630\u2197\u2922\u27F6\u2316\u232F\u21D7\u2330]+"
+        u"\\s*0\\.\\d++(?>\\s*+[A-Z]){0,3}+\\s*+$");
     return re;
 }
 
 const QRegularExpression &bareFramePattern()
 {
-    static const QRegularExpression re
-        = textPattern(u"^[\u00D8\u00F8\u03A6\u03C6]?0\\.\\d+\\s+[A-Z](\\s+[A-Z]){0,2}\\s*$");
+    static const QRegularExpression re = textPattern(
+        u"^[\u00D8\u00F8\u03A6\u03C6\u2300\u2205]?0\\.\\d+\\s+[A-Z](\\s+[A-Z]){0,2}\\s*$");
     return re;
 }
 
@@ -325,7 +361,7 @@ bool GdtDetector::containsGlyphKey(const QString &upper) const
 
 std::optional<GdtSymbol> GdtDetector::detect(const QString &text) const
 {
-    const std::optional<GdtSymbol> symbol = detectSilently(text);
+    const std::optional<GdtSymbol> symbol = detectSilently(withDecimalPoints(text));
     qCDebug(lcRecognition).nospace()
         << "GdtDetector.detect(" << quoted(text) << ") -> " << qUtf8Printable(describe(symbol));
     return symbol;
@@ -397,7 +433,7 @@ bool GdtDetector::isGdtFrame(const QString &text) const
         return false;
     if (containsGlyphKey(text.toUpper()))
         return true;
-    return isFrameWithoutGlyphKey(text.trimmed());
+    return isFrameWithoutGlyphKey(withDecimalPoints(text).trimmed());
 }
 
 bool GdtDetector::isFrameWithoutGlyphKey(const QString &trimmed) const
@@ -412,7 +448,9 @@ bool GdtDetector::isFrameWithoutGlyphKey(const QString &trimmed) const
         && glyphFramePattern().match(trimmed).hasMatch()) {
         return true;
     }
-    if (!QStringView(u"\u00D8\u00F8\u03A6\u03C60").contains(first))
+    if (!QStringView(u"\u00D8\u00F8\u03A6\u03C6\u2300\u2205"
+                     u"0")
+             .contains(first))
         return false;
     return bareFramePattern().match(trimmed).hasMatch();
 }
@@ -421,7 +459,7 @@ std::optional<QString> GdtDetector::detectDatum(const QString &text) const
 {
     if (isBlank(text))
         return std::nullopt;
-    QString s = text;
+    QString s = withoutModifiers(withDecimalPoints(text));
     s.remove(u'[');
     s.remove(u']');
     s = s.trimmed();

@@ -34,9 +34,9 @@ constexpr qsizetype kMaxCalloutLength = 40;
 // GD&T glyphs that let a token take its neighbours into one frame; the skip rule also accepts
 // the brackets of basic dimensions.
 constexpr QStringView kMergeGlyphs = u"\u2299\u2295\u25CE\u2225\u22A5\u2220\u2312\u2313\u2261\u25CB"
-                                     u"\u232D\u23E5\u2197\u21D7\u25A1/";
+                                     u"\u232D\u23E5\u2197\u21D7\u25A1\u27F6\u2316\u232F\u2330/";
 constexpr QStringView kKeepGlyphs = u"\u2299\u2295\u25CE\u2225\u22A5\u2220\u2312\u2313\u2261\u25CB"
-                                    u"\u232D\u23E5\u2197\u21D7\u25A1/[]";
+                                    u"\u232D\u23E5\u2197\u21D7\u25A1\u27F6\u2316\u232F\u2330/[]";
 
 struct Token
 {
@@ -79,8 +79,12 @@ struct Patterns
     QRegularExpression suffix
         = textPattern(u"^(?:[A-Z]\\d{1,2}|H[5-9]|g6|h6|k6|p6|\\([MLSP]\\)|mm|inch|deg|\u00B0)$",
             QRegularExpression::CaseInsensitiveOption);
-    QRegularExpression prefix = textPattern(
-        u"^(?:\\d+X|\u00D8|R|SR|M\\d+|HEX)$", QRegularExpression::CaseInsensitiveOption);
+    // Sizes and the signs before them: diameters in every spelling (ØSØ ⌀ ∅), radii (R, SR,
+    // CR), counterbore, countersink and depth.
+    QRegularExpression prefix
+        = textPattern(u"^(?:\\d+X|[\u00D8\u2300\u2205]|S[\u00D8\u2300\u2205]|R|SR|CR|M\\d+|HEX"
+                      u"|[\u2334\u2335\u21A7])$",
+            QRegularExpression::CaseInsensitiveOption);
     QRegularExpression scale = textPattern(u"^\\d+\\s*:\\s*\\d+$");
     QRegularExpression keyword
         = textPattern(u"\\b(?:Ra|Rz|TYP|BSC|REF|HEX|M\\d+|G\\d+|H\\d+|g\\d+|h\\d+)\\b",
@@ -114,9 +118,11 @@ QString digitsAndPoints(QStringView text)
     return kept;
 }
 
-TokenTraits traitsOf(const QString &normalised)
+TokenTraits traitsOf(const QString &token)
 {
     const Patterns &p = patterns();
+    // "0,05" is a tolerance token as much as "0.05" is.
+    const QString normalised = withDecimalPoints(token);
     TokenTraits t;
     t.hasDigit = hasAsciiDigit(normalised);
     t.hasGlyph = containsAnyOf(normalised, kMergeGlyphs);
@@ -330,9 +336,6 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
     const double top = cropRect.top();
     const double width = cropRect.width();
     const double height = cropRect.height();
-    const EngineeringDimensionParser &parser = EngineeringDimensionParser::instance();
-    const GdtDetector &detector = GdtDetector::instance();
-
     QList<DetectedFeature> features;
     for (const Group &g : groups) {
         const QString s = normalizeOcrToken(g.texts.join(u' '));
@@ -344,49 +347,63 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
         const double y1 = std::clamp(top + b1 * height, 0.0, 1.0);
         const double x2 = std::clamp(left + a2 * width, 0.0, 1.0);
         const double y2 = std::clamp(top + b2 * height, 0.0, 1.0);
-
-        const ParsedDimension d = parser.parse(s);
-        const std::optional<GdtSymbol> symbol = d.gdtSymbol ? d.gdtSymbol : detector.detect(s);
-        const std::optional<QString> datum = d.datum ? d.datum : detector.detectDatum(s);
-        const bool frame = detector.isGdtFrame(s);
-
-        QString nominal;
-        if (d.nominal) {
-            nominal = *d.nominal;
-        } else if (frame) {
-            const QRegularExpressionMatch m = patterns().frameTolerance.match(s);
-            nominal = m.hasMatch() ? m.captured(0) : extractNumber(s);
-        } else {
-            nominal = extractNumber(s);
-        }
-        if (nominal.isEmpty() && !frame && !symbol) {
-            qCDebug(lcRecognition) << "OCR: no nominal/GDT in" << s.left(120);
+        std::optional<DetectedFeature> f = featureFromCallout(s, QRectF(QPointF(x1, y1), QPointF(x2, y2)));
+        if (!f)
             continue;
-        }
-
-        DetectedFeature f;
-        f.balloonNumber = int(features.size()) + 1;
-        f.normalizedX = (x1 + x2) / 2;
-        f.normalizedY = (y1 + y2) / 2;
-        f.normalizedX1 = x1;
-        f.normalizedY1 = y1;
-        f.normalizedX2 = x2;
-        f.normalizedY2 = y2;
-        f.rectWidth = std::abs(x2 - x1);
-        f.rectHeight = std::abs(y2 - y1);
-        f.featureDescription = s;
-        f.nominalValue = nominal;
-        f.tolerancePlus = d.plusTol.value_or(QString());
-        f.toleranceMinus = d.minusTol.value_or(QString());
-        f.upperLimit = threeDecimals(d.upperLimit);
-        f.lowerLimit = threeDecimals(d.lowerLimit);
-        f.measurementMethod = d.method;
-        f.criticality = d.criticality;
-        f.gdtSymbol = symbol;
-        f.datumReference = datum;
-        features.append(f);
+        f->balloonNumber = int(features.size()) + 1;
+        features.append(*f);
     }
     return features;
+}
+
+std::optional<DetectedFeature> OcrAnswerParser::featureFromCallout(const QString &s, const QRectF &pageBox)
+{
+    const EngineeringDimensionParser &parser = EngineeringDimensionParser::instance();
+    const GdtDetector &detector = GdtDetector::instance();
+    const double x1 = pageBox.left();
+    const double y1 = pageBox.top();
+    const double x2 = pageBox.right();
+    const double y2 = pageBox.bottom();
+
+    const ParsedDimension d = parser.parse(s);
+    const std::optional<GdtSymbol> symbol = d.gdtSymbol ? d.gdtSymbol : detector.detect(s);
+    const std::optional<QString> datum = d.datum ? d.datum : detector.detectDatum(s);
+    const bool frame = detector.isGdtFrame(s);
+
+    QString nominal;
+    if (d.nominal) {
+        nominal = *d.nominal;
+    } else if (frame) {
+        const QRegularExpressionMatch m = patterns().frameTolerance.match(s);
+        nominal = m.hasMatch() ? m.captured(0) : extractNumber(s);
+    } else {
+        nominal = extractNumber(s);
+    }
+    if (nominal.isEmpty() && !frame && !symbol) {
+        qCDebug(lcRecognition) << "OCR: no nominal/GDT in" << s.left(120);
+        return std::nullopt;
+    }
+
+    DetectedFeature f;
+    f.normalizedX = (x1 + x2) / 2;
+    f.normalizedY = (y1 + y2) / 2;
+    f.normalizedX1 = x1;
+    f.normalizedY1 = y1;
+    f.normalizedX2 = x2;
+    f.normalizedY2 = y2;
+    f.rectWidth = std::abs(x2 - x1);
+    f.rectHeight = std::abs(y2 - y1);
+    f.featureDescription = s;
+    f.nominalValue = nominal;
+    f.tolerancePlus = d.plusTol.value_or(QString());
+    f.toleranceMinus = d.minusTol.value_or(QString());
+    f.upperLimit = threeDecimals(d.upperLimit);
+    f.lowerLimit = threeDecimals(d.lowerLimit);
+    f.measurementMethod = d.method;
+    f.criticality = d.criticality;
+    f.gdtSymbol = symbol;
+    f.datumReference = datum;
+    return f;
 }
 
 QString OcrAnswerParser::normalizeOcrToken(const QString &text)
@@ -423,10 +440,13 @@ bool OcrAnswerParser::shouldSkip(const QString &text)
     }
     if (p.scale.match(t).hasMatch())
         return true;
-    // Whole numbers up to 360 written without a point are angles, counts or grid labels.
+    // Whole numbers up to 360 written without a point are angles, counts or grid labels;
+    // "90,0" has a decimal comma and is kept like "90.0".
     if (const std::optional<double> value = readLenientNumber(t)) {
-        if (*value == std::trunc(*value) && *value <= 360 && !t.contains(u'.'))
+        if (*value == std::trunc(*value) && *value <= 360 && !t.contains(u'.')
+            && !t.contains(u',')) {
             return true;
+        }
     }
     if (t.size() > kMaxCalloutLength)
         return true;
@@ -452,13 +472,15 @@ std::array<double, 4> OcrAnswerParser::unrotateCropBox(
 
 QString OcrAnswerParser::extractNumber(const QString &text)
 {
+    // A comma between two digits is a decimal comma: "Ra 6,5" gives "6.5".
+    const QString t = withDecimalPoints(text);
     qsizetype start = 0;
-    while (start < text.size() && !isAsciiDigit(text[start]) && text[start] != u'.')
+    while (start < t.size() && !isAsciiDigit(t[start]) && t[start] != u'.')
         ++start;
     qsizetype end = start;
-    while (end < text.size() && (isAsciiDigit(text[end]) || text[end] == u'.'))
+    while (end < t.size() && (isAsciiDigit(t[end]) || t[end] == u'.'))
         ++end;
-    return text.mid(start, end - start);
+    return t.mid(start, end - start);
 }
 
 const QStringList &OcrAnswerParser::titleBlockWords()

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace markora {
 
@@ -25,6 +26,12 @@ public:
     // turns applied to it before sending; the pixel size is that of the image sent.
     static QList<DetectedFeature> parsePaddleOCR(const QJsonObject &answer, const QRectF &cropRect,
         int rotation, int cropHeight, int cropWidth);
+
+    // One callout already read and joined (text normalised), boxed in page fractions: parsed
+    // into a feature, or none when it carries no nominal and no GD&T. The text readers that
+    // bring whole callouts (the PDF text layer) share this with the OCR route.
+    static std::optional<DetectedFeature> featureFromCallout(const QString &text,
+                                                             const QRectF &pageBox);
 
     // A leading "0" or "O" before "0.5"-like text is a misread diameter sign: «00.5» → «Ø0.5».
     static QString normalizeOcrToken(const QString &text);

@@ -1,6 +1,7 @@
 #include "services/update/installer_download.h"
 
 #include "common/logging.h"
+#include "services/update/update_address.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -80,14 +81,19 @@ void InstallerDownload::start(const QString &url, const QString &version)
         fail(u"No valid download address is configured."_s);
         return;
     }
+    if (!UpdateAddress::isTrusted(address)) {
+        fail(UpdateAddress::refusal(address));
+        return;
+    }
 
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     // The body is stored as it arrives: an encoded transfer would make the announced length
     // disagree with what lands on disk and break the completeness check.
     request.setRawHeader("Accept-Encoding", "identity");
     m_reply = network().get(request);
+    UpdateAddress::guardRedirects(m_reply);
     connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::readChunk);
     connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
     m_inactivity->start(m_inactivityTimeout);

@@ -19,7 +19,12 @@ void InstallerVerifier::verify(const QString &path, std::optional<qint64> announ
     if (announcedLength && info.size() != *announcedLength)
         throw Error(u"The downloaded installer is incomplete (%1 of %2 bytes)."_s.arg(info.size())
                         .arg(*announcedLength));
-    InstallerSignature::verify(path, Preferences::instance().value(signerKey()).toString());
+    // Any signature the system trusts is not enough: the installer must come from us.
+    const QString signer = Preferences::instance().value(signerKey()).toString().trimmed();
+    if (signer.isEmpty())
+        throw Error(u"No trusted installer signer is configured (update_installer_signer), so "
+                    "the installer was not started."_s);
+    InstallerSignature::verify(path, signer);
     qCInfo(lcUpdate) << "installer verified:" << path;
 }
 

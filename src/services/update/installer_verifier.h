@@ -12,8 +12,8 @@ namespace markora {
 class InstallerVerifier final
 {
 public:
-    // Preference key of the signer name an installer must carry; empty accepts any signer
-    // the system trusts.
+    // Preference key of the signer name an installer must carry; with none configured no
+    // installer is run.
     static QString signerKey() { return QStringLiteral("update_installer_signer"); }
 
     // Throws Error with the reason when the installer must not be run. announcedLength is

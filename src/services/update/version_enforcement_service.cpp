@@ -3,6 +3,7 @@
 #include "common/app_info.h"
 #include "common/logging.h"
 #include "common/preferences.h"
+#include "services/update/update_address.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,11 +139,17 @@ QCoro::Task<VersionCheckResult> VersionEnforcementService::checkVersion()
     if (base.isEmpty())
         co_return neutralResult();
 
-    QNetworkRequest request(QUrl(base + u"/version.json"));
+    const QUrl manifest(base + u"/version.json");
+    if (!UpdateAddress::isTrusted(manifest)) {
+        qCWarning(lcUpdate) << UpdateAddress::refusal(manifest);
+        co_return neutralResult();
+    }
+    QNetworkRequest request(manifest);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         network().get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    UpdateAddress::guardRedirects(reply.get());
     // The whole answer must arrive within the time-out, however slowly it trickles in.
     QTimer::singleShot(m_timeout, reply.get(), [r = reply.get()] { r->abort(); });
     co_await reply.get();

@@ -1,6 +1,8 @@
 #include "widgets/projects/settings_dialog.h"
 
 #include "common/app_info.h"
+#include "common/preferences.h"
+#include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
@@ -9,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -123,12 +126,52 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
         });
         layout->addWidget(tile);
     }
+    layout->addSpacing(8);
+    auto *servicesTitle = new QLabel(QStringLiteral("Recognition Service Addresses"));
+    servicesTitle->setFont(AppFonts::inter(13, QFont::DemiBold));
+    layout->addWidget(servicesTitle);
+    m_addresses = new QPlainTextEdit(
+        Preferences::instance().value(AiBalloonService::addressesKey()).toString());
+    m_addresses->setObjectName(QStringLiteral("recognitionAddressesField"));
+    m_addresses->setPlaceholderText(QStringLiteral("http://192.168.1.20:8080"));
+    m_addresses->setFont(AppFonts::inter(12.5));
+    m_addresses->setTabChangesFocus(true);
+    m_addresses->setFixedHeight(72);
+    servicesTitle->setBuddy(m_addresses);
+    layout->addWidget(m_addresses);
+    auto *servicesHint = new QLabel(QStringLiteral(
+        "One address per line, tried in order after the built-in recognition. Leave empty to "
+        "recognise on this computer only."));
+    servicesHint->setObjectName(QStringLiteral("recognitionAddressesHint"));
+    servicesHint->setWordWrap(true);
+    servicesHint->setFont(AppFonts::inter(11.5));
+    QColor muted = theme.text;
+    muted.setAlphaF(0.6f);
+    servicesHint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
+    layout->addWidget(servicesHint);
+    // Whichever way the dialog closes, the addresses as typed are kept.
+    connect(this, &QDialog::finished, this, &SettingsDialog::saveAddresses);
+
     layout->addSpacing(6);
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setProperty("outlined", true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close, 0, Qt::AlignRight);
+}
+
+void SettingsDialog::saveAddresses()
+{
+    QStringList lines;
+    for (const QString &line : m_addresses->toPlainText().split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    }
+    Preferences &preferences = Preferences::instance();
+    if (lines.isEmpty())
+        preferences.remove(AiBalloonService::addressesKey());
+    else
+        preferences.setValue(AiBalloonService::addressesKey(), lines.join(u'\n'));
 }
 
 SettingsDialog::Choice SettingsDialog::ask(const QString &presetLabel, QWidget *parent)

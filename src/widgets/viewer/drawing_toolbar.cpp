@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -82,7 +83,30 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // A window too short for the whole bar shows arrows at its ends, so the controls below
+    // (undo, redo, the colour) are found and reached without a wheel.
+    const auto arrow = [this](const QString &icon, const QString &tooltip, const QString &name,
+                              int direction) {
+        auto *button = new ViewerIconButton(icon, tooltip, scrollArrowHeight);
+        button->setObjectName(name);
+        button->setFixedSize(barWidth, scrollArrowHeight);
+        button->setIconSize(18);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+        button->setVisible(false);
+        connect(button, &QAbstractButton::clicked, this, [this, direction] {
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            bar->setValue(bar->value() + direction * scrollStep);
+        });
+        return button;
+    };
+    m_scrollUp = arrow(u"keyboard_arrow_up"_s, u"More tools above"_s, u"toolbarScrollUp"_s, -1);
+    m_scrollDown =
+        arrow(u"keyboard_arrow_down"_s, u"More tools below"_s, u"toolbarScrollDown"_s, 1);
+    outer->addWidget(m_scrollUp);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(u"toolbarScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -91,12 +115,16 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea { background: transparent; border: none; }"_s);
     scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(m_scrollDown);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &DrawingToolbar::refreshScrollArrows);
+    connect(bar, &QScrollBar::valueChanged, this, &DrawingToolbar::refreshScrollArrows);
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(4, 10, 4, 12);
+    column->setContentsMargins(4, 10, 4, columnBottomMargin);
     column->setSpacing(4);
     column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
@@ -167,6 +195,30 @@ void DrawingToolbar::addDivider(QVBoxLayout *column)
     column->addSpacing(3);
     column->addWidget(divider, 0, Qt::AlignHCenter);
     column->addSpacing(3);
+}
+
+void DrawingToolbar::refreshScrollArrows()
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // Measured against the whole bar, not the viewport the arrows leave, which would keep
+    // them once shown. What hides in the last few units is the column's bottom margin, not a
+    // control: no arrows for that.
+    const int content = m_scroll->widget() ? m_scroll->widget()->sizeHint().height() : 0;
+    const bool overflowing = content - height() > columnBottomMargin;
+    if (!overflowing && bar->value() != 0) {
+        bar->setValue(0);
+        return;
+    }
+    m_scrollUp->setVisible(overflowing);
+    m_scrollDown->setVisible(overflowing);
+    m_scrollUp->setEnabled(bar->value() > bar->minimum());
+    m_scrollDown->setEnabled(bar->value() < bar->maximum());
+}
+
+void DrawingToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refreshScrollArrows();
 }
 
 void DrawingToolbar::setActiveTool(ToolMode tool)

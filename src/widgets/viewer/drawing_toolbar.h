@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace markora {
@@ -36,6 +37,9 @@ public:
     static constexpr QRgb balloonAccent = 0xFF00D4FF;
     static constexpr QRgb toolAccent = 0xFF0284C7;
     static constexpr QRgb recognitionAccent = 0xFFA855F7;
+    static constexpr int scrollArrowHeight = 20;
+    static constexpr int scrollStep = 48;
+    static constexpr int columnBottomMargin = 12;
 
     explicit DrawingToolbar(QWidget *parent = nullptr);
 
@@ -64,6 +68,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     ViewerIconButton *addTool(QVBoxLayout *column, ToolMode tool, const QString &icon,
@@ -74,6 +79,7 @@ private:
     void showPopover(QWidget *anchor, QWidget *content);
     void closePopover();
     void refreshTools();
+    void refreshScrollArrows();
 
     ToolMode m_activeTool = ToolMode::select;
     QRgb m_color = ViewerState::defaultColor;
@@ -84,6 +90,9 @@ private:
     ViewerIconButton *m_redo = nullptr;
     PaletteSwatch *m_colorButton = nullptr;
     QPointer<ViewerPopover> m_popover;
+    QScrollArea *m_scroll = nullptr;
+    ViewerIconButton *m_scrollUp = nullptr;
+    ViewerIconButton *m_scrollDown = nullptr;
 };
 
 } // namespace markora

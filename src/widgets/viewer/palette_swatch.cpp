@@ -35,6 +35,14 @@ void PaletteSwatch::setCurrent(bool current)
     update();
 }
 
+void PaletteSwatch::setOnLightSurface(bool light)
+{
+    if (m_onLight == light)
+        return;
+    m_onLight = light;
+    update();
+}
+
 void PaletteSwatch::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -48,9 +56,16 @@ void PaletteSwatch::paintEvent(QPaintEvent *)
         // A faint ring keeps light swatches apart from a light background and dark ones from
         // the dark bars.
         QColor ring(underMouse() ? QColor(255, 255, 255, 150) : QColor(255, 255, 255, 40));
+        if (m_onLight)
+            ring = underMouse() ? QColor(0, 0, 0, 110) : QColor(0, 0, 0, 45);
         p.setPen(QPen(ring, 1.0));
     }
     p.drawEllipse(box);
+    if (m_current && m_onLight) {
+        p.setPen(QPen(QColor(0, 0, 0, 90), 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     if (m_current) {
         // White on the light swatches would vanish.
         const QColor mark = color.lightnessF() > 0.7 ? QColor(0x1A, 0x1A, 0x2E) : QColor(Qt::white);

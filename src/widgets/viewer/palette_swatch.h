@@ -19,6 +19,8 @@ public:
     void setColor(QRgb color);
     void setCurrent(bool current);
     bool isCurrent() const { return m_current; }
+    // On a light surface a hairline keeps the white swatch and the white ring visible.
+    void setOnLightSurface(bool light);
 
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 
@@ -29,6 +31,7 @@ private:
     QRgb m_color;
     int m_diameter;
     bool m_current = false;
+    bool m_onLight = false;
 };
 
 } // namespace markora

@@ -1,8 +1,7 @@
 #include "widgets/viewer/renumber_dialog.h"
 
-#include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
-#include "widgets/material_icon.h"
+#include "widgets/message_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,22 +20,8 @@ RenumberDialog::RenumberDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Renumber Balloons"));
     setModal(true);
     setMinimumWidth(400);
-    const AppTheme &theme = ActiveTheme::instance().theme();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(14);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("format_list_numbered"), 26, theme.primary,
-                                         devicePixelRatioF()));
-    header->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("Renumber Balloons"));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setFont(AppFonts::inter(17, QFont::Bold));
-    header->addWidget(title, 1);
-    layout->addLayout(header);
+    QVBoxLayout *layout = MessageDialog::frame(this, QStringLiteral("format_list_numbered"),
+                                               QColor(), QStringLiteral("Renumber Balloons"));
 
     auto *text = new QLabel(QStringLiteral(
         "Balloons on the current page will be renumbered top-to-bottom, left-to-right."));

@@ -84,6 +84,20 @@ void ViewerCanvasArea::relayout()
     }
 }
 
+int ViewerCanvasArea::floatingBottomBand() const
+{
+    // A little air between the page and the controls above it.
+    constexpr int gap = 8;
+    const bool navigator = shown(m_navigator);
+    if (shown(m_bulkBar)) {
+        return (navigator ? bulkBarAboveNavigator : edgeMargin) + m_bulkBar->sizeHint().height()
+               + gap;
+    }
+    if (navigator)
+        return edgeMargin + m_navigator->sizeHint().height() + gap;
+    return 0;
+}
+
 void ViewerCanvasArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

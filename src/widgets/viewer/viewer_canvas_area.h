@@ -34,6 +34,9 @@ public:
 
     // Places every control; the viewer calls it after changing what is shown.
     void relayout();
+    // How far up from the bottom edge the page navigator and the bulk bar reach while shown
+    // (0 when neither is): the fit keeps the page above it, so no balloon hides under them.
+    int floatingBottomBand() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,0 +1,258 @@
+// Accuracy of a full-page scan on the shared drawings: for each drawing, the callouts an
+// inspector would balloon (bench/recognition_accuracy/<drawing>.txt) against the features a
+// full-page scan finds, read from the text layer where the page has one and by OCR
+// otherwise (route "text"), or by OCR of the page rendered at 200 dpi (route "ocr", as an
+// imported scan or raster would be read). Prints recall and precision of the nominal value
+// read right, per drawing and overall, and the time per page.
+//
+//   nice -n 10 build/bench/bench_recognition_accuracy                      all rows
+//   nice -n 10 build/bench/bench_recognition_accuracy scan:aufspannung/text one row
+//   MARKORA_BENCH_VERBOSE=1 …   also lists what was missed and what was found wrongly
+#include "services/recognition/ocr_answer_parser.h"
+#include "services/recognition/pdf_region_extractor.h"
+#include "services/recognition/tesseract_engine.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <poppler-qt6.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDrawings = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings");
+const QString kCallouts = QStringLiteral(MARKORA_BENCH_DATA_DIR);
+
+struct Expected
+{
+    QStringList accepted; // nominal readings that count as right
+    QString callout;
+    bool ignore = false;
+};
+
+QList<Expected> readExpected(const QString &drawing)
+{
+    QFile file(kCallouts + u'/' + drawing + u".txt"_s);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<Expected> list;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        QStringList cells = line.split(u'\t');
+        Expected e;
+        if (cells.first() == u"ignore"_s) {
+            e.ignore = true;
+            cells.removeFirst();
+        }
+        e.accepted = cells.value(0).split(u'|');
+        e.callout = cells.value(1);
+        list.append(e);
+    }
+    return list;
+}
+
+std::optional<double> numberIn(const QString &text)
+{
+    static const QRegularExpression number(u"\\d*\\.?\\d+"_s);
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = m.captured(0).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+bool sameNominal(const QString &expected, const QString &found)
+{
+    if (expected.startsWith(u'M')) {
+        const auto squash = [](QString s) { return s.remove(u' ').toLower(); };
+        return squash(found).contains(squash(expected));
+    }
+    const std::optional<double> a = numberIn(expected);
+    const std::optional<double> b = numberIn(found);
+    return a && b && std::abs(*a - *b) < 1e-6;
+}
+
+struct Tally
+{
+    int expected = 0;
+    int found = 0;
+    int right = 0;
+    int pages = 0;
+    qint64 ms = 0;
+};
+
+QMap<QString, Tally> &tallies()
+{
+    static QMap<QString, Tally> map;
+    return map;
+}
+
+QList<DetectedFeature> ocrPage(Poppler::Page &page)
+{
+    QImage image = page.renderToImage(200, 200);
+    if (image.isNull())
+        return {};
+    const QJsonObject answer = TesseractEngine::toAnswer(TesseractEngine::recognize(image));
+    return OcrAnswerParser::parsePaddleOCR(answer, QRectF(0, 0, 1, 1), 0, image.height(),
+                                           image.width());
+}
+
+} // namespace
+
+class BenchRecognitionAccuracy : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scan_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("route");
+        const QStringList files {u"edocr2/aufspannung.pdf"_s, u"edocr2/elevator_bottom.pdf"_s,
+                                 u"nist/nist_ftc_06_asme1_rd.pdf"_s,
+                                 u"nist/nist_ftc_07_asme1_rd.pdf"_s,
+                                 u"nist/nist_ftc_10_asme1_rb.pdf"_s};
+        for (const QString &route : {u"text"_s, u"ocr"_s}) {
+            for (const QString &file : files) {
+                const QString tag = QFileInfo(file).completeBaseName() + u'/' + route;
+                QTest::newRow(qPrintable(tag)) << file << route;
+            }
+        }
+    }
+
+    void scan()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, route);
+        const QString path = kDrawings + u'/' + file;
+        if (!QFileInfo::exists(path))
+            QSKIP("the shared drawings are not beside the checkout");
+        const QString drawing = QFileInfo(file).completeBaseName();
+        // The test library runs a function that reports a benchmark result more than once; the
+        // scan is measured once and its time reported again.
+        static QHash<QString, double> measured;
+        const QString tag = drawing + u'/' + route;
+        if (measured.contains(tag)) {
+            QTest::setBenchmarkResult(measured.value(tag), QTest::WalltimeMilliseconds);
+            return;
+        }
+        QList<Expected> expected = readExpected(drawing);
+        QVERIFY2(!expected.isEmpty(), qPrintable(u"no callout list for "_s + drawing));
+
+        std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+        QVERIFY(document);
+        document->setRenderHint(Poppler::Document::Antialiasing);
+        document->setRenderHint(Poppler::Document::TextAntialiasing);
+
+        QList<DetectedFeature> found;
+        QStringList routes;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            for (int p = 0; p < document->numPages(); ++p) {
+                std::optional<QList<DetectedFeature>> features;
+                if (route == u"text"_s)
+                    features = PdfRegionExtractor::instance().extractFeatures(path, p,
+                                                                              QRectF(0, 0, 1, 1));
+                routes.append(features ? u"text"_s : u"ocr"_s);
+                if (!features) {
+                    std::unique_ptr<Poppler::Page> page = document->page(p);
+                    features = ocrPage(*page);
+                }
+                found += *features;
+            }
+        }
+        const qint64 ms = clock.elapsed();
+        measured.insert(tag, double(ms) / document->numPages());
+        QTest::setBenchmarkResult(measured.value(tag), QTest::WalltimeMilliseconds);
+
+        // Each expected callout is claimed by at most one feature; features that read an
+        // ignored text count neither way.
+        QList<bool> claimed(expected.size(), false);
+        int right = 0, wrong = 0;
+        QStringList wrongOnes;
+        for (const DetectedFeature &f : std::as_const(found)) {
+            const QString nominal = f.nominalValue.value_or(QString());
+            qsizetype hit = -1;
+            for (qsizetype i = 0; i < expected.size() && hit < 0; ++i) {
+                if (claimed[i])
+                    continue;
+                for (const QString &accepted : std::as_const(expected[i].accepted)) {
+                    if (sameNominal(accepted, nominal)) {
+                        hit = i;
+                        break;
+                    }
+                }
+            }
+            if (hit >= 0) {
+                claimed[hit] = true;
+                if (!expected[hit].ignore)
+                    ++right;
+            } else {
+                ++wrong;
+                wrongOnes.append(f.featureDescription.value_or(QString()) + u" → "_s + nominal);
+            }
+        }
+        int total = 0;
+        QStringList missed;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            if (expected[i].ignore)
+                continue;
+            ++total;
+            if (!claimed[i])
+                missed.append(expected[i].callout);
+        }
+        const int counted = right + wrong;
+        const int pages = document->numPages();
+        qInfo("%-24s %-4s pages %d (%s)  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
+              "precision %5.1f %%  %7.0f ms/page",
+              qPrintable(drawing), qPrintable(route), pages, qPrintable(routes.join(u',')), total,
+              counted, right, 100.0 * right / std::max(1, total),
+              100.0 * right / std::max(1, counted), double(ms) / pages);
+        if (qEnvironmentVariableIsSet("MARKORA_BENCH_VERBOSE")) {
+            for (const QString &m : std::as_const(missed))
+                qInfo("    missed: %s", qPrintable(m));
+            for (const QString &w : std::as_const(wrongOnes))
+                qInfo("    wrong:  %s", qPrintable(w));
+        }
+        // Totals per route: the text layer, the OCR of sheets without one, the OCR of pages
+        // rendered as rasters.
+        const QString kind = route == u"ocr"_s ? u"OCR raster"_s
+                             : routes.contains(u"ocr"_s) ? u"OCR stroked"_s
+                                                         : u"text layer"_s;
+        Tally &t = tallies()[kind];
+        t.expected += total;
+        t.found += counted;
+        t.right += right;
+        t.pages += pages;
+        t.ms += ms;
+    }
+
+    void cleanupTestCase()
+    {
+        for (auto it = tallies().cbegin(); it != tallies().cend(); ++it) {
+            const Tally &t = it.value();
+            qInfo("overall %-10s pages %2d  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
+                  "precision %5.1f %%  %7.0f ms/page",
+                  qPrintable(it.key()), t.pages, t.expected, t.found, t.right,
+                  100.0 * t.right / std::max(1, t.expected), 100.0 * t.right / std::max(1, t.found),
+                  double(t.ms) / std::max(1, t.pages));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(BenchRecognitionAccuracy)
+#include "bench_recognition_accuracy.moc"

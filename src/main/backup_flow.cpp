@@ -1,0 +1,261 @@
+#include "main/backup_flow.h"
+
+#include "common/error.h"
+#include "common/logging.h"
+#include "services/backup/backup_dialogs.h"
+#include "services/backup/backup_service.h"
+#include "widgets/app_toast.h"
+#include "widgets/message_dialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace markora {
+
+namespace {
+
+// The outcome of a worker step: its value, or the text of the error it raised.
+template<typename T>
+struct Outcome
+{
+    T value {};
+    QString error;
+};
+
+template<typename Work>
+auto captured(Work work) -> Outcome<decltype(work())>
+{
+    try {
+        return {work(), {}};
+    } catch (const Error &e) {
+        return {{}, e.message()};
+    } catch (const std::exception &e) {
+        return {{}, QString::fromUtf8(e.what())};
+    }
+}
+
+// The share done, written by the worker and shown by the interface thread.
+using SharedPercent = std::shared_ptr<std::atomic_int>;
+
+BackupService::Progress reporterInto(const SharedPercent &percent)
+{
+    return [percent](int value) { percent->store(value); };
+}
+
+// An info toast that stays while the work runs and shows its progress in percent.
+class ProgressToast final
+{
+public:
+    ProgressToast(QWidget *context, const QString &title, const QString &subtitle,
+                  SharedPercent percent)
+        : m_subtitle(subtitle)
+        , m_percent(std::move(percent))
+    {
+        AppToast::show(context, title, std::numeric_limits<int>::max(),
+                       ToastStyle::of(ToastType::info).defaultIcon, subtitle, ToastType::info);
+        m_card = AppToast::current();
+        m_timer.setInterval(100);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { refresh(); });
+        m_timer.start();
+    }
+    ~ProgressToast() { m_timer.stop(); }
+    Q_DISABLE_COPY_MOVE(ProgressToast)
+
+    // For a run that ends without a message of its own (a cancelled save).
+    void dismiss()
+    {
+        m_timer.stop();
+        if (m_card && AppToast::current() == m_card)
+            m_card->dismiss();
+    }
+
+private:
+    void refresh()
+    {
+        const int value = m_percent->load();
+        if (m_card && value >= 0 && value != m_shown) {
+            m_shown = value;
+            m_card->setSubtitle(u"%1 — %2 %"_s.arg(m_subtitle).arg(value));
+        }
+    }
+
+    QString m_subtitle;
+    SharedPercent m_percent;
+    QPointer<ToastCard> m_card;
+    QTimer m_timer;
+    int m_shown = -1;
+};
+
+} // namespace
+
+BackupFlow::BackupFlow(BackupService &backup, BackupDialogs &dialogs, QWidget *toastContext,
+                       Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_backup(backup)
+    , m_dialogs(dialogs)
+    , m_context(toastContext)
+    , m_hooks(std::move(hooks))
+{
+}
+
+bool BackupFlow::claim(const QString &failureTitle)
+{
+    if (m_backup.tryClaim()) {
+        m_running = true;
+        return true;
+    }
+    AppToast::error(m_context, failureTitle,
+                    u"A backup or restore is already running; try again when it has finished."_s);
+    return false;
+}
+
+void BackupFlow::createBackup()
+{
+    if (claim(u"Backup Failed"_s))
+        runBackup();
+}
+
+void BackupFlow::restoreFrom(const QString &path)
+{
+    if (claim(u"Restore Failed"_s))
+        runRestore(path);
+}
+
+QCoro::Task<> BackupFlow::runBackup()
+{
+    QPointer<BackupFlow> self(this);
+    BackupService &backup = m_backup;
+    const auto release = qScopeGuard([&backup] { backup.release(); });
+    const auto percent = std::make_shared<std::atomic_int>(-1);
+    ProgressToast toast(m_context, u"Creating Backup..."_s, u"Packaging projects and database"_s,
+                        percent);
+
+    // Futures are made before they are awaited: GCC 12 destroys temporaries of a co_await
+    // expression twice.
+    const BackupService::Progress progress = reporterInto(percent);
+    QFuture<Outcome<QString>> writing = QtConcurrent::run(
+        [&backup, progress] { return captured([&] { return backup.writeArchive(progress); }); });
+    const Outcome<QString> written = co_await writing;
+    if (!self)
+        co_return;
+    bool succeeded = false;
+    if (!written.error.isEmpty()) {
+        AppToast::error(m_context, u"Backup Failed"_s, written.error);
+    } else {
+        const QString chosen
+            = m_dialogs.saveFileName(u"Save Backup"_s, QFileInfo(written.value).fileName());
+        if (!self)
+            co_return;
+        if (chosen.isEmpty()) {
+            QFile::remove(written.value);
+            toast.dismiss();
+        } else {
+            const QString from = written.value;
+            QFuture<Outcome<bool>> saving = QtConcurrent::run([&backup, from, chosen] {
+                return captured([&] {
+                    backup.saveArchive(from, chosen);
+                    return true;
+                });
+            });
+            const Outcome<bool> saved = co_await saving;
+            if (!self)
+                co_return;
+            if (!saved.error.isEmpty()) {
+                AppToast::error(m_context, u"Backup Failed"_s, saved.error);
+            } else {
+                // The name after the last separator of either kind.
+                const QString name = chosen.section(u'/', -1).section(u'\\', -1);
+                AppToast::golden(m_context, u"Backup Saved Successfully"_s, name);
+                succeeded = true;
+            }
+        }
+    }
+    m_running = false;
+    Q_EMIT finished(succeeded);
+}
+
+QCoro::Task<> BackupFlow::runRestore(QString path)
+{
+    QPointer<BackupFlow> self(this);
+    BackupService &backup = m_backup;
+    const auto release = qScopeGuard([&backup] { backup.release(); });
+    const auto percent = std::make_shared<std::atomic_int>(-1);
+    ProgressToast toast(m_context, u"Restoring Backup..."_s,
+                        u"Reading archive and restoring database"_s, percent);
+
+    const BackupService::Progress progress = reporterInto(percent);
+    QFuture<Outcome<std::shared_ptr<BackupService::Staged>>> staging
+        = QtConcurrent::run([&backup, path, progress] {
+              return captured([&] {
+                  return std::shared_ptr<BackupService::Staged>(
+                      backup.stageRestore(path, progress));
+              });
+          });
+    auto staged = co_await staging;
+    if (!self)
+        co_return;
+    if (!staged.error.isEmpty()) {
+        AppToast::error(m_context, u"Restore Failed"_s, staged.error);
+        m_running = false;
+        Q_EMIT finished(false);
+        co_return;
+    }
+
+    // A dialog still open was started by a screen that is about to go: let it close first.
+    while (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        co_await QCoro::sleepFor(50ms);
+        if (!self)
+            co_return;
+    }
+
+    // One step, on this thread and without a pause: the old screens and holders go (nothing
+    // of their state is written), the files move into place, and fresh holders read the
+    // restored store. Nothing of the old run can write over the restored data afterwards.
+    QString failure;
+    if (m_hooks.dropState)
+        m_hooks.dropState();
+    try {
+        backup.swapIn(*staged.value);
+    } catch (const Error &e) {
+        failure = e.message();
+    }
+    staged.value.reset();
+    if (m_hooks.rebuildState)
+        m_hooks.rebuildState();
+
+    m_running = false;
+    if (!failure.isEmpty()) {
+        qCWarning(lcBackup) << "Restore stopped while moving files into place:" << failure;
+        AppToast::error(m_context, u"Restore Failed"_s, failure);
+        Q_EMIT finished(false);
+        co_return;
+    }
+    toast.dismiss();
+    Q_EMIT finished(true);
+    if (self)
+        MessageDialog::inform(m_context,
+                              {.title = u"Restore Complete"_s,
+                               .icon = u"check_circle"_s,
+                               .iconColor = QColor::fromRgba(0xFF10B981),
+                               .text = u"Backup restored successfully.\n\nThe restored projects "
+                                       "are loaded and shown."_s,
+                               .confirmText = u"OK"_s,
+                               .confirmColor = QColor::fromRgba(0xFF10B981),
+                               .dismissible = false});
+}
+
+} // namespace markora

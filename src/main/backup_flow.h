@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace markora {
+
+class BackupDialogs;
+class BackupService;
+
+// The backup and restore as the user runs them: the heavy work on a worker thread with its
+// progress in percent on a toast, the outcome as a toast or dialog. A restore ends as one
+// step of the application: the old screens and state holders are dropped before the
+// unpacked files move into place, and fresh ones are built on the restored store.
+class BackupFlow final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BackupFlow)
+
+public:
+    struct Hooks
+    {
+        // Drops every screen and state holder without writing anything more.
+        std::function<void()> dropState;
+        // Builds fresh state holders on the (restored) store and shows the projects screen.
+        std::function<void()> rebuildState;
+    };
+
+    // toastContext: the widget toasts and dialogs of the flows appear over.
+    BackupFlow(BackupService &backup, BackupDialogs &dialogs, QWidget *toastContext, Hooks hooks,
+               QObject *parent = nullptr);
+
+    BackupDialogs &dialogs() const { return m_dialogs; }
+    bool isRunning() const { return m_running; }
+
+    // Writes the archive, asks where to save it and saves it.
+    void createBackup();
+    // Restores the archive at path; the caller has asked the user to confirm.
+    void restoreFrom(const QString &path);
+
+Q_SIGNALS:
+    // After every run, whatever its outcome (tests and tools wait for it).
+    void finished(bool succeeded);
+
+private:
+    QCoro::Task<> runBackup();
+    QCoro::Task<> runRestore(QString path);
+    bool claim(const QString &failureTitle);
+
+    BackupService &m_backup;
+    BackupDialogs &m_dialogs;
+    QPointer<QWidget> m_context;
+    Hooks m_hooks;
+    bool m_running = false;
+};
+
+} // namespace markora

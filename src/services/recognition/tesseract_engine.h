@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <array>
+
+namespace markora {
+
+// One piece of text the engine read: a line of words as the engine groups them, its
+// confidence 0..1 and its quadrilateral in the pixels of the image it was given.
+struct OcrToken
+{
+    QString text;
+    double confidence = 0;
+    std::array<QPointF, 4> points {};
+};
+
+// The built-in offline OCR engine. Reads a drawing image upright and turned a quarter both
+// ways (a third of all dimensions on a drawing run vertically), maps what the turned passes
+// read back onto the image and keeps one reading of each place. Safe to call from several
+// threads: every thread gets its own engine instance, as the library requires.
+class TesseractEngine final
+{
+public:
+    TesseractEngine() = delete;
+
+    // False when the engine's language data cannot be found; recognition then answers nothing.
+    static bool available();
+
+    // PNG (or any raster format Qt reads) → tokens; undecodable bytes give no tokens.
+    static QList<OcrToken> recognize(const QByteArray &imageBytes);
+    static QList<OcrToken> recognize(const QImage &image);
+
+    // The answer shape of the recognition service's OCR request:
+    // {"data": [{"text_detections": [{"text_prediction": {"text", "confidence"},
+    //                                 "bounding_box": {"points": [{x, y} × 4]}}]}]}
+    static QJsonObject toAnswer(const QList<OcrToken> &tokens);
+
+    // The engine misreads the diameter sign as "@", "©" and the like; puts the sign back
+    // where such a character stands before a number.
+    static QString repairReading(const QString &text);
+};
+
+} // namespace markora

@@ -1,0 +1,283 @@
+// The offline engine, the in-process transport that answers the client's requests with it,
+// and the GD&T symbol matcher.
+#include "services/recognition/built_in_recognizer.h"
+#include "services/recognition/gdt_symbol_matcher.h"
+#include "services/recognition/gdt_symbol_painter.h"
+#include "services/recognition/ocr_answer_parser.h"
+#include "services/recognition/tesseract_engine.h"
+
+#include <QBuffer>
+#include <QCoroTask>
+#include <QFont>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QTest>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Draws `text` turned `degrees` clockwise with its centre at `centre`; returns where it went.
+QRectF drawText(QPainter &painter, const QString &text, QPointF centre, double degrees)
+{
+    const QFontMetricsF metrics(painter.font());
+    const QRectF local(QPointF(-metrics.horizontalAdvance(text) / 2, -metrics.height() / 2),
+                       QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(degrees);
+    painter.drawText(local, Qt::AlignCenter, text);
+    const QRectF placed = painter.transform().mapRect(local);
+    painter.restore();
+    return placed;
+}
+
+QImage blankPage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QFont drawingFont()
+{
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(30);
+    return font;
+}
+
+QJsonObject bodyOf(const QByteArray &image, const QJsonObject &extra)
+{
+    QJsonObject body = extra;
+    body.insert(u"imageBase64"_s, QString::fromLatin1(image.toBase64()));
+    return body;
+}
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+const QString kSymbolPrompt = u"You are examining a TINY crop from an engineering drawing to "
+                              "identify a GD&T symbol.\n"_s;
+
+} // namespace
+
+class TestBuiltInRecognition : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!TesseractEngine::available())
+            QSKIP("the OCR engine's English data is not installed");
+    }
+
+    // Text upright and turned both ways is read, and each box lands where the text is.
+    void engineReadsTurnedText()
+    {
+        QImage page = blankPage({1000, 800});
+        QPainter painter(&page);
+        painter.setFont(drawingFont());
+        painter.setPen(Qt::black);
+        struct Placed
+        {
+            QString text;
+            QRectF box;
+        };
+        const QList<Placed> placed {
+            {u"12.50"_s, drawText(painter, u"12.50"_s, {300, 150}, 0)},
+            {u"60.75"_s, drawText(painter, u"60.75"_s, {850, 450}, 90)},
+            {u"38.25"_s, drawText(painter, u"38.25"_s, {150, 500}, 270)},
+        };
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        for (const Placed &p : placed) {
+            const auto it = std::find_if(tokens.begin(), tokens.end(), [&p](const OcrToken &t) {
+                return t.text.contains(p.text);
+            });
+            QVERIFY2(it != tokens.end(), qPrintable(p.text + u" not read"_s));
+            const QRectF box = QRectF(it->points[0], it->points[2]).normalized();
+            QVERIFY2(box.intersects(p.box), qPrintable(p.text + u" boxed elsewhere"_s));
+            QVERIFY(std::abs(box.center().x() - p.box.center().x()) < 25);
+            QVERIFY(std::abs(box.center().y() - p.box.center().y()) < 25);
+            QCOMPARE_GT(it->confidence, 0.5);
+            QCOMPARE_LE(it->confidence, 1.0);
+        }
+        // Each place is read once, not once per pass.
+        QCOMPARE(std::count_if(tokens.begin(), tokens.end(),
+                               [](const OcrToken &t) { return t.text.contains(u"60.75"_s); }),
+                 1);
+    }
+
+    void repairReading_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("repaired");
+        QTest::newRow("at sign") << u"@12.5"_s << u"Ø12.5"_s;
+        QTest::newRow("copyright, spaced") << u"© 6.5 ±0.1"_s << u"Ø6.5 ±0.1"_s;
+        QTest::newRow("after a count") << u"2X@4"_s << u"2XØ4"_s;
+        QTest::newRow("inch without zero") << u"@.250"_s << u"Ø.250"_s;
+        QTest::newRow("mail address kept") << u"qa@site"_s << u"qa@site"_s;
+        QTest::newRow("plain number") << u"12.5"_s << u"12.5"_s;
+        QTest::newRow("plus-minus read as plus") << u"25.40 +0.05"_s << u"25.40 ±0.05"_s;
+        QTest::newRow("unilateral pair kept") << u"25.40 +0.05 -0"_s << u"25.40 +0.05 -0"_s;
+    }
+
+    void repairReading()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, repaired);
+        QCOMPARE(TesseractEngine::repairReading(read), repaired);
+    }
+
+    // The client's OCR request answered in process: the answer parses into the callout.
+    void transportAnswersOcrRequest()
+    {
+        QImage crop = blankPage({600, 200});
+        QPainter painter(&crop);
+        painter.setFont(drawingFont());
+        drawText(painter, u"25.40 ±0.05"_s, {300, 100}, 0);
+        painter.end();
+
+        BuiltInRecognitionTransport transport;
+        const QByteArray body = json(bodyOf(png(crop), {{u"type"_s, u"paddleocr"_s}}));
+        const TransportReply reply
+            = QCoro::waitFor(transport.postJson(u"/api/ai-scan"_s, body, 25s));
+        QCOMPARE(reply.status, 200);
+        const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+        const QList<DetectedFeature> features
+            = OcrAnswerParser::parsePaddleOCR(answer, QRectF(0, 0, 1, 1), 0, 200, 600);
+        QCOMPARE(features.size(), 1);
+        QCOMPARE(features.first().nominalValue, u"25.40"_s);
+        QCOMPARE(features.first().tolerancePlus, u"+0.05"_s);
+        QVERIFY(*features.first().normalizedX1 < 0.5 && *features.first().normalizedX2 > 0.5);
+    }
+
+    void transportRefuses_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray image = png(blankPage({64, 64}));
+        QTest::newRow("vision list: the client moves on")
+            << u"/api/ai-scan"_s
+            << json(bodyOf(image, {{u"prompt"_s, u"Find dimensions"_s}, {u"isArray"_s, true}}))
+            << 501;
+        QTest::newRow("not JSON") << u"/api/ai-scan"_s << QByteArray("{oops") << 400;
+        QTest::newRow("no image") << u"/api/ai-scan"_s
+                                  << json({{u"type"_s, u"paddleocr"_s}}) << 400;
+        QTest::newRow("image is not an image")
+            << u"/api/ai-scan"_s
+            << json({{u"type"_s, u"paddleocr"_s}, {u"imageBase64"_s, u"aGVsbG8="_s}}) << 400;
+        QTest::newRow("other path") << u"/api/other"_s
+                                    << json(bodyOf(image, {{u"type"_s, u"paddleocr"_s}})) << 404;
+    }
+
+    void transportRefuses()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        BuiltInRecognitionTransport transport;
+        const TransportReply reply = QCoro::waitFor(transport.postJson(path, body, 25s));
+        QCOMPARE(reply.status, status);
+        QVERIFY(!reply.ok());
+    }
+
+    // Our own symbols, drawn small inside a frame cell as on a drawing, are named; the symbol
+    // request answers in the chat-completion shape.
+    void symbolMatcherNamesOurSymbols_data()
+    {
+        QTest::addColumn<GdtSymbol>("symbol");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("straightness") << GdtSymbol::straightnessSurface << u"straightness"_s;
+        QTest::newRow("flatness") << GdtSymbol::flatnessSurface << u"flatness"_s;
+        QTest::newRow("circularity") << GdtSymbol::circularity << u"circularity"_s;
+        QTest::newRow("cylindricity") << GdtSymbol::cylindricity << u"cylindricity"_s;
+        QTest::newRow("parallelism") << GdtSymbol::parallelism << u"parallelism"_s;
+        QTest::newRow("perpendicularity")
+            << GdtSymbol::perpendicularityFeature << u"perpendicularity"_s;
+        QTest::newRow("angularity") << GdtSymbol::angularity << u"angularity"_s;
+        QTest::newRow("profile of line") << GdtSymbol::profileOfLine << u"profile of line"_s;
+        QTest::newRow("profile of surface")
+            << GdtSymbol::profileOfSurface << u"profile of surface"_s;
+        QTest::newRow("position") << GdtSymbol::position << u"position"_s;
+        QTest::newRow("concentricity") << GdtSymbol::concentricity << u"concentricity"_s;
+        QTest::newRow("symmetry") << GdtSymbol::symmetry << u"symmetry"_s;
+        QTest::newRow("runout") << GdtSymbol::runout << u"runout"_s;
+        QTest::newRow("total runout") << GdtSymbol::totalRunout << u"total runout"_s;
+    }
+
+    void symbolMatcherNamesOurSymbols()
+    {
+        QFETCH(GdtSymbol, symbol);
+        QFETCH(QString, name);
+        // A 150 × 110 cell with the frame's left and top borders and a 40-pixel symbol.
+        QImage cell = blankPage({150, 110});
+        QPainter painter(&cell);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawLine(1, 0, 1, 109);
+        painter.drawLine(0, 1, 149, 1);
+        GdtSymbolPainter::paint(painter, symbol, QRectF(60, 35, 40, 40), Qt::black);
+        painter.end();
+        QCOMPARE(GdtSymbolMatcher::identify(cell), name);
+
+        BuiltInRecognitionTransport transport;
+        const QByteArray body = json(bodyOf(png(cell), {{u"prompt"_s, kSymbolPrompt},
+                                                        {u"isArray"_s, false}}));
+        const TransportReply reply
+            = QCoro::waitFor(transport.postJson(u"/api/ai-scan"_s, body, 30s));
+        QCOMPARE(reply.status, 200);
+        const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+        QCOMPARE(answer[u"choices"_s][0][u"message"_s][u"content"_s].toString(), name);
+    }
+
+    void symbolMatcherAnswersNoneWhenUnsure_data()
+    {
+        QTest::addColumn<QImage>("cell");
+        QTest::newRow("blank") << blankPage({120, 90});
+        QImage bordersOnly = blankPage({120, 90});
+        {
+            QPainter p(&bordersOnly);
+            p.setPen(QPen(Qt::black, 2));
+            p.drawRect(1, 1, 117, 87);
+        }
+        QTest::newRow("frame borders only") << bordersOnly;
+        QImage speck = blankPage({120, 90});
+        speck.setPixelColor(60, 45, Qt::black);
+        QTest::newRow("a speck") << speck;
+        QImage letter = blankPage({120, 90});
+        {
+            QPainter p(&letter);
+            QFont font(u"DejaVu Sans"_s);
+            font.setPixelSize(50);
+            p.setFont(font);
+            p.drawText(QRectF(0, 0, 120, 90), Qt::AlignCenter, u"K"_s);
+        }
+        QTest::newRow("a letter") << letter;
+    }
+
+    void symbolMatcherAnswersNoneWhenUnsure()
+    {
+        QFETCH(QImage, cell);
+        QCOMPARE(GdtSymbolMatcher::identify(cell), u"none"_s);
+    }
+};
+
+QTEST_MAIN(TestBuiltInRecognition)
+#include "tst_built_in_recognition.moc"

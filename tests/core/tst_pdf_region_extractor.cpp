@@ -1,0 +1,148 @@
+// Reading callouts from a PDF's text layer: a small PDF written here holds a rotated callout,
+// a stacked tolerance, a frame with its datum, and an area without text.
+#include "services/recognition/pdf_region_extractor.h"
+
+#include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page is 200 × 150 mm, drawn in millimetres (the writer's resolution is set to 25.4 dpi
+// × 10, so one unit is a tenth of a millimetre).
+constexpr double kWidth = 2000;
+constexpr double kHeight = 1500;
+
+void text(QPainter &p, const QString &s, QPointF at, double degrees = 0, int size = 40)
+{
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(size);
+    p.setFont(font);
+    p.save();
+    p.translate(at);
+    p.rotate(degrees);
+    p.drawText(QPointF(0, 0), s);
+    p.restore();
+}
+
+QString writeDrawing(const QString &folder)
+{
+    const QString path = folder + u"/callouts.pdf"_s;
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(200, 150), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(254);
+    QPainter p(&writer);
+    // Top left: a vertical dimension read from bottom to top.
+    text(p, u"60.00 ±0.10"_s, {200, 600}, -90);
+    // Top right: a nominal with its tolerance stacked in smaller figures beside it.
+    text(p, u"4.00"_s, {1200, 300});
+    text(p, u"+0.10"_s, {1290, 270}, 0, 26);
+    text(p, u"-0.20"_s, {1290, 305}, 0, 26);
+    // Middle right: a slanted radius, as a leader at 30° carries it.
+    text(p, u"R2.50"_s, {1200, 700}, -30);
+    // Bottom right: a frame tolerance with its datum.
+    text(p, u"0.05"_s, {1300, 1200});
+    text(p, u"A"_s, {1420, 1200});
+    // Bottom left: geometry only.
+    p.setPen(QPen(Qt::black, 5));
+    p.drawRect(QRectF(150, 1000, 400, 300));
+    p.drawEllipse(QPointF(350, 1150), 80, 80);
+    p.end();
+    return path;
+}
+
+} // namespace
+
+class TestPdfRegionExtractor : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_pdf;
+
+    std::optional<QList<DetectedFeature>> extract(const QRectF &region) const
+    {
+        return PdfRegionExtractor::instance().extractFeatures(m_pdf, 0, region);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_pdf = writeDrawing(m_dir.path());
+    }
+
+    void readsWholeCallouts_data()
+    {
+        QTest::addColumn<QRectF>("region");
+        QTest::addColumn<QString>("nominal");
+        QTest::addColumn<QString>("plus");
+        QTest::addColumn<QString>("minus");
+        QTest::addColumn<QRectF>("where"); // the callout's box lies within this, in fractions
+        QTest::newRow("rotated") << QRectF(0, 0, 0.3, 0.5) << u"60.00"_s << u"+0.10"_s
+                                 << u"-0.10"_s << QRectF(0.05, 0.1, 0.1, 0.35);
+        QTest::newRow("stacked tolerance") << QRectF(0.5, 0, 0.5, 0.35) << u"4.00"_s
+                                           << u"+0.10"_s << u"-0.20"_s
+                                           << QRectF(0.55, 0.1, 0.2, 0.15);
+        QTest::newRow("slanted") << QRectF(0.5, 0.35, 0.5, 0.3) << u"R 2.50"_s << u"+0.050"_s
+                                 << u"-0.050"_s << QRectF(0.55, 0.3, 0.25, 0.2);
+    }
+
+    void readsWholeCallouts()
+    {
+        QFETCH(QRectF, region);
+        QFETCH(QString, nominal);
+        QFETCH(QString, plus);
+        QFETCH(QString, minus);
+        QFETCH(QRectF, where);
+        const std::optional<QList<DetectedFeature>> features = extract(region);
+        QVERIFY(features);
+        QCOMPARE(features->size(), 1);
+        const DetectedFeature &f = features->first();
+        QCOMPARE(f.nominalValue, nominal);
+        QCOMPARE(f.tolerancePlus, plus);
+        QCOMPARE(f.toleranceMinus, minus);
+        const QRectF box(QPointF(*f.normalizedX1, *f.normalizedY1),
+                         QPointF(*f.normalizedX2, *f.normalizedY2));
+        QVERIFY2(where.contains(box), qPrintable(u"box at %1 %2 %3 %4"_s.arg(box.x())
+                                                     .arg(box.y())
+                                                     .arg(box.width())
+                                                     .arg(box.height())));
+    }
+
+    void readsFrameWithDatum()
+    {
+        const std::optional<QList<DetectedFeature>> features = extract({0.5, 0.7, 0.5, 0.3});
+        QVERIFY(features);
+        QCOMPARE(features->size(), 1);
+        QVERIFY(features->first().nominalValue.value_or(QString()).endsWith(u"0.05"_s));
+        QCOMPARE(features->first().datumReference, u"A"_s);
+    }
+
+    void wholePageKeepsCalloutsApart()
+    {
+        const std::optional<QList<DetectedFeature>> features = extract({0, 0, 1, 1});
+        QVERIFY(features);
+        QCOMPARE(features->size(), 4);
+    }
+
+    // A region with no text, and a file that is not a PDF, send the caller to the image route.
+    void answersNoneWithoutText()
+    {
+        QVERIFY(!extract({0.05, 0.65, 0.3, 0.3}));
+        QVERIFY(!PdfRegionExtractor::instance().extractFeatures(m_dir.path() + u"/none.pdf"_s, 0,
+                                                                {0, 0, 1, 1}));
+        QVERIFY(!PdfRegionExtractor::instance().extractFeatures(m_pdf, 3, {0, 0, 1, 1}));
+    }
+};
+
+QTEST_MAIN(TestPdfRegionExtractor)
+#include "tst_pdf_region_extractor.moc"

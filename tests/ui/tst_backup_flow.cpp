@@ -1,0 +1,202 @@
+#include "database/database_service.h"
+#include "main/backup_flow.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "providers/balloons_notifier.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
+#include "screens/projects_screen.h"
+#include "services/backup/backup_dialogs.h"
+#include "widgets/app_toast.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class AnswerDialogs final : public BackupDialogs
+{
+public:
+    QString saveAnswer;
+    QString openAnswer;
+    QString saveFileName(const QString &, const QString &) override { return saveAnswer; }
+    QString openFileName(const QString &) override { return openAnswer; }
+};
+
+QCoro::Task<VersionCheckResult> noCheck()
+{
+    co_return VersionCheckResult {};
+}
+
+// Accepts the modal dialogs a flow opens (their event loop runs inside the flow), and keeps
+// their titles.
+class DialogCloser final : public QObject
+{
+public:
+    QStringList titles;
+    DialogCloser()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                titles.append(dialog->findChild<QLabel *>(u"dialogTitle"_s)
+                                  ? dialog->findChild<QLabel *>(u"dialogTitle"_s)->text()
+                                  : dialog->windowTitle());
+                dialog->accept();
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestBackupFlow final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+    void restoreIsOneStepAndUndoCannotReachIt();
+    void refusedRestoreKeepsEverythingAndSaysWhy();
+
+private:
+    void makeDrawingWithBalloons(int count);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DatabaseService> m_db;
+    AnswerDialogs m_dialogs;
+    std::unique_ptr<MarkoraApp> m_app;
+};
+
+void TestBackupFlow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<DatabaseService>(m_dir->filePath(u"support/markora.db"_s));
+    MarkoraApp::Options options;
+    options.checkVersion = noCheck;
+    options.showSplash = false;
+    options.database = m_db.get();
+    options.documentsFolder = m_dir->filePath(u"docs"_s);
+    options.backupDialogs = &m_dialogs;
+    m_app = std::make_unique<MarkoraApp>(options, nullptr);
+    m_app->resize(1000, 700);
+    m_app->show();
+    m_app->navigator()->push(new ProjectsScreen(m_app->context(), std::nullopt), Transition::none);
+}
+
+void TestBackupFlow::cleanup()
+{
+    m_app.reset();
+    m_db.reset();
+    m_dir.reset();
+}
+
+void TestBackupFlow::makeDrawingWithBalloons(int count)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_app->providers()->projectsProvider().addProject(
+        Project {.id = u"p"_s, .name = u"Bracket"_s, .createdAt = now, .updatedAt = now});
+    m_db->insertDrawing(Drawing {.id = u"d"_s, .projectId = u"p"_s, .name = u"d"_s,
+                                 .filePath = m_dir->filePath(u"docs/drawings/p/d.pdf"_s),
+                                 .importedAt = now});
+    BalloonsNotifier &balloons = m_app->providers()->balloonsProvider(u"d"_s);
+    for (int i = 0; i < count; ++i)
+        balloons.addBalloon({.x = 0.1 + 0.1 * i, .y = 0.5});
+}
+
+void TestBackupFlow::restoreIsOneStepAndUndoCannotReachIt()
+{
+    makeDrawingWithBalloons(6);
+    BackupFlow *flow = m_app->backupFlow();
+    QSignalSpy finished(flow, &BackupFlow::finished);
+
+    m_dialogs.saveAnswer = m_dir->filePath(u"six.mkbak"_s);
+    flow->createBackup();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(AppToast::current()->title(), u"Backup Saved Successfully"_s);
+    QCOMPARE(AppToast::current()->subtitle(), u"six.mkbak"_s);
+
+    // After the backup: five balloons go, so the list's undo history holds the six.
+    BalloonsNotifier *before = &m_app->providers()->balloonsProvider(u"d"_s);
+    QStringList ids;
+    for (const Balloon &b : before->state())
+        ids.append(b.id);
+    before->deleteBalloons(ids.mid(1));
+    QCOMPARE(before->state().size(), 1);
+    QVERIFY(before->canUndo());
+    auto *oldScreen = m_app->navigator()->top();
+    QPointer<QWidget> oldScreenGuard(oldScreen);
+
+    DialogCloser closer;
+    flow->restoreFrom(m_dialogs.saveAnswer);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+    QCOMPARE(finished.at(1).at(0).toBool(), true);
+    QTRY_COMPARE(closer.titles, QStringList {u"Restore Complete"_s});
+
+    // The application started over on the restored store: a fresh projects screen and fresh
+    // holders that read six balloons and have nothing to undo.
+    QVERIFY(oldScreenGuard.isNull());
+    auto *screen = qobject_cast<ProjectsScreen *>(m_app->navigator()->top());
+    QVERIFY(screen);
+    QCOMPARE(m_app->navigator()->depth(), 1);
+    QCOMPARE(screen->visibleProjects().size(), 1);
+    BalloonsNotifier &after = m_app->providers()->balloonsProvider(u"d"_s);
+    QCOMPARE(after.state().size(), 6);
+    QVERIFY(!after.canUndo());
+    after.undo();
+    QCOMPARE(after.state().size(), 6);
+    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s).size(), 6);
+    for (const Balloon &b : m_db->getBalloonsForDrawing(u"d"_s))
+        QVERIFY(b.inspectionData);
+}
+
+void TestBackupFlow::refusedRestoreKeepsEverythingAndSaysWhy()
+{
+    makeDrawingWithBalloons(2);
+    BalloonsNotifier *holder = &m_app->providers()->balloonsProvider(u"d"_s);
+    QWidget *screen = m_app->navigator()->top();
+    const QString path = m_dir->filePath(u"cut.mkbak"_s);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // The start of a ZIP archive whose rest never arrived.
+        file.write(QByteArray("PK\x03\x04", 4) + QByteArray(600, '\x01'));
+    }
+    QSignalSpy finished(m_app->backupFlow(), &BackupFlow::finished);
+    m_app->backupFlow()->restoreFrom(path);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+
+    ToastCard *toast = AppToast::current();
+    QVERIFY(toast);
+    QCOMPARE(toast->title(), u"Restore Failed"_s);
+    QVERIFY2(toast->subtitle().contains(u"damaged or truncated"_s), qPrintable(toast->subtitle()));
+    // The whole reason fits: the card grows instead of cutting the text.
+    QVERIFY(toast->height() > 62 + 44);
+
+    QCOMPARE(m_app->navigator()->top(), screen);
+    QCOMPARE(&m_app->providers()->balloonsProvider(u"d"_s), holder);
+    QCOMPARE(holder->state().size(), 2);
+    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s).size(), 2);
+}
+
+QTEST_MAIN(TestBackupFlow)
+#include "tst_backup_flow.moc"
