@@ -1,6 +1,9 @@
 #include "screens/drawing_viewer_screen.h"
 
 #include "common/error.h"
+#include "common/logging.h"
+#include "controllers/balloon_geometry.h"
+#include "controllers/canvas_geometry.h"
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
@@ -8,6 +11,7 @@
 #include "providers/balloons_notifier.h"
 #include "providers/drawings_notifier.h"
 #include "providers/providers.h"
+#include "providers/selected_project_notifier.h"
 #include "providers/shortcuts_notifier.h"
 #include "providers/table_notifier.h"
 #include "providers/viewer_notifier.h"
@@ -23,6 +27,9 @@
 #include "widgets/canvas/canvas_layer_stack.h"
 #include "widgets/canvas/demo_drawing_canvas.h"
 #include "widgets/canvas/drawing_canvas.h"
+#include "widgets/canvas/pdf_page_renderer.h"
+#include "widgets/export/drawing_capture.h"
+#include "widgets/export/viewer_exporter.h"
 #include "widgets/failure_guard.h"
 #include "widgets/inspection/balloon_properties_panel.h"
 #include "widgets/inspection/inspection_table.h"
@@ -46,6 +53,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -56,6 +64,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +109,7 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
                                             QFileInfo(drawing.filePath).absolutePath(), filter);
     };
     addViewCommands();
+    addExportCommands();
     wireRecognition();
 
     auto *layout = new QVBoxLayout(this);
@@ -208,6 +220,99 @@ void DrawingViewerScreen::setRegionBalloonHandler(RegionHandler handler)
 }
 
 // ---- Commands ----------------------------------------------------------------------------
+
+void DrawingViewerScreen::addExportCommands()
+{
+    ViewerExporter::Hooks hooks;
+    hooks.balloons = [this] { return m_session->balloonList(); };
+    hooks.project = [this] { return m_context.providers->selectedProjectProvider().state(); };
+    hooks.capture = [this] { return captureDrawing(); };
+    hooks.locate = [this](const QString &id) {
+        for (const Balloon &balloon : m_session->balloonList()) {
+            if (balloon.id == id) {
+                m_session->setPage(balloon.pageIndex);
+                zoomOntoBalloon(balloon);
+                return;
+            }
+        }
+    };
+    m_exporter = new ViewerExporter(this, m_session->drawing(), std::move(hooks));
+    for (const QString &id : {ViewerCommand::exportPdf, ViewerCommand::exportExcel,
+             ViewerCommand::exportAs9102, ViewerCommand::exportCsv, ViewerCommand::exportNcr,
+             ViewerCommand::print}) {
+        m_actions->setHandler(id, [this, id] { m_exporter->run(id); });
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> DrawingViewerScreen::captureDrawing()
+{
+    QPointer<DrawingViewerScreen> self(this);
+    const ViewerState state = m_session->state();
+    const Drawing drawing = m_session->drawing();
+    DrawingCapture::Inputs inputs;
+    inputs.quarterTurns = m_session->quarterTurns();
+    inputs.showBalloons = state.showBalloonLayer;
+    inputs.showLeaderLines = state.showLeaderLines;
+    inputs.balloons = BalloonGeometry::visibleBalloons(m_session->balloonList(), state.currentPage);
+    if (auto *canvas = qobject_cast<DrawingCanvas *>(m_page)) {
+        if (!canvas->errorText().isEmpty()) {
+            qCDebug(lcRender) << "capture: the page is not available:" << canvas->errorText();
+            co_return std::nullopt;
+        }
+        QImage page = canvas->pageImage();
+        // The picture is 2400 pixels across the canvas; a PDF page shown coarser than that is
+        // rendered again, sharp enough for paper.
+        const auto wanted = [](const QImage &image) {
+            const QRectF fit = CanvasGeometry::fitRect(QSizeF(image.size()));
+            return fit.width() * DrawingCapture::pixelRatio / std::max(1, image.width());
+        };
+        if (drawing.type == DrawingType::pdf && (page.isNull() || wanted(page) > 1.05)) {
+            const QString path = drawing.filePath;
+            const int index = state.currentPage;
+            const QImage shown = page;
+            // Awaited by name: the compiler destroys temporaries of a co_await expression twice.
+            const QFuture<QImage> render = QtConcurrent::run([path, index, shown, wanted] {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return shown;
+                const QByteArray bytes = file.readAll();
+                try {
+                    QImage image = shown.isNull()
+                                       ? PdfPageRenderer::render(bytes, index, DrawingCanvas::renderDpi)
+                                       : shown;
+                    if (!image.isNull() && wanted(image) > 1.05) {
+                        const QImage sharp = PdfPageRenderer::render(
+                            bytes, index, DrawingCanvas::renderDpi * wanted(image));
+                        if (!sharp.isNull())
+                            image = sharp;
+                    }
+                    return image;
+                } catch (const std::exception &e) {
+                    qCDebug(lcRender) << "capture: page render failed:" << e.what();
+                    return shown;
+                }
+            });
+            page = co_await render;
+            if (!self)
+                co_return std::nullopt;
+        }
+        if (page.isNull()) {
+            qCDebug(lcRender) << "capture: no page image";
+            co_return std::nullopt;
+        }
+        inputs.page = page;
+    } else {
+        inputs.demoPage = true;
+    }
+    const QFuture<QByteArray> encode = QtConcurrent::run(
+        [inputs] { return DrawingCapture::encodePng(DrawingCapture::render(inputs)); });
+    const QByteArray png = co_await encode;
+    if (png.isEmpty()) {
+        qCDebug(lcRender) << "capture: encoding failed";
+        co_return std::nullopt;
+    }
+    co_return png;
+}
 
 void DrawingViewerScreen::addViewCommands()
 {

@@ -1,6 +1,7 @@
 #include "widgets/projects/settings_dialog.h"
 
 #include "common/app_info.h"
+#include "services/export/report_settings.h"
 #include "common/preferences.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
@@ -9,7 +10,9 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -126,6 +129,35 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
         });
         layout->addWidget(tile);
     }
+    // Who the reports name: the issuing organisation and the inspector the PDF studio starts
+    // with. Saved as typed; a blank field brings the default back.
+    layout->addSpacing(8);
+    auto *reportsTitle = new QLabel(QStringLiteral("Reports"));
+    reportsTitle->setFont(AppFonts::inter(13, QFont::Bold));
+    layout->addWidget(reportsTitle);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(2, 0, 2, 0);
+    form->setHorizontalSpacing(14);
+    form->setVerticalSpacing(8);
+    const auto field = [this, form](const QString &label, const QString &value,
+                           const QString &placeholder, const char *name,
+                           void (*save)(const QString &)) {
+        auto *edit = new QLineEdit(value);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(label);
+        edit->setPlaceholderText(placeholder);
+        edit->setMinimumHeight(34);
+        connect(edit, &QLineEdit::editingFinished, this, [edit, save] { save(edit->text()); });
+        connect(this, &QDialog::finished, edit, [edit, save] { save(edit->text()); });
+        auto *caption = new QLabel(label);
+        caption->setFont(AppFonts::inter(12.5));
+        form->addRow(caption, edit);
+    };
+    field(QStringLiteral("Organization name"), ReportSettings::organization(),
+        ReportSettings::defaultOrganization(), "organizationField", &ReportSettings::setOrganization);
+    field(QStringLiteral("Inspector name"), ReportSettings::inspector(),
+        ReportSettings::defaultInspector(), "inspectorField", &ReportSettings::setInspector);
+    layout->addLayout(form);
     layout->addSpacing(8);
     auto *servicesTitle = new QLabel(QStringLiteral("Recognition Service Addresses"));
     servicesTitle->setFont(AppFonts::inter(13, QFont::DemiBold));
