@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void rowTapSelectsAndThePanelFollows();
     void panelEditsReachTheTable();
     void panelDeleteReportsAndClearsTheSelection();
+    void typingInACellBeatsTheToolKeys();
 
 private:
     BalloonsNotifier &balloons() const
@@ -140,6 +142,38 @@ void TestInspectionViewer::panelDeleteReportsAndClearsTheSelection()
     QVERIFY(!m_screen->session().selectedBalloon());
     QCOMPARE(AppToast::current()->title(), u"1 Balloon Deleted"_s);
     QCOMPARE(table()->model()->rowCount(), 1);
+}
+
+void TestInspectionViewer::typingInACellBeatsTheToolKeys()
+{
+    // Through the window, as a real key press travels: shortcuts are tried first.
+    InspectionTableView *view = table()->view();
+    view->setFocus();
+    view->setCurrentIndex(table()->model()->index(0, Model::colInspector));
+    QTRY_VERIFY(view->hasFocus());
+    QWindow *window = m_app->windowHandle();
+    const ToolMode before = m_screen->session().tool();
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_R})
+        QTest::keyClick(window, key);
+    QVERIFY(view->isEditing());
+    // Escape cancels the cell, not the viewer's selection.
+    m_screen->session().selectBalloon(balloons().state().at(1));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!view->isEditing());
+    QCOMPARE(m_screen->session().tool(), before);
+    QVERIFY(m_screen->session().selectedBalloon());
+    QCOMPARE(Model::cellText(balloons().state().first(), Model::colInspector), QString());
+
+    QTest::keyClick(window, Qt::Key_T);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(Model::cellText(balloons().state().first(), Model::colInspector), u"t"_s);
+    QCOMPARE(m_screen->session().tool(), before);
+
+    // Delete on a cell clears it and leaves the balloons alone.
+    view->setCurrentIndex(table()->model()->index(0, Model::colInspector));
+    QTest::keyClick(window, Qt::Key_Delete);
+    QCOMPARE(balloons().state().size(), 2);
+    QCOMPARE(Model::cellText(balloons().state().first(), Model::colInspector), QString());
 }
 
 QTEST_MAIN(TestInspectionViewer)

@@ -129,6 +129,16 @@ void InspectionTableView::keyPressEvent(QKeyEvent *event)
                 moveDown();
             event->accept();
             return;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            // As in a spreadsheet: the key clears the cell. It must not reach the viewer,
+            // where Delete removes the selected balloon.
+            if (Model::isTextEditable(current.column())) {
+                tableModel()->commitText(current.row(), current.column(), QString());
+                event->accept();
+                return;
+            }
+            break;
         case Qt::Key_Space:
             if (activate(current)) {
                 event->accept();
@@ -139,7 +149,12 @@ void InspectionTableView::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
+    const bool wasEditing = state() == EditingState;
     QTableView::keyPressEvent(event);
+    // The key that opened a cell's field was typed into it; Qt's view still marks it unused,
+    // and the viewer around the table would take it as a tool key.
+    if (!wasEditing && state() == EditingState)
+        event->accept();
 }
 
 void InspectionTableView::mousePressEvent(QMouseEvent *event)

@@ -11,7 +11,7 @@ class InspectionTableModel;
 // The table body, made for typing results at the bench: on an editable cell, typing starts
 // editing as in a spreadsheet (double click and F2 too); Enter commits and goes to the same
 // column of the next shown row; Tab and Shift+Tab go to the next or previous editable cell of
-// the row; Escape cancels; the arrow keys move the current cell. Clicks on the painted parts
+// the row; Escape cancels; Delete clears the cell; the arrow keys move the current cell. Clicks on the painted parts
 // of a cell (checkbox, sign-off toggles, menus, buttons) and row taps come out as signals.
 class MARKORA_APP_EXPORT InspectionTableView final : public QTableView
 {
