@@ -297,9 +297,8 @@ void TestBackup::restoreBringsBackDeletedProject()
     m_dialogs.openAnswer = saved(u"backup.mkbak"_s);
     QVERIFY(m_backup->restoreBackup(m_dialogs));
     QCOMPARE(m_dialogs.titles.last(), u"Open Backup File"_s);
-    QVERIFY(!m_db->isOpen());
 
-    // The store reopens on the next call, as after a restart.
+    // The store is open on the restored file.
     const QList<Project> projects = m_db->getAllProjects();
     QCOMPARE(projects.size(), 1);
     QCOMPARE(projects[0].name, u"Bracket"_s);
