@@ -182,61 +182,6 @@ void BenchBackup::measureFlow(const char *what, const std::function<void()> &sta
     const qint64 base = resetPeak();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(m_backup->createBackup(m_dialogs));
-    const double ms = double(clock.elapsed());
-    qInfo("backup of 200 MB: peak memory growth %.1f MB, %.0f ms", peakGrowthMb(base), ms);
-    QTest::setBenchmarkResult(peakGrowthMb(base), QTest::BytesAllocated);
-}
-
-void BenchBackup::restoreMemory()
-{
-    m_dialogs.openAnswer = m_dir.filePath(u"saved.mkbak"_s);
-    QVERIFY(QFile::exists(m_dialogs.openAnswer));
-    const qint64 base = resetPeak();
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(m_backup->restoreBackup(m_dialogs));
-    const double ms = double(clock.elapsed());
-    qInfo("restore of 200 MB: peak memory growth %.1f MB, %.0f ms", peakGrowthMb(base), ms);
-    QTest::setBenchmarkResult(peakGrowthMb(base), QTest::BytesAllocated);
-    QCOMPARE(m_db->getAllProjects().size(), 1);
-}
-
-void BenchBackup::measureFlow(const char *what, const std::function<void()> &start)
-{
-    QSignalSpy finished(m_app->backupFlow(), &BackupFlow::finished);
-    // The restore ends with its dialog; it is closed as soon as it shows.
-    QTimer closer;
-    closer.setInterval(10);
-    connect(&closer, &QTimer::timeout, this, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
-    closer.start();
-    QElapsedTimer sinceTick;
-    double longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        longest = qMax(longest, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    // Time spent handling events between two waits of the loop: the interface thread's own
-    // work, whatever the rest of the machine does.
-    QElapsedTimer busy;
-    double longestBusy = 0;
-    auto *dispatcher = QAbstractEventDispatcher::instance();
-    const auto awake = connect(dispatcher, &QAbstractEventDispatcher::awake, this, [&] {
-        busy.start();
-    });
-    const auto blocking = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [&] {
-        if (busy.isValid())
-            longestBusy = qMax(longestBusy, double(busy.nsecsElapsed()) / 1e6);
-        busy.invalidate();
-    });
-    const qint64 base = resetPeak();
-    QElapsedTimer clock;
-    clock.start();
     sinceTick.start();
     ticker.start();
     start();
