@@ -2,10 +2,18 @@
 //   backupMemory    peak memory growth of a backup (archive written and saved)
 //   restoreMemory   peak memory growth of restoring that archive
 //   backupFlow / restoreFlow
-//                   the flows as the projects screen runs them: the longest stretch the
-//                   interface thread was kept from its event loop, and the whole duration
+//                   the flows as the projects screen runs them: the longest the interface
+//                   thread was away from its event loop (a 1 ms timer's longest gap, which
+//                   also counts time the system gave the processor to others; idleGap shows
+//                   that floor), the peak memory growth and the whole duration
 // Peak memory is the process's high-water mark (VmHWM), reset before each step.
 #include "database/database_service.h"
+#include "main/backup_flow.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
+#include "screens/projects_screen.h"
 #include "models/project.h"
 #include "services/backup/backup_dialogs.h"
 #include "services/backup/backup_service.h"
@@ -17,7 +25,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QApplication>
+#include <QDialog>
 
 #include <memory>
 
@@ -74,13 +85,18 @@ private Q_SLOTS:
     void initTestCase();
     void backupMemory();
     void restoreMemory();
-#ifdef MARKORA_BENCH_ASYNC_FLOWS
+    void idleGap();
     void backupFlow();
     void restoreFlow();
-#endif
+    void cleanupTestCase();
 
 private:
+    // Runs one flow to its end and reports the longest time the interface thread spent away
+    // from its event loop, measured by a 1 ms timer.
+    void measureFlow(const char *what, const std::function<void()> &start);
+
     QTemporaryDir m_dir;
+    std::unique_ptr<MarkoraApp> m_app;
     std::unique_ptr<DatabaseService> m_db;
     std::unique_ptr<BackupService> m_backup;
     AnswerDialogs m_dialogs;
@@ -95,6 +111,16 @@ void BenchBackup::initTestCase()
     const QDateTime now = QDateTime::currentDateTime();
     m_db->insertProject(Project{.id = u"p"_s, .name = u"Bench"_s, .createdAt = now,
                                 .updatedAt = now});
+    MarkoraApp::Options options;
+    options.checkVersion = []() -> QCoro::Task<VersionCheckResult> { co_return {}; };
+    options.showSplash = false;
+    options.database = m_db.get();
+    options.documentsFolder = m_dir.filePath(u"docs"_s);
+    options.backupDialogs = &m_dialogs;
+    m_app = std::make_unique<MarkoraApp>(options, nullptr);
+    m_app->resize(1200, 800);
+    m_app->show();
+    m_app->navigator()->push(new ProjectsScreen(m_app->context(), std::nullopt), Transition::none);
     // Drawings do not compress much (PDF streams and PNG are compressed already).
     QRandomGenerator random(5);
     QByteArray block(kFileSize, Qt::Uninitialized);
@@ -134,5 +160,76 @@ void BenchBackup::restoreMemory()
     QCOMPARE(m_db->getAllProjects().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(BenchBackup)
+void BenchBackup::measureFlow(const char *what, const std::function<void()> &start)
+{
+    QSignalSpy finished(m_app->backupFlow(), &BackupFlow::finished);
+    // The restore ends with its dialog; it is closed as soon as it shows.
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    closer.start();
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longest = qMax(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    const qint64 base = resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    ticker.start();
+    start();
+    longest = qMax(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+    sinceTick.restart();
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 120000));
+    ticker.stop();
+    QVERIFY(finished.at(0).at(0).toBool());
+    qInfo("%s flow of 200 MB: interface thread away from its loop at most %.1f ms, "
+          "peak memory growth %.1f MB, %lld ms in all",
+          what, longest, peakGrowthMb(base), clock.elapsed());
+    QTest::setBenchmarkResult(longest, QTest::WalltimeMilliseconds);
+}
+
+void BenchBackup::idleGap()
+{
+    // The same measure with nothing running: how long the system itself keeps the thread
+    // from running under the present load.
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longest = qMax(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    ticker.start();
+    QTest::qWait(3000);
+    qInfo("idle: interface thread away from its loop at most %.1f ms in 3 s", longest);
+}
+
+void BenchBackup::backupFlow()
+{
+    m_dialogs.saveAnswer = m_dir.filePath(u"flow.mkbak"_s);
+    measureFlow("backup", [this] { m_app->backupFlow()->createBackup(); });
+}
+
+void BenchBackup::restoreFlow()
+{
+    measureFlow("restore", [this] { m_app->backupFlow()->restoreFrom(m_dir.filePath(u"flow.mkbak"_s)); });
+    QCOMPARE(m_app->providers()->projectsProvider().state().size(), 1);
+}
+
+void BenchBackup::cleanupTestCase()
+{
+    m_app.reset();
+}
+
+QTEST_MAIN(BenchBackup)
 #include "bench_backup.moc"

@@ -1,8 +1,8 @@
 // Renders a screen or widget offscreen to a PNG, so its look can be reviewed without a
 // display:  markora_shot <target> <out.png> [--preset NAME] [--time MS] [--size WxH]
 // Targets: splash, grid, logo-loader, theme-picker, toast-golden, toast-success, toast-error,
-// toast-info, projects, projects-full, projects-focus, notifications, create-dialog,
-// settings-dialog, force-update.
+// toast-info, toast-restore-failed, projects, projects-full, projects-focus, notifications,
+// create-dialog, settings-dialog, force-update.
 #include "common/preferences.h"
 #include "database/database_service.h"
 #include "providers/projects_notifier.h"
@@ -115,14 +115,24 @@ int main(int argc, char *argv[])
         root.navigator()->push(new ProjectsScreen(root.context(), {}), Transition::none);
         root.show();
         const QString kind = target.mid(6);
+        if (kind == u"restore-failed") {
+            // A refusal whose reason is longer than one line.
+            AppToast::error(&root, QStringLiteral("Restore Failed"),
+                            QStringLiteral("Restore refused: the backup would unpack to more "
+                                           "than 512.0 MB, more than its size allows or the "
+                                           "disk can hold. Nothing was restored."));
+            AppToast::current()->finishEntrance();
+        }
         const auto type = kind == u"golden"  ? ToastType::golden
                           : kind == u"success" ? ToastType::success
                           : kind == u"error"   ? ToastType::error
                                                : ToastType::info;
-        AppToast::show(&root, QStringLiteral("Drawing Imported"), 2200,
-                       ToastStyle::of(type).defaultIcon,
-                       QStringLiteral("bracket_rev_b.pdf · 3 pages"), type);
-        AppToast::current()->finishEntrance();
+        if (kind != u"restore-failed") {
+            AppToast::show(&root, QStringLiteral("Drawing Imported"), 2200,
+                           ToastStyle::of(type).defaultIcon,
+                           QStringLiteral("bracket_rev_b.pdf · 3 pages"), type);
+            AppToast::current()->finishEntrance();
+        }
     } else if (target == u"theme-picker") {
         standalone.reset(new ThemePickerDialog(*root.themePreset()));
         standalone->adjustSize();

@@ -17,6 +17,10 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -46,6 +50,16 @@ auto captured(Work work) -> Outcome<decltype(work())>
     } catch (const std::exception &e) {
         return {{}, QString::fromUtf8(e.what())};
     }
+}
+
+// Runs on the flow's own worker thread: it yields the processor to the interface. Qt's thread
+// priorities do nothing for ordinary threads on Linux, where a thread has a nice value of its
+// own instead.
+void yieldToInterface()
+{
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, 0, 10);
+#endif
 }
 
 // The share done, written by the worker and shown by the interface thread.
@@ -110,6 +124,13 @@ BackupFlow::BackupFlow(BackupService &backup, BackupDialogs &dialogs, QWidget *t
     , m_context(toastContext)
     , m_hooks(std::move(hooks))
 {
+    m_pool.setMaxThreadCount(1);
+    m_pool.setThreadPriority(QThread::LowPriority);
+}
+
+BackupFlow::~BackupFlow()
+{
+    m_pool.waitForDone();
 }
 
 bool BackupFlow::claim(const QString &failureTitle)
@@ -148,7 +169,9 @@ QCoro::Task<> BackupFlow::runBackup()
     // expression twice.
     const BackupService::Progress progress = reporterInto(percent);
     QFuture<Outcome<QString>> writing = QtConcurrent::run(
-        [&backup, progress] { return captured([&] { return backup.writeArchive(progress); }); });
+        &m_pool, [&backup, progress] { yieldToInterface();
+        return captured([&] { return backup.writeArchive(progress); });
+    });
     const Outcome<QString> written = co_await writing;
     if (!self)
         co_return;
@@ -165,7 +188,7 @@ QCoro::Task<> BackupFlow::runBackup()
             toast.dismiss();
         } else {
             const QString from = written.value;
-            QFuture<Outcome<bool>> saving = QtConcurrent::run([&backup, from, chosen] {
+            QFuture<Outcome<bool>> saving = QtConcurrent::run(&m_pool, [&backup, from, chosen] {
                 return captured([&] {
                     backup.saveArchive(from, chosen);
                     return true;
@@ -199,7 +222,8 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
 
     const BackupService::Progress progress = reporterInto(percent);
     QFuture<Outcome<std::shared_ptr<BackupService::Staged>>> staging
-        = QtConcurrent::run([&backup, path, progress] {
+        = QtConcurrent::run(&m_pool, [&backup, path, progress] {
+              yieldToInterface();
               return captured([&] {
                   return std::shared_ptr<BackupService::Staged>(
                       backup.stageRestore(path, progress));
@@ -225,14 +249,20 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
     // One step, on this thread and without a pause: the old screens and holders go (nothing
     // of their state is written), the files move into place, and fresh holders read the
     // restored store. Nothing of the old run can write over the restored data afterwards.
-    QString failure;
     if (m_hooks.dropState)
         m_hooks.dropState();
-    try {
-        backup.swapIn(*staged.value);
-    } catch (const Error &e) {
-        failure = e.message();
-    }
+    // Closing the store (its log is folded into the file) and moving the files wait for the
+    // disk, so they run on the worker too. Nothing touches the store meanwhile: the screens
+    // and holders are gone until the rebuild below.
+    QFuture<QString> swapping = QtConcurrent::run(&m_pool, [&backup, staged = staged.value] {
+        try {
+            backup.swapIn(*staged);
+            return QString();
+        } catch (const Error &e) {
+            return e.message();
+        }
+    });
+    const QString failure = co_await swapping;
     staged.value.reset();
     if (m_hooks.rebuildState)
         m_hooks.rebuildState();

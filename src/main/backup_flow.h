@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -26,7 +27,8 @@ class BackupFlow final : public QObject
 public:
     struct Hooks
     {
-        // Drops every screen and state holder without writing anything more.
+        // Drops every screen and state holder without writing anything more; the store is
+        // not used again until rebuildState.
         std::function<void()> dropState;
         // Builds fresh state holders on the (restored) store and shows the projects screen.
         std::function<void()> rebuildState;
@@ -35,6 +37,7 @@ public:
     // toastContext: the widget toasts and dialogs of the flows appear over.
     BackupFlow(BackupService &backup, BackupDialogs &dialogs, QWidget *toastContext, Hooks hooks,
                QObject *parent = nullptr);
+    ~BackupFlow() override;
 
     BackupDialogs &dialogs() const { return m_dialogs; }
     bool isRunning() const { return m_running; }
@@ -57,6 +60,9 @@ private:
     BackupDialogs &m_dialogs;
     QPointer<QWidget> m_context;
     Hooks m_hooks;
+    // One thread of low priority for the heavy steps, so the interface keeps the processor
+    // whenever it needs it.
+    QThreadPool m_pool;
     bool m_running = false;
 };
 

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <utility>
@@ -126,9 +125,10 @@ void MarkoraApp::offerPendingRestore()
 
 MarkoraApp::~MarkoraApp()
 {
-    // A backup or restore still running on a worker uses the backup service: it ends first.
-    if (m_backupFlow && m_backupFlow->isRunning())
-        QThreadPool::globalInstance()->waitForDone();
+    // A backup or restore still running on its worker uses the backup service: the flow
+    // waits for it as it goes, before the service does.
+    delete m_backupFlow;
+    m_backupFlow = nullptr;
     // Screens hold references into the registry: they go first.
     delete m_navigator;
     m_navigator = nullptr;
@@ -138,6 +138,9 @@ void MarkoraApp::dropState()
 {
     if (auto *projects = qobject_cast<ProjectsScreen *>(m_navigator->root()))
         m_lastVersionResult = projects->versionResult();
+    // The old picture fades into the new screen while the files move into place.
+    if (isVisible() && width() > 0)
+        new FadeCover(this, grab(), 600);
     // Screens first: they refer to the holders. Then the holders forget what they have not
     // written, so going away writes nothing of the old state over the restored store.
     m_navigator->clear();

@@ -84,24 +84,7 @@ QStringList listing(const QString &root)
     return paths;
 }
 
-// The process's peak resident size in kB after resetting it to the current size (Linux);
-// -1 where the system cannot tell.
-qint64 resetPeakMemory()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        return -1;
-    clear.close();
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
+// The process's peak resident size in kB (Linux); -1 where the system cannot tell.
 qint64 peakMemory()
 {
     QFile status(u"/proc/self/status"_s);
@@ -112,6 +95,16 @@ qint64 peakMemory()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// Resets the peak to the present resident size and returns it.
+qint64 resetPeakMemory()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    return peakMemory();
 }
 
 // Overwrites a little-endian 32-bit field of every header of the first entry in a ZIP file.
@@ -297,9 +290,8 @@ void TestBackup::restoreBringsBackDeletedProject()
     m_dialogs.openAnswer = saved(u"backup.mkbak"_s);
     QVERIFY(m_backup->restoreBackup(m_dialogs));
     QCOMPARE(m_dialogs.titles.last(), u"Open Backup File"_s);
-    QVERIFY(!m_db->isOpen());
 
-    // The store reopens on the next call, as after a restart.
+    // The store is open on the restored file.
     const QList<Project> projects = m_db->getAllProjects();
     QCOMPARE(projects.size(), 1);
     QCOMPARE(projects[0].name, u"Bracket"_s);

@@ -3,6 +3,7 @@
 #include "common/preferences.h"
 #include "screens/force_update_screen.h"
 #include "services/update/installer_signature.h"
+#include "services/update/installer_verifier.h"
 #include "services/update/store_page.h"
 #include "tests/core/http_test_server.h"
 #include "widgets/app_toast.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace markora;
@@ -417,6 +419,11 @@ void TestUpdateDialog::updateAndRestart()
     if (!startError.isEmpty())
         m_startError = startError;
     m_realVerifier = realVerifier;
+    // The real check needs the signer the installer must carry.
+    if (realVerifier)
+        Preferences::instance().setValue(InstallerVerifier::signerKey(), u"Corvel Engineering"_s);
+    const auto forget = qScopeGuard(
+        [] { Preferences::instance().remove(InstallerVerifier::signerKey()); });
 
     const QByteArray body = HttpTestServer::body(64000);
     HttpTestServer server;

@@ -470,6 +470,9 @@ void BackupService::swapIn(Staged &staged)
     }
     qCInfo(lcBackup) << "Restored" << staged.fileCount() + (staged.hasDatabase() ? 1 : 0)
                      << "files";
+    // Opened here rather than by the first screen that asks: opening a restored file sets up
+    // its log, which waits for the disk.
+    m_db.db();
 }
 
 } // namespace markora

@@ -19,9 +19,9 @@ class DatabaseService;
 //
 // The heavy steps (writeArchive, saveArchive, stageRestore) touch no shared state and run on
 // a worker thread; the store keeps working meanwhile, since the database is read on a
-// connection of its own. Only swapIn, which closes the store and moves the unpacked files
-// into place, belongs on the thread that uses the store. The synchronous flows run them one
-// after the other for callers without an event loop.
+// connection of its own. swapIn closes the store and moves the unpacked files into place:
+// it may run on a worker only while nothing else uses the store. The synchronous flows run
+// the steps one after the other for callers without an event loop.
 class BackupService final
 {
 public:
@@ -91,8 +91,8 @@ public:
     // checks the database there. Nothing of the current data changes; a hostile or damaged
     // archive throws Error with the reason.
     std::unique_ptr<Staged> stageRestore(const QString &path, const Progress &progress = {}) const;
-    // Closes the store and moves every unpacked file into place, each in one atomic step,
-    // the database first. The store reopens by itself on its next call. Throws Error.
+    // Closes the store, moves every unpacked file into place, each in one atomic step, the
+    // database first, and opens the store on the restored file. Throws Error.
     void swapIn(Staged &staged);
 
     // One backup or restore at a time: the flows claim the service while they run.
