@@ -1,9 +1,9 @@
 // Renders the drawing viewer offscreen to PNG files for review without a display:
 //   markora_viewer_shots <out-dir> [annotations]
 // For a dark and a light preset writes <preset>-default, -right-hidden, -bottom-hidden,
-// -minimap, -bulk-bar, -three-pages and -summary (.png); with "annotations" only
-// <preset>-annotations, -annotations-zoom, -annotation-text-dialog, -delete-annotation-dialog,
-// -position-panel and -shape-panel.
+// -minimap, -bulk-bar, -summary-scan, -small-window and -three-pages (.png); with
+// "annotations" only <preset>-annotations, -annotations-zoom, -annotation-text-dialog,
+// -delete-annotation-dialog, -position-panel and -shape-panel.
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -258,6 +258,11 @@ int main(int argc, char *argv[])
         screen->session().setContinuousScan(true);
         shoot(u"summary-scan"_s);
         QTest::keyClick(screen, Qt::Key_Escape);
+
+        // The smallest common laptop screen: the tool bar scrolls with arrows.
+        root.resize(1366, 768);
+        shoot(u"small-window"_s);
+        root.resize(1440, 900);
 
         auto *pages = new DrawingViewerScreen(root.context(), three, project.id);
         root.navigator()->replace(pages, Transition::none);

@@ -5,6 +5,7 @@
 #include "services/key_storage_service.h"
 #include "services/instance/single_instance.h"
 #include "services/recognition/ai_balloon_service.h"
+#include "services/recognition/built_in_recognizer.h"
 #include "widgets/button_key_activator.h"
 #include "widgets/message_dialog.h"
 
@@ -74,7 +75,6 @@ bool appClaimSingleInstance(const QStringList &arguments)
 
 QWidget *appMain(QWidget *host, const QStringList &arguments)
 {
-    Q_UNUSED(arguments) // handed over by the host; the application reads none
     nameApplication();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo.svg")));
 
@@ -83,15 +83,22 @@ QWidget *appMain(QWidget *host, const QStringList &arguments)
     if (!prepareSqlite())
         qCWarning(lcApp) << "SQLite could not be loaded";
 
-    const QString key = KeyStorageService::instance().loadKeys().paddle;
-    if (!key.isEmpty())
-        AiBalloonService::instance().setApiKey(key);
+    // Recognition works offline first; the addresses in the settings serve what it cannot.
+    AiBalloonService::instance().setBuiltInTransport(std::make_shared<BuiltInRecognitionTransport>());
+
+    // The credential store answers asynchronously; the key is only needed once a drawing is
+    // open, long after this has finished.
+    []() -> QCoro::Task<> {
+        const KeyStorageService::Keys keys = co_await KeyStorageService::instance().loadKeys();
+        AiBalloonService::instance().setApiKey(keys.paddle);
+    }();
 
     try {
         auto *app = new MarkoraApp(host);
         if (SingleInstance *instance = runningInstance())
             QObject::connect(instance, &SingleInstance::activationRequested, app,
                              &MarkoraApp::activate);
+        app->openFiles(arguments);
         return app;
     } catch (const std::exception &e) {
         qCCritical(lcApp) << "application could not be built:" << e.what();

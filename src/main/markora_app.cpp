@@ -8,6 +8,7 @@
 #include "providers/providers.h"
 #include "services/backup/backup_service.h"
 #include "main/backup_flow.h"
+#include "screens/force_update_screen.h"
 #include "screens/projects_screen.h"
 #include "screens/splash_screen.h"
 #include "services/drawings/drawing_importer.h"
@@ -20,8 +21,12 @@
 #include "widgets/update/app_update_dialog.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThreadPool>
+#include <QTimer>
+
+#include <utility>
 
 namespace markora {
 
@@ -77,8 +82,46 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
         AppUpdateDialog::show(parent, result, result.forceUpdate);
     };
 
+    connect(m_navigator, &Navigator::topChanged, this, [this] {
+        if (!m_pendingBackup.isEmpty() && readyForFiles())
+            QTimer::singleShot(0, this, &MarkoraApp::offerPendingRestore);
+    });
+
     if (options.showSplash)
         m_navigator->push(new SplashScreen(m_context), Transition::none);
+}
+
+void MarkoraApp::openFiles(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        const QFileInfo file(argument);
+        if (file.suffix().compare(QStringLiteral("mkbak"), Qt::CaseInsensitive) == 0
+            && file.isFile()) {
+            m_pendingBackup = file.absoluteFilePath();
+            break;
+        }
+    }
+    if (!m_pendingBackup.isEmpty() && readyForFiles())
+        QTimer::singleShot(0, this, &MarkoraApp::offerPendingRestore);
+}
+
+bool MarkoraApp::readyForFiles() const
+{
+    // Not while the splash decides where the application goes, nor over a forced update.
+    QWidget *top = m_navigator ? m_navigator->top() : nullptr;
+    return top && !qobject_cast<SplashScreen *>(top) && !qobject_cast<ForceUpdateScreen *>(top);
+}
+
+void MarkoraApp::offerPendingRestore()
+{
+    const QString path = std::exchange(m_pendingBackup, QString());
+    if (path.isEmpty() || !readyForFiles())
+        return;
+    if (!ProjectsScreen::confirmRestore(this, QFileInfo(path).fileName()))
+        return;
+    AppToast::info(this, QStringLiteral("Restoring Backup..."),
+                   QStringLiteral("Reading archive and restoring database"));
+    m_backupFlow->restoreFrom(path);
 }
 
 MarkoraApp::~MarkoraApp()
@@ -121,6 +164,7 @@ void MarkoraApp::activate(const QStringList &arguments)
     AppToast::info(this, QStringLiteral("Markora is already running"),
                    QStringLiteral("The open window was brought forward."));
     Q_EMIT activated(arguments);
+    openFiles(arguments);
 }
 
 void MarkoraApp::applyTheme(bool animate)

@@ -60,6 +60,11 @@ public:
     // one opened. The arguments of that start are passed on with activated().
     void activate(const QStringList &arguments);
 
+    // Files handed to the program, as when a backup is opened from the file manager: the first
+    // existing .mkbak is offered for restore (with the usual confirmation) once the start-up
+    // screens are gone. Other arguments are ignored.
+    void openFiles(const QStringList &arguments);
+
 Q_SIGNALS:
     void activated(const QStringList &arguments);
 
@@ -72,6 +77,8 @@ private:
     // application starts over on the projects screen with fresh ones.
     void dropState();
     void rebuildState();
+    bool readyForFiles() const;
+    void offerPendingRestore();
 
     AppContext m_context;
     Navigator *m_navigator = nullptr;
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<BackupService> m_backup;
     BackupFlow *m_backupFlow = nullptr;
     std::optional<VersionCheckResult> m_lastVersionResult;
+    QString m_pendingBackup;
 };
 
 } // namespace markora

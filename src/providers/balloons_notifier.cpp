@@ -3,6 +3,8 @@
 #include "common/logging.h"
 #include "providers/balloon_store.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -197,9 +199,33 @@ void BalloonsNotifier::endGesture()
 
 void BalloonsNotifier::updateInspection(const InspectionData &data)
 {
+    updateInspections({data});
+}
+
+void BalloonsNotifier::updateInspections(const QList<InspectionData> &records)
+{
+    if (records.isEmpty())
+        return;
     flushPendingSave();
-    m_store.upsertInspection(data);
-    publish(fetch());
+    m_store.inTransaction([&] {
+        for (const InspectionData &data : records)
+            m_store.upsertInspection(data);
+    });
+    // Results are typed one keystroke at a time: rather than reading every balloon of the
+    // drawing back after each, the records go into the list in the form the store gives them
+    // back. A record that replaces none the balloon had (a first record, another id) is read
+    // back from the store, which decides which record a balloon shows.
+    QList<Balloon> next = m_state;
+    for (const InspectionData &data : records) {
+        const qsizetype index = indexOf(data.balloonId);
+        if (index < 0 || !next.at(index).inspectionData
+            || next.at(index).inspectionData->id != data.id) {
+            publish(fetch());
+            return;
+        }
+        next[index].inspectionData = InspectionData::fromMap(data.toMap());
+    }
+    publish(std::move(next));
 }
 
 void BalloonsNotifier::deleteBalloon(const QString &id)
@@ -212,10 +238,9 @@ void BalloonsNotifier::deleteBalloons(const QStringList &ids)
     if (ids.isEmpty())
         return;
     flushPendingSave();
-    // One snapshot per deleted balloon, as separate deletions would take, but all of them
-    // before the first store call: a single undo then restores every balloon of the action.
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        saveUndo();
+    // One user action is one step of the history: a single undo brings every balloon of it
+    // back, and the next undo goes on to what came before.
+    saveUndo();
     // Deleting an early balloon renumbers all later ones; as one transaction that is a single
     // sync of the file, and a failure part way never leaves the drawing half renumbered.
     QList<Balloon> remaining;
@@ -305,12 +330,29 @@ template<typename Change> void BalloonsNotifier::bulkUpdate(const QStringList &i
 // Undo and redo write the snapshot before they show it: if the write fails, list, history
 // and store all stay as they were, instead of showing a list the store does not hold.
 
+// Inspection results are not part of the history: a snapshot brings back balloons, numbers,
+// places and looks, but every balloon that exists both now and in the snapshot keeps the
+// record it has now. Only balloons the snapshot brings back get the record they had then.
+QList<Balloon> BalloonsNotifier::withCurrentRecords(QList<Balloon> snapshot) const
+{
+    QHash<QString, qsizetype> current;
+    current.reserve(m_state.size());
+    for (qsizetype i = 0; i < m_state.size(); ++i)
+        current.insert(m_state.at(i).id, i);
+    for (Balloon &balloon : snapshot) {
+        const auto it = current.constFind(balloon.id);
+        if (it != current.cend())
+            balloon.inspectionData = m_state.at(*it).inspectionData;
+    }
+    return snapshot;
+}
+
 void BalloonsNotifier::undo()
 {
     if (m_undoStack.isEmpty())
         return;
     flushPendingSave();
-    const QList<Balloon> snapshot = m_undoStack.constLast();
+    const QList<Balloon> snapshot = withCurrentRecords(m_undoStack.constLast());
     m_store.syncBalloonsForDrawing(m_drawingId, snapshot);
     m_redoStack.append(m_state);
     m_undoStack.removeLast();
@@ -323,7 +365,7 @@ void BalloonsNotifier::redo()
     if (m_redoStack.isEmpty())
         return;
     flushPendingSave();
-    const QList<Balloon> snapshot = m_redoStack.constLast();
+    const QList<Balloon> snapshot = withCurrentRecords(m_redoStack.constLast());
     m_store.syncBalloonsForDrawing(m_drawingId, snapshot);
     m_undoStack.append(m_state);
     m_redoStack.removeLast();

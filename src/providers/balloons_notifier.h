@@ -21,8 +21,9 @@ class BalloonStore;
 
 // The balloons of one drawing, in store order (ascending number), and the only writer of
 // balloons from the drawing workspace. Every change goes through to the store; undo and redo
-// keep whole-list snapshots and write a snapshot back in one transaction. A drag changes the
-// list at once and reaches the store only once the pointer has rested.
+// keep whole-list snapshots and write a snapshot back in one transaction. Inspection results
+// are not part of that history: a restored balloon that exists now keeps its current record.
+// A drag changes the list at once and reaches the store only once the pointer has rested.
 //
 // Operations run synchronously and let store failures (markora::Error) pass to the caller.
 // The writes of one operation form one transaction. A failing operation publishes nothing, so
@@ -84,9 +85,10 @@ public:
     void endGesture();
     bool inGesture() const { return m_gestureOpen; }
     void updateInspection(const InspectionData &data);
+    // Several records in one transaction and one reload (group edit).
+    void updateInspections(const QList<InspectionData> &records);
     void deleteBalloon(const QString &id);
-    // Deletes several balloons as one user action: every snapshot it takes is the list before
-    // the first deletion, so a single undo brings all of them back.
+    // Deletes several balloons as one user action and one step of the undo history.
     void deleteBalloons(const QStringList &ids);
     void renumberBalloons();
     void renumberByPosition(int page, int startNumber);
@@ -110,6 +112,7 @@ Q_SIGNALS:
 private:
     template<typename Change> void bulkUpdate(const QStringList &ids, Change change);
     void saveUndo();
+    QList<Balloon> withCurrentRecords(QList<Balloon> snapshot) const;
     qsizetype indexOf(const QString &id) const;
     void replaceAt(qsizetype index, const Balloon &balloon);
     void scheduleSave(const Balloon &balloon);

@@ -8,6 +8,7 @@
 #include "providers/projects_notifier.h"
 #include "providers/selected_project_notifier.h"
 #include "providers/shortcuts_notifier.h"
+#include "providers/table_notifier.h"
 #include "providers/viewer_notifier.h"
 
 namespace markora {
@@ -77,6 +78,13 @@ ShortcutsNotifier &Providers::shortcutsProvider()
     if (!m_shortcuts)
         m_shortcuts = std::make_unique<ShortcutsNotifier>();
     return *m_shortcuts;
+}
+
+TableNotifier &Providers::tableProvider()
+{
+    if (!m_table)
+        m_table = std::make_unique<TableNotifier>();
+    return *m_table;
 }
 
 } // namespace markora

@@ -18,6 +18,7 @@ class DrawingsNotifier;
 class ProjectsNotifier;
 class SelectedProjectNotifier;
 class ShortcutsNotifier;
+class TableNotifier;
 class ViewerNotifier;
 
 // The registry of shared state holders. Each holder is created on first use and kept until
@@ -44,6 +45,7 @@ public:
     BalloonsNotifier &balloonsProvider(const QString &drawingId);
     AnnotationsNotifier &annotationsProvider(const QString &drawingId);
     ShortcutsNotifier &shortcutsProvider();
+    TableNotifier &tableProvider();
     static constexpr AnnotationStyle annotationStyleProvider() { return AnnotationStyle::fixed(); }
 
     // Before the store under the registry is replaced: every holder drops what it has not
@@ -64,6 +66,7 @@ private:
     std::map<QString, std::unique_ptr<BalloonsNotifier>> m_balloons;
     std::map<QString, std::unique_ptr<AnnotationsNotifier>> m_annotations;
     std::unique_ptr<ShortcutsNotifier> m_shortcuts;
+    std::unique_ptr<TableNotifier> m_table;
 };
 
 } // namespace markora

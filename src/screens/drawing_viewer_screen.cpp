@@ -1,6 +1,9 @@
 #include "screens/drawing_viewer_screen.h"
 
 #include "common/error.h"
+#include "common/logging.h"
+#include "controllers/balloon_geometry.h"
+#include "controllers/canvas_geometry.h"
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
@@ -8,9 +11,13 @@
 #include "providers/balloons_notifier.h"
 #include "providers/drawings_notifier.h"
 #include "providers/providers.h"
+#include "providers/selected_project_notifier.h"
 #include "providers/shortcuts_notifier.h"
+#include "providers/table_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
+#include "screens/viewer_recognition.h"
+#include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
@@ -20,8 +27,14 @@
 #include "widgets/canvas/canvas_layer_stack.h"
 #include "widgets/canvas/demo_drawing_canvas.h"
 #include "widgets/canvas/drawing_canvas.h"
+#include "widgets/canvas/pdf_page_renderer.h"
+#include "widgets/export/drawing_capture.h"
+#include "widgets/export/viewer_exporter.h"
 #include "widgets/failure_guard.h"
+#include "widgets/inspection/balloon_properties_panel.h"
+#include "widgets/inspection/inspection_table.h"
 #include "widgets/material_icon.h"
+#include "widgets/recognition/api_key_dialog.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/bulk_action_bar.h"
 #include "widgets/viewer/drawing_toolbar.h"
@@ -40,6 +53,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,6 +64,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +101,6 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     m_commands = new ViewerEditCommands(*m_actions, *m_session, m_context, this);
     m_transform = new TransformationController(this);
     m_controller = new CanvasInteractionController(*m_transform, this);
-    m_regionScan = [this](QRectF) { ViewerEditCommands::comingSoon(this); };
     m_relinkPicker = [this](const Drawing &drawing) {
         const QString filter = drawing.type == DrawingType::pdf
                                    ? QStringLiteral("PDF drawing (*.pdf)")
@@ -93,6 +109,8 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
                                             QFileInfo(drawing.filePath).absolutePath(), filter);
     };
     addViewCommands();
+    addExportCommands();
+    wireRecognition();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +162,52 @@ QString DrawingViewerScreen::projectId() const
     return m_session->projectId();
 }
 
+void DrawingViewerScreen::wireRecognition()
+{
+    ViewerSession &session = *m_session;
+    ViewerRecognition::Host host;
+    host.drawing = [&session] { return session.drawing(); };
+    host.balloons = [&session]() -> BalloonsNotifier & { return session.balloons(); };
+    host.currentPage = [&session] { return session.currentPage(); };
+    host.placementColor = [&session] { return session.state().selectedColor; };
+    host.quarterTurns = [&session] { return session.quarterTurns(); };
+    host.continuousScan = [&session] { return session.isContinuousScan(); };
+    host.setTool = [&session](ToolMode tool) { session.setTool(tool); };
+    host.selectBalloon = [&session](const Balloon &balloon) { session.selectBalloon(balloon); };
+    m_recognition = new ViewerRecognition(this, std::move(host));
+
+    m_regionScan = [this](QRectF rect) { m_recognition->runAiRegionScan(rect); };
+    // The overlay has just placed the rectangle balloon, which the session selected.
+    m_regionBalloon = [this](QRectF rect) {
+        const std::optional<Balloon> placed = m_session->selectedBalloon();
+        m_recognition->onAiRectSelected(rect, placed ? std::optional(placed->id) : std::nullopt);
+    };
+    m_actions->setHandler(ViewerCommand::fullPageScan, [this] {
+        if (!m_session->hasDrawingFile()) {
+            AppToast::info(this, QStringLiteral("Load Drawing First"),
+                           QStringLiteral("Please load a valid drawing file"));
+            return;
+        }
+        m_session->setTool(ToolMode::select);
+        m_recognition->runFullPageScanWithStartNumber();
+    });
+    m_actions->setHandler(ViewerCommand::apiKeys, [this] {
+        auto *dialog = new ApiKeyDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The key decides the tool hint; reread it whichever way the dialog closed.
+        connect(dialog, &QDialog::finished, this, [self = QPointer<DrawingViewerScreen>(this)] {
+            [](QPointer<DrawingViewerScreen> screen) -> QCoro::Task<> {
+                QCoro::Task<KeyStorageService::Keys> loading = KeyStorageService::instance().loadKeys();
+                const KeyStorageService::Keys keys = co_await std::move(loading);
+                AiBalloonService::instance().setApiKey(keys.paddle);
+                if (screen)
+                    screen->showTool();
+            }(self);
+        });
+        dialog->open();
+    });
+}
+
 void DrawingViewerScreen::setRegionScanHandler(RegionHandler handler)
 {
     m_regionScan = std::move(handler);
@@ -156,6 +220,99 @@ void DrawingViewerScreen::setRegionBalloonHandler(RegionHandler handler)
 }
 
 // ---- Commands ----------------------------------------------------------------------------
+
+void DrawingViewerScreen::addExportCommands()
+{
+    ViewerExporter::Hooks hooks;
+    hooks.balloons = [this] { return m_session->balloonList(); };
+    hooks.project = [this] { return m_context.providers->selectedProjectProvider().state(); };
+    hooks.capture = [this] { return captureDrawing(); };
+    hooks.locate = [this](const QString &id) {
+        for (const Balloon &balloon : m_session->balloonList()) {
+            if (balloon.id == id) {
+                m_session->setPage(balloon.pageIndex);
+                zoomOntoBalloon(balloon);
+                return;
+            }
+        }
+    };
+    m_exporter = new ViewerExporter(this, m_session->drawing(), std::move(hooks));
+    for (const QString &id : {ViewerCommand::exportPdf, ViewerCommand::exportExcel,
+             ViewerCommand::exportAs9102, ViewerCommand::exportCsv, ViewerCommand::exportNcr,
+             ViewerCommand::print}) {
+        m_actions->setHandler(id, [this, id] { m_exporter->run(id); });
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> DrawingViewerScreen::captureDrawing()
+{
+    QPointer<DrawingViewerScreen> self(this);
+    const ViewerState state = m_session->state();
+    const Drawing drawing = m_session->drawing();
+    DrawingCapture::Inputs inputs;
+    inputs.quarterTurns = m_session->quarterTurns();
+    inputs.showBalloons = state.showBalloonLayer;
+    inputs.showLeaderLines = state.showLeaderLines;
+    inputs.balloons = BalloonGeometry::visibleBalloons(m_session->balloonList(), state.currentPage);
+    if (auto *canvas = qobject_cast<DrawingCanvas *>(m_page)) {
+        if (!canvas->errorText().isEmpty()) {
+            qCDebug(lcRender) << "capture: the page is not available:" << canvas->errorText();
+            co_return std::nullopt;
+        }
+        QImage page = canvas->pageImage();
+        // The picture is 2400 pixels across the canvas; a PDF page shown coarser than that is
+        // rendered again, sharp enough for paper.
+        const auto wanted = [](const QImage &image) {
+            const QRectF fit = CanvasGeometry::fitRect(QSizeF(image.size()));
+            return fit.width() * DrawingCapture::pixelRatio / std::max(1, image.width());
+        };
+        if (drawing.type == DrawingType::pdf && (page.isNull() || wanted(page) > 1.05)) {
+            const QString path = drawing.filePath;
+            const int index = state.currentPage;
+            const QImage shown = page;
+            // Awaited by name: the compiler destroys temporaries of a co_await expression twice.
+            const QFuture<QImage> render = QtConcurrent::run([path, index, shown, wanted] {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return shown;
+                const QByteArray bytes = file.readAll();
+                try {
+                    QImage image = shown.isNull()
+                                       ? PdfPageRenderer::render(bytes, index, DrawingCanvas::renderDpi)
+                                       : shown;
+                    if (!image.isNull() && wanted(image) > 1.05) {
+                        const QImage sharp = PdfPageRenderer::render(
+                            bytes, index, DrawingCanvas::renderDpi * wanted(image));
+                        if (!sharp.isNull())
+                            image = sharp;
+                    }
+                    return image;
+                } catch (const std::exception &e) {
+                    qCDebug(lcRender) << "capture: page render failed:" << e.what();
+                    return shown;
+                }
+            });
+            page = co_await render;
+            if (!self)
+                co_return std::nullopt;
+        }
+        if (page.isNull()) {
+            qCDebug(lcRender) << "capture: no page image";
+            co_return std::nullopt;
+        }
+        inputs.page = page;
+    } else {
+        inputs.demoPage = true;
+    }
+    const QFuture<QByteArray> encode = QtConcurrent::run(
+        [inputs] { return DrawingCapture::encodePng(DrawingCapture::render(inputs)); });
+    const QByteArray png = co_await encode;
+    if (png.isEmpty()) {
+        qCDebug(lcRender) << "capture: encoding failed";
+        co_return std::nullopt;
+    }
+    co_return png;
+}
 
 void DrawingViewerScreen::addViewCommands()
 {
@@ -376,6 +533,34 @@ void DrawingViewerScreen::buildBody()
     connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, [this] { fitToScreen(); });
     connect(m_bottomPanel, &ViewerBottomPanel::closeRequested, this,
             [this] { setBottomPanelShown(false); });
+
+    buildInspection();
+}
+
+void DrawingViewerScreen::buildInspection()
+{
+    // The table edits the drawing's balloon list itself; its deletions go through the session,
+    // so a deleted balloon is no longer selected, and a row tap locates the balloon.
+    auto *table = new InspectionTable(m_session->balloons(), m_context.providers->tableProvider());
+    table->setDeleter([this](const QStringList &ids) { m_commands->deleteWithToast(ids); });
+    connect(table, &InspectionTable::locateRequested, this, &DrawingViewerScreen::zoomOntoBalloon);
+    m_bottomPanel->setInspectionTable(table);
+
+    // The properties panel shows the selected balloon as the list holds it now.
+    auto *properties = new BalloonPropertiesPanel;
+    properties->setCallbacks({
+        .onDelete = [this] {
+            if (const std::optional<Balloon> selected = m_session->selectedBalloon())
+                m_commands->deleteWithToast({selected->id});
+        },
+        .onInspection = [this](const InspectionData &record) {
+            m_session->balloons().updateInspection(record);
+        },
+    });
+    connect(m_session, &ViewerSession::selectionChanged, properties,
+            [this, properties] { properties->setBalloon(m_session->selectedBalloon()); });
+    properties->setBalloon(m_session->selectedBalloon());
+    m_rightPanel->setPropertiesPanel(properties);
 }
 
 void DrawingViewerScreen::buildCanvasArea()

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+#include <QCoroTask>
+
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -43,6 +45,8 @@ class ViewerAnnotationLayer;
 class ViewerBottomPanel;
 class ViewerCanvasArea;
 class ViewerEditCommands;
+class ViewerExporter;
+class ViewerRecognition;
 class ViewerSession;
 
 // The workspace for one drawing: the page with its balloons in the middle, the tool bar at the
@@ -55,8 +59,8 @@ class ViewerSession;
 //   session()                     the open drawing, page, selection, tool and modes, the
 //                                 editing rules and the narrow signals to redraw by
 //   actions()                     every command; add(id, …), action(id), setHandler(id, …)
-//                                 (the export, print, API key and full-page scan entries are
-//                                 "Coming soon" until given their work)
+//                                 (the API key and full-page scan entries are "Coming soon"
+//                                 until given their work; the exports run in ViewerExporter)
 //   rightPanel()->setPropertiesPanel / setShapePanel / setPositionPanel
 //   bottomPanel()->setInspectionTable
 //   setRegionScanHandler          what a region dragged in the scan tool does
@@ -94,6 +98,11 @@ public:
     ViewerActions &actions() const { return *m_actions; }
     ViewerRightPanel *rightPanel() const { return m_rightPanel; }
     ViewerBottomPanel *bottomPanel() const { return m_bottomPanel; }
+    ViewerExporter *exporter() const { return m_exporter; }
+
+    // The ballooned drawing as the reports show it: PNG bytes of the whole canvas with its
+    // layers at pixel ratio 2, turned like the view; none when the page is not available.
+    QCoro::Task<std::optional<QByteArray>> captureDrawing();
 
     void setRegionScanHandler(RegionHandler handler);
     void setRegionBalloonHandler(RegionHandler handler);
@@ -137,7 +146,10 @@ private:
     void buildMenu();
     void buildBody();
     void buildCanvasArea();
+    void buildInspection();
     void addViewCommands();
+    void addExportCommands();
+    void wireRecognition();
     void wireOverlay();
     void connectSession();
     void applyTheme();
@@ -167,6 +179,8 @@ private:
     ViewerSession *m_session = nullptr;
     ViewerActions *m_actions = nullptr;
     ViewerEditCommands *m_commands = nullptr;
+    ViewerExporter *m_exporter = nullptr;
+    ViewerRecognition *m_recognition = nullptr;
 
     // View state of this screen.
     TransformationController *m_transform = nullptr;

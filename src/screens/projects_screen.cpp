@@ -509,21 +509,27 @@ void ProjectsScreen::runBackup()
         m_context.backupFlow->createBackup();
 }
 
+bool ProjectsScreen::confirmRestore(QWidget *parent, const QString &fileName)
+{
+    QString text = QStringLiteral("This will overwrite all current projects, drawings and "
+                                  "balloons with the backup data.\n\nOpen screens will close "
+                                  "and the restored data will be loaded.");
+    if (!fileName.isEmpty())
+        text = QStringLiteral("Restore from \"%1\"?\n\n").arg(fileName) + text;
+    return MessageDialog::confirm(parent, {.title = QStringLiteral("Restore Backup"),
+                                           .icon = QStringLiteral("warning_amber"),
+                                           .iconColor = QColor::fromRgba(0xFFF97316),
+                                           .text = text,
+                                           .cancelText = QStringLiteral("Cancel"),
+                                           .confirmText = QStringLiteral("Restore"),
+                                           .confirmColor = QColor::fromRgba(0xFFF97316)});
+}
+
 void ProjectsScreen::runRestore()
 {
     if (!m_context.backupFlow)
         return;
-    const bool yes = MessageDialog::confirm(
-        this, {.title = QStringLiteral("Restore Backup"),
-               .icon = QStringLiteral("warning_amber"),
-               .iconColor = QColor::fromRgba(0xFFF97316),
-               .text = QStringLiteral("This will overwrite all current projects, drawings and "
-                                      "balloons with the backup data.\n\nOpen screens will close "
-                                      "and the restored data will be loaded."),
-               .cancelText = QStringLiteral("Cancel"),
-               .confirmText = QStringLiteral("Restore"),
-               .confirmColor = QColor::fromRgba(0xFFF97316)});
-    if (!yes)
+    if (!confirmRestore(this))
         return;
     AppToast::info(this, QStringLiteral("Restoring Backup..."),
                    QStringLiteral("Reading archive and restoring database"));

@@ -40,6 +40,9 @@ public:
                    QWidget *parent = nullptr);
     ~ProjectsScreen() override;
 
+    // Asks before a restore overwrites everything; names the backup file when it is known.
+    static bool confirmRestore(QWidget *parent, const QString &fileName = QString());
+
     // Does a project pass the status filter and the (trimmed) query?
     static bool passes(const Project &project, std::optional<ProjectStatus> filter,
                        const QString &query);

@@ -79,6 +79,9 @@ private Q_SLOTS:
     void deleteRenumbers_data();
     void deleteRenumbers();
     void deletingSeveralIsUndoneAtOnce();
+    void deletingSeveralIsOneUndoStep();
+    void undoAndRedoKeepInspectionResults();
+    void undoBringsBackDeletedBalloonsWithTheirRecords();
     void renumberByPosition_data();
     void renumberByPosition();
     void bulkUpdates_data();
@@ -400,6 +403,61 @@ void TestBalloonsNotifier::deletingSeveralIsUndoneAtOnce()
     m_notifier->undo();
     QCOMPARE(stored(), before);
     QCOMPARE(m_notifier->state(), before);
+}
+
+void TestBalloonsNotifier::deletingSeveralIsOneUndoStep()
+{
+    const Balloon first = place(0.1, 0.5);
+    const Balloon second = place(0.2, 0.5);
+    const Balloon third = place(0.3, 0.5);
+    m_notifier->deleteBalloons({first.id, second.id, third.id});
+    QVERIFY(m_notifier->state().isEmpty());
+
+    m_notifier->undo();
+    QCOMPARE(m_notifier->state().size(), 3);
+    // The next undo goes on to what came before the deletion: the third placement.
+    m_notifier->undo();
+    QCOMPARE(idsOf(m_notifier->state()), (QStringList {first.id, second.id}));
+    QCOMPARE(stored(), m_notifier->state());
+}
+
+void TestBalloonsNotifier::undoAndRedoKeepInspectionResults()
+{
+    const Balloon first = place(0.1, 0.5);
+    const Balloon second = place(0.2, 0.5);
+    const InspectionData measured = first.inspectionData->copyWith(
+        {.status = InspectionStatus::pass, .supplier1 = u"10.01"_s, .supplier2 = u"10.02"_s});
+    m_notifier->updateInspection(measured);
+
+    // The undo takes the second balloon away; the first keeps the results typed since.
+    m_notifier->undo();
+    QCOMPARE(idsOf(m_notifier->state()), (QStringList {first.id}));
+    QCOMPARE(m_notifier->state().first().inspectionData, std::optional(measured));
+    QCOMPARE(stored(), m_notifier->state());
+
+    // Results typed after the undo survive the redo too.
+    const InspectionData more = measured.copyWith({.supplier3 = u"10.03"_s});
+    m_notifier->updateInspection(more);
+    m_notifier->redo();
+    QCOMPARE(idsOf(m_notifier->state()), (QStringList {first.id, second.id}));
+    QCOMPARE(m_notifier->state().first().inspectionData, std::optional(more));
+    QCOMPARE(m_notifier->state().at(1).inspectionData, second.inspectionData);
+    QCOMPARE(stored(), m_notifier->state());
+}
+
+void TestBalloonsNotifier::undoBringsBackDeletedBalloonsWithTheirRecords()
+{
+    place(0.1, 0.5);
+    const Balloon second = place(0.2, 0.5);
+    const InspectionData measured = second.inspectionData->copyWith(
+        {.status = InspectionStatus::fail, .supplier1 = u"9.7"_s});
+    m_notifier->updateInspection(measured);
+    m_notifier->deleteBalloon(second.id);
+
+    m_notifier->undo();
+    QCOMPARE(m_notifier->state().size(), 2);
+    QCOMPARE(m_notifier->state().at(1).inspectionData, std::optional(measured));
+    QCOMPARE(stored(), m_notifier->state());
 }
 
 void TestBalloonsNotifier::renumberByPosition_data()

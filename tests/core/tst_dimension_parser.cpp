@@ -510,6 +510,8 @@ void TestDimensionParser::fitTable_data()
     // IT8 is 39 here: odd IT values of grades 7 to 11 are rounded down to whole micrometres.
     row("JS8 at 40", u"JS8"_s, 40, 19, -19);
     row("js5 at 20", u"js5"_s, 20, 4.5, -4.5);
+    row("js3 at 5", u"js3"_s, 5, 1.25, -1.25);
+    row("h1 at 2", u"h1"_s, 2, 0, -0.8);
     row("G7 at 20", u"G7"_s, 20, 28, 7);
     row("F8 at 10", u"F8"_s, 10, 35, 13);
     row("E9 at 60", u"E9"_s, 60, 134, 60);
@@ -546,8 +548,8 @@ void TestDimensionParser::fitTable()
     QCOMPARE(fit.has_value(), defined);
     if (!fit)
         return;
-    QCOMPARE(std::round(fit->upper * 1e4), std::round(upper * 10));
-    QCOMPARE(std::round(fit->lower * 1e4), std::round(lower * 10));
+    QCOMPARE(std::round(fit->upper * 1e5), std::round(upper * 100));
+    QCOMPARE(std::round(fit->lower * 1e5), std::round(lower * 100));
 }
 
 // Whatever the parser writes reads back to the same result: the properties panel's "Auto" and

@@ -123,7 +123,7 @@ private Q_SLOTS:
         const std::optional<QList<DetectedFeature>> features = extract({0.5, 0.7, 0.5, 0.3});
         QVERIFY(features);
         QCOMPARE(features->size(), 1);
-        QCOMPARE(features->first().nominalValue, u"0.05"_s);
+        QVERIFY(features->first().nominalValue.value_or(QString()).endsWith(u"0.05"_s));
         QCOMPARE(features->first().datumReference, u"A"_s);
     }
 

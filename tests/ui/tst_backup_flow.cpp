@@ -75,6 +75,7 @@ private Q_SLOTS:
     void cleanup();
     void restoreIsOneStepAndUndoCannotReachIt();
     void refusedRestoreKeepsEverythingAndSaysWhy();
+    void openingABackupFileAsksThenRestores();
 
 private:
     void makeDrawingWithBalloons(int count);
@@ -196,6 +197,42 @@ void TestBackupFlow::refusedRestoreKeepsEverythingAndSaysWhy()
     QCOMPARE(&m_app->providers()->balloonsProvider(u"d"_s), holder);
     QCOMPARE(holder->state().size(), 2);
     QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s).size(), 2);
+}
+
+void TestBackupFlow::openingABackupFileAsksThenRestores()
+{
+    makeDrawingWithBalloons(3);
+    BackupFlow *flow = m_app->backupFlow();
+    QSignalSpy finished(flow, &BackupFlow::finished);
+    m_dialogs.saveAnswer = m_dir->filePath(u"Three Balloons.MKBAK"_s);
+    flow->createBackup();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    BalloonsNotifier &before = m_app->providers()->balloonsProvider(u"d"_s);
+    before.deleteBalloons({before.state().at(0).id});
+    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s).size(), 2);
+
+    // As the file manager starts the program: other arguments and missing files are passed
+    // over, the backup is offered with its name, and the restore runs once confirmed.
+    QString confirmText;
+    QTimer asker;
+    asker.setInterval(20);
+    connect(&asker, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (confirmText.isEmpty()) {
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                confirmText += label->text() + u'\n';
+        }
+        dialog->accept();
+    });
+    asker.start();
+    m_app->openFiles({u"--verbose"_s, m_dir->filePath(u"absent.mkbak"_s), m_dialogs.saveAnswer});
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+    QCOMPARE(finished.at(1).at(0).toBool(), true);
+    QVERIFY2(confirmText.contains(u"Restore Backup"_s), qPrintable(confirmText));
+    QVERIFY2(confirmText.contains(u"\"Three Balloons.MKBAK\""_s), qPrintable(confirmText));
+    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s).size(), 3);
 }
 
 QTEST_MAIN(TestBackupFlow)

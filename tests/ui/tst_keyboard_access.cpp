@@ -8,6 +8,7 @@
 #include "widgets/button_key_activator.h"
 #include "widgets/message_dialog.h"
 #include "widgets/projects/create_project_dialog.h"
+#include "widgets/export/pdf_export_dialog.h"
 #include "widgets/projects/settings_dialog.h"
 #include "widgets/revisions/revision_history_dialog.h"
 #include "widgets/theme_picker_dialog.h"
@@ -261,7 +262,8 @@ void TestKeyboardAccess::everyControlHasAName()
 void TestKeyboardAccess::everyDialogControlHasAName_data()
 {
     QTest::addColumn<QString>("dialog");
-    for (const char *name : {"create", "settings", "theme", "revisions", "message", "shortcuts"})
+    for (const char *name :
+         {"create", "settings", "theme", "revisions", "message", "shortcuts", "pdf studio"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -284,6 +286,9 @@ void TestKeyboardAccess::everyDialogControlHasAName()
         shown = std::make_unique<MessageDialog>(MessageDialog::Content{
             .title = u"Delete?"_s, .text = u"Gone for good."_s, .cancelText = u"Cancel"_s,
             .confirmText = u"Delete"_s});
+    } else if (dialog == u"pdf studio") {
+        shown = std::make_unique<PdfExportDialog>(PdfExportDialog::Inputs{
+            Project{.name = u"Bracket"_s}, Drawing{.name = u"Sheet"_s}, {}, {}});
     } else {
         shown = std::make_unique<KeyboardShortcutsDialog>(m_app->providers()->shortcutsProvider());
     }

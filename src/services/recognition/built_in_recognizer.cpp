@@ -85,8 +85,8 @@ struct PendingRequest
     std::chrono::milliseconds timeLimit;
 };
 
-// Takes its request by plain pointer: GCC 12 mishandles the copies of a coroutine's
-// by-value parameters of implicitly shared types and frees them once too often.
+// Takes its request by plain pointer, so that the coroutine frame holds nothing the caller's
+// expression also destroys.
 QCoro::Task<TransportReply> answerInWorker(PendingRequest *pending)
 {
     const std::unique_ptr<PendingRequest> request(pending);
@@ -94,8 +94,11 @@ QCoro::Task<TransportReply> answerInWorker(PendingRequest *pending)
         co_return failure(404, u"Unknown path "_s + request->path);
     QElapsedTimer clock;
     clock.start();
-    TransportReply reply = co_await QtConcurrent::run(
+    // The future is made before the co_await: GCC 12 destroys temporaries of a co_await
+    // expression twice, and the worker's lambda holds the request.
+    QFuture<TransportReply> answer = QtConcurrent::run(
         [body = request->body] { return BuiltInRecognizer::answer(body); });
+    TransportReply reply = co_await answer;
     // The engine cannot be stopped half way; an answer that came too late is treated as the
     // time-out a remote service would have given.
     if (std::chrono::milliseconds(clock.elapsed()) > request->timeLimit) {

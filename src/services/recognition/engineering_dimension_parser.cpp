@@ -167,7 +167,7 @@ std::optional<EngineeringDimensionParser::FitDeviation> EngineeringDimensionPars
     const std::optional<IsoFits::Deviation> d = IsoFits::deviation(code, nominal);
     if (!d)
         return std::nullopt;
-    return FitDeviation {d->upper / 10'000.0, d->lower / 10'000.0};
+    return FitDeviation {d->upper / 100'000.0, d->lower / 100'000.0};
 }
 
 double EngineeringDimensionParser::getDefaultTolerance(QStringView numberText, bool isAngle)
@@ -715,8 +715,8 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
                 const std::optional<IsoFits::Deviation> fit = IsoFits::deviation(code, *nominal);
                 if (!fit)
                     return fitWithoutLimits(f);
-                const double upper = fit->upper / 10'000.0;
-                const double lower = fit->lower / 10'000.0;
+                const double upper = fit->upper / 100'000.0;
+                const double lower = fit->lower / 100'000.0;
                 f.plusText = IsoFits::text(fit->upper, u'+');
                 f.minusText = IsoFits::text(fit->lower, u'-');
                 f.plusValue = upper;

@@ -3,6 +3,7 @@
 #include "models/enums.h"
 #include "services/recognition/gdt_symbol_painter.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -176,16 +177,20 @@ const std::vector<Template> &templates()
             {GdtSymbol::runout, u"runout"_s},
             {GdtSymbol::totalRunout, u"total runout"_s},
         }};
+        // Drawn small the strokes are heavy, drawn large they are fine: both are kept, as a
+        // cell may come either way.
         std::vector<Template> out;
-        for (const auto &[symbol, name] : symbols) {
-            QImage image(96, 96, QImage::Format_Grayscale8);
-            image.fill(255);
-            {
-                QPainter p(&image);
-                GdtSymbolPainter::paint(p, symbol, QRectF(0, 0, 96, 96), Qt::black);
+        for (const int side : {40, 96}) {
+            for (const auto &[symbol, name] : symbols) {
+                QImage image(side, side, QImage::Format_Grayscale8);
+                image.fill(255);
+                {
+                    QPainter p(&image);
+                    GdtSymbolPainter::paint(p, symbol, QRectF(0, 0, side, side), Qt::black);
+                }
+                if (const std::optional<Mask> mask = normalise(findInk(image)))
+                    out.push_back({name, *mask, dilate(*mask)});
             }
-            if (const std::optional<Mask> mask = normalise(findInk(image)))
-                out.push_back({name, *mask, dilate(*mask)});
         }
         return out;
     }();
@@ -210,16 +215,20 @@ QString GdtSymbolMatcher::identify(const QImage &cell)
     if (!mask)
         return u"none"_s;
     const Mask dilated = dilate(*mask);
+    QHash<QString, double> scores;
+    for (const Template &t : templates()) {
+        double &score = scores[t.name];
+        score = std::max(score, similarity(*mask, dilated, t.mask, t.dilated));
+    }
     double best = 0, second = 0;
     QString bestName;
-    for (const Template &t : templates()) {
-        const double score = similarity(*mask, dilated, t.mask, t.dilated);
-        if (score > best) {
+    for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
+        if (it.value() > best) {
             second = best;
-            best = score;
-            bestName = t.name;
-        } else if (score > second) {
-            second = score;
+            best = it.value();
+            bestName = it.key();
+        } else if (it.value() > second) {
+            second = it.value();
         }
     }
     // A wrong symbol on an inspection record is worse than none: the inspector sets it.

@@ -17,10 +17,9 @@ namespace {
 constexpr int kMainRanges = 13;
 constexpr int kFineRanges = 25;
 
-// Upper bounds of the main ranges (IT grades, Δ) and of the intermediate ranges that the
-// deviations of a, b, c and r…zc need.
-constexpr std::array<double, kMainRanges> kMainBounds {
-    3, 6, 10, 18, 30, 50, 80, 120, 180, 250, 315, 400, 500};
+// Upper bounds of the intermediate ranges that the deviations of a, b, c and r…zc need. The
+// main ranges of the IT grades and of Δ end at 3, 6, 10, 18, 30, 50, 80, 120, 180, 250, 315,
+// 400 and 500.
 constexpr std::array<double, kFineRanges> kFineBounds {3, 6, 10, 14, 18, 24, 30, 40, 50, 65, 80,
     100, 120, 140, 160, 180, 200, 225, 250, 280, 315, 355, 400, 450, 500};
 // The main range each intermediate range lies in.
@@ -164,8 +163,8 @@ std::optional<int> shaftLowerOf(QStringView letters, int fine)
 IsoFits::Deviation symmetric(int grade, int it)
 {
     int half = it / 2;
-    if (grade >= 7 && grade <= 11 && (it / 10) % 2 == 1)
-        half = (it - 10) / 2;
+    if (grade >= 7 && grade <= 11 && (it / 100) % 2 == 1)
+        half = (it - 100) / 2;
     return {half, -half};
 }
 
@@ -183,16 +182,16 @@ std::optional<IsoFits::Deviation> shaft(QStringView letters, int grade, int fine
             ei = -6;
         else
             return std::nullopt;
-        return IsoFits::Deviation {ei * 10 + it, ei * 10};
+        return IsoFits::Deviation {ei * 100 + it, ei * 100};
     }
     if (letters == u"k") {
         const int ei = (grade >= 4 && grade <= 7) ? kShaftK47[std::size_t(main)] : 0;
-        return IsoFits::Deviation {ei * 10 + it, ei * 10};
+        return IsoFits::Deviation {ei * 100 + it, ei * 100};
     }
     if (const std::optional<int> es = shaftUpperOf(letters, fine))
-        return IsoFits::Deviation {*es * 10, *es * 10 - it};
+        return IsoFits::Deviation {*es * 100, *es * 100 - it};
     if (const std::optional<int> ei = shaftLowerOf(letters, fine))
-        return IsoFits::Deviation {*ei * 10 + it, *ei * 10};
+        return IsoFits::Deviation {*ei * 100 + it, *ei * 100};
     return std::nullopt;
 }
 
@@ -206,7 +205,7 @@ std::optional<IsoFits::Deviation> hole(
             return 0;
         if (grade < 3)
             return std::nullopt;
-        return it - kItGrades[grade - 2][main];
+        return it - kItGrades[grade - 2][main] * 10;
     };
 
     if (shaftLetters == u"js")
@@ -218,7 +217,7 @@ std::optional<IsoFits::Deviation> hole(
                                                              : nullptr;
         if (!row)
             return std::nullopt;
-        const int es = (*row)[std::size_t(main)] * 10;
+        const int es = (*row)[std::size_t(main)] * 100;
         return IsoFits::Deviation {es, es - it};
     }
     const auto fromUpper = [it](int es) { return IsoFits::Deviation {es, es - it}; };
@@ -230,17 +229,17 @@ std::optional<IsoFits::Deviation> hole(
         const std::optional<int> d = delta();
         if (!d)
             return std::nullopt;
-        return fromUpper(-kShaftK47[std::size_t(main)] * 10 + *d);
+        return fromUpper(-kShaftK47[std::size_t(main)] * 100 + *d);
     }
     if (shaftLetters == u"m" || shaftLetters == u"n") {
-        const int ei = *shaftLowerOf(shaftLetters, fine) * 10;
+        const int ei = *shaftLowerOf(shaftLetters, fine) * 100;
         if (main == 0 || grade > 8) {
             // N above IT8 has ES = 0 from 3 mm on.
             return fromUpper(shaftLetters == u"n" && main > 0 ? 0 : -ei);
         }
         // The standard's one exception: M6 over 250 up to 315 mm has ES = −9 µm, not −11.
         if (shaftLetters == u"m" && grade == 6 && main == 10)
-            return fromUpper(-90);
+            return fromUpper(-900);
         const std::optional<int> d = delta();
         if (!d)
             return std::nullopt;
@@ -248,15 +247,15 @@ std::optional<IsoFits::Deviation> hole(
     }
     if (const std::optional<int> es = shaftUpperOf(shaftLetters, fine)) {
         // A…H mirror a…h.
-        return IsoFits::Deviation {-*es * 10 + it, -*es * 10};
+        return IsoFits::Deviation {-*es * 100 + it, -*es * 100};
     }
     if (const std::optional<int> ei = shaftLowerOf(shaftLetters, fine)) {
         if (grade > 7)
-            return fromUpper(-*ei * 10);
+            return fromUpper(-*ei * 100);
         const std::optional<int> d = delta();
         if (!d)
             return std::nullopt;
-        return fromUpper(-*ei * 10 + *d);
+        return fromUpper(-*ei * 100 + *d);
     }
     return std::nullopt;
 }
@@ -291,7 +290,7 @@ std::optional<IsoFits::Deviation> IsoFits::deviation(QStringView code, double no
         return std::nullopt;
     const int main = kMainOfFine[std::size_t(fine)];
     const int grade = parts->grade;
-    const int it = kItGrades[grade - 1][main];
+    const int it = kItGrades[grade - 1][main] * 10; // hundredths of a micrometre
 
     const bool isShaft = allLower(parts->letters);
     if (!isShaft && !allUpper(parts->letters))
@@ -309,15 +308,15 @@ std::optional<IsoFits::Deviation> IsoFits::deviation(QStringView code, double no
                    : hole(shaftLetters, grade, fine, main, it);
 }
 
-QString IsoFits::text(int tenths, QChar zeroSign)
+QString IsoFits::text(int hundredths, QChar zeroSign)
 {
-    const QChar sign = tenths > 0 ? u'+' : tenths < 0 ? u'-' : zeroSign;
-    const int magnitude = std::abs(tenths);
-    // tenths of a micrometre are ten-thousandths of a millimetre
-    QString fraction = QString::number(magnitude % 10'000).rightJustified(4, u'0');
-    if (fraction.endsWith(u'0'))
+    const QChar sign = hundredths > 0 ? u'+' : hundredths < 0 ? u'-' : zeroSign;
+    const int magnitude = std::abs(hundredths);
+    // Hundredths of a micrometre are hundred-thousandths of a millimetre.
+    QString fraction = QString::number(magnitude % 100'000).rightJustified(5, u'0');
+    while (fraction.size() > 3 && fraction.endsWith(u'0'))
         fraction.chop(1);
-    return sign + QString::number(magnitude / 10'000) + u'.' + fraction;
+    return sign + QString::number(magnitude / 100'000) + u'.' + fraction;
 }
 
 } // namespace markora

@@ -256,6 +256,35 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
     return callouts;
 }
 
+// The text layer holds every word of the sheet: notes, and on 3D views the words of notes and
+// labels that run into callouts. Text with two words or more is a sentence, not a callout; a
+// stray word beside a value is dropped from it.
+std::optional<QString> withoutProse(const QString &text)
+{
+    static const QRegularExpression word(u"\\b[A-Za-z]{3,}\\b"_s);
+    static const QStringList calloutWords {
+        u"MAX"_s, u"MIN"_s, u"THRU"_s, u"DEEP"_s, u"TYP"_s, u"BSC"_s, u"UNC"_s,
+        u"UNF"_s, u"UNEF"_s, u"DIA"_s, u"DEG"_s, u"RAD"_s, u"REF"_s, u"HEX"_s};
+    int prose = 0;
+    QString kept = text;
+    QRegularExpressionMatchIterator it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (calloutWords.contains(m.captured(0).toUpper()))
+            continue;
+        ++prose;
+        kept.replace(m.captured(0), QString());
+    }
+    if (prose >= 2)
+        return std::nullopt;
+    kept = kept.simplified();
+    // The number of a note ("4.") or of a flag ("(2"), left when its words are gone.
+    static const QRegularExpression noteNumber(u"^\\(?\\d{1,2}[.)]?$"_s);
+    if (noteNumber.match(kept).hasMatch())
+        return std::nullopt;
+    return kept;
+}
+
 } // namespace
 
 PdfRegionExtractor &PdfRegionExtractor::instance()
@@ -343,7 +372,10 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
 
     QList<DetectedFeature> features;
     for (const Callout &callout : callouts) {
-        const QString text = OcrAnswerParser::normalizeOcrToken(callout.text);
+        const std::optional<QString> cleaned = withoutProse(callout.text);
+        if (!cleaned)
+            continue;
+        const QString text = OcrAnswerParser::normalizeOcrToken(*cleaned);
         if (OcrAnswerParser::shouldSkip(text))
             continue;
         std::optional<DetectedFeature> feature

@@ -19,6 +19,12 @@
 
 using namespace Qt::StringLiterals;
 
+#if defined(__GNUC__)
+// The engine's library is built with OpenMP and would spread one page over every core; the
+// machine is shared with the interface, so each engine works on its own thread alone.
+extern "C" void omp_set_num_threads(int) __attribute__((weak));
+#endif
+
 namespace markora {
 
 namespace {
@@ -76,7 +82,13 @@ Engine makeEngine()
 tesseract::TessBaseAPI *threadEngine()
 {
     // One engine per thread, never shared: the library's engine is not reentrant.
-    thread_local Engine engine = makeEngine();
+    thread_local Engine engine = [] {
+#if defined(__GNUC__)
+        if (omp_set_num_threads)
+            omp_set_num_threads(1);
+#endif
+        return makeEngine();
+    }();
     return engine.get();
 }
 
@@ -137,6 +149,19 @@ bool hasDigit(const QString &text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
+// Hatching, leaders and title-block art read as strings of punctuation and stray letters;
+// drawing text is digits, capitals and a few signs.
+bool looksLikeNoise(const QString &text)
+{
+    static const QString signs = u" .,±+-/()°Ø⌀×:|[]"_s;
+    qsizetype odd = 0;
+    for (const QChar c : text) {
+        if (!(c.isDigit() || (c.isLetter() && c.unicode() < 128) || signs.contains(c)))
+            ++odd;
+    }
+    return double(odd) > 0.2 * double(text.size());
+}
+
 } // namespace
 
 bool TesseractEngine::available()
@@ -194,6 +219,8 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
             continue;
         const QString text = repairReading(r.text);
         if (!hasDigit(text) && text.size() < 2)
+            continue;
+        if (looksLikeNoise(text))
             continue;
         qCDebug(lcRecognition) << "OCR read" << text << r.confidence << r.box;
         taken.append(r.box);

@@ -1,14 +1,20 @@
 #include "widgets/projects/settings_dialog.h"
 
 #include "common/app_info.h"
+#include "services/export/report_settings.h"
+#include "common/preferences.h"
+#include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -123,12 +129,81 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
         });
         layout->addWidget(tile);
     }
+    // Who the reports name: the issuing organisation and the inspector the PDF studio starts
+    // with. Saved as typed; a blank field brings the default back.
+    layout->addSpacing(8);
+    auto *reportsTitle = new QLabel(QStringLiteral("Reports"));
+    reportsTitle->setFont(AppFonts::inter(13, QFont::Bold));
+    layout->addWidget(reportsTitle);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(2, 0, 2, 0);
+    form->setHorizontalSpacing(14);
+    form->setVerticalSpacing(8);
+    const auto field = [this, form](const QString &label, const QString &value,
+                           const QString &placeholder, const char *name,
+                           void (*save)(const QString &)) {
+        auto *edit = new QLineEdit(value);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(label);
+        edit->setPlaceholderText(placeholder);
+        edit->setMinimumHeight(34);
+        connect(edit, &QLineEdit::editingFinished, this, [edit, save] { save(edit->text()); });
+        connect(this, &QDialog::finished, edit, [edit, save] { save(edit->text()); });
+        auto *caption = new QLabel(label);
+        caption->setFont(AppFonts::inter(12.5));
+        form->addRow(caption, edit);
+    };
+    field(QStringLiteral("Organization name"), ReportSettings::organization(),
+        ReportSettings::defaultOrganization(), "organizationField", &ReportSettings::setOrganization);
+    field(QStringLiteral("Inspector name"), ReportSettings::inspector(),
+        ReportSettings::defaultInspector(), "inspectorField", &ReportSettings::setInspector);
+    layout->addLayout(form);
+    layout->addSpacing(8);
+    auto *servicesTitle = new QLabel(QStringLiteral("Recognition Service Addresses"));
+    servicesTitle->setFont(AppFonts::inter(13, QFont::DemiBold));
+    layout->addWidget(servicesTitle);
+    m_addresses = new QPlainTextEdit(
+        Preferences::instance().value(AiBalloonService::addressesKey()).toString());
+    m_addresses->setObjectName(QStringLiteral("recognitionAddressesField"));
+    m_addresses->setPlaceholderText(QStringLiteral("http://192.168.1.20:8080"));
+    m_addresses->setFont(AppFonts::inter(12.5));
+    m_addresses->setTabChangesFocus(true);
+    m_addresses->setFixedHeight(72);
+    servicesTitle->setBuddy(m_addresses);
+    layout->addWidget(m_addresses);
+    auto *servicesHint = new QLabel(QStringLiteral(
+        "One address per line, tried in order after the built-in recognition. Leave empty to "
+        "recognise on this computer only."));
+    servicesHint->setObjectName(QStringLiteral("recognitionAddressesHint"));
+    servicesHint->setWordWrap(true);
+    servicesHint->setFont(AppFonts::inter(11.5));
+    QColor muted = theme.text;
+    muted.setAlphaF(0.6f);
+    servicesHint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
+    layout->addWidget(servicesHint);
+    // Whichever way the dialog closes, the addresses as typed are kept.
+    connect(this, &QDialog::finished, this, &SettingsDialog::saveAddresses);
+
     layout->addSpacing(6);
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setProperty("outlined", true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close, 0, Qt::AlignRight);
+}
+
+void SettingsDialog::saveAddresses()
+{
+    QStringList lines;
+    for (const QString &line : m_addresses->toPlainText().split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    }
+    Preferences &preferences = Preferences::instance();
+    if (lines.isEmpty())
+        preferences.remove(AiBalloonService::addressesKey());
+    else
+        preferences.setValue(AiBalloonService::addressesKey(), lines.join(u'\n'));
 }
 
 SettingsDialog::Choice SettingsDialog::ask(const QString &presetLabel, QWidget *parent)

@@ -124,7 +124,7 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(4, 10, 4, 12);
+    column->setContentsMargins(4, 10, 4, columnBottomMargin);
     column->setSpacing(4);
     column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
@@ -199,12 +199,26 @@ void DrawingToolbar::addDivider(QVBoxLayout *column)
 
 void DrawingToolbar::refreshScrollArrows()
 {
-    const QScrollBar *bar = m_scroll->verticalScrollBar();
-    const bool overflowing = bar->maximum() > 0;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // Measured against the whole bar, not the viewport the arrows leave, which would keep
+    // them once shown. What hides in the last few units is the column's bottom margin, not a
+    // control: no arrows for that.
+    const int content = m_scroll->widget() ? m_scroll->widget()->sizeHint().height() : 0;
+    const bool overflowing = content - height() > columnBottomMargin;
+    if (!overflowing && bar->value() != 0) {
+        bar->setValue(0);
+        return;
+    }
     m_scrollUp->setVisible(overflowing);
     m_scrollDown->setVisible(overflowing);
     m_scrollUp->setEnabled(bar->value() > bar->minimum());
     m_scrollDown->setEnabled(bar->value() < bar->maximum());
+}
+
+void DrawingToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refreshScrollArrows();
 }
 
 void DrawingToolbar::setActiveTool(ToolMode tool)

@@ -39,6 +39,7 @@ public:
     static constexpr QRgb recognitionAccent = 0xFFA855F7;
     static constexpr int scrollArrowHeight = 20;
     static constexpr int scrollStep = 48;
+    static constexpr int columnBottomMargin = 12;
 
     explicit DrawingToolbar(QWidget *parent = nullptr);
 
@@ -67,6 +68,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     ViewerIconButton *addTool(QVBoxLayout *column, ToolMode tool, const QString &icon,

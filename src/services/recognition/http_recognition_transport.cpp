@@ -1,0 +1,94 @@
+#include "services/recognition/http_recognition_transport.h"
+
+#include "common/logging.h"
+#include "services/recognition/recognition_cancel.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+namespace markora {
+
+HttpRecognitionTransport::HttpRecognitionTransport(QUrl baseAddress, QNetworkAccessManager *network)
+    : m_base(std::move(baseAddress))
+    , m_network(network)
+{
+}
+
+QUrl HttpRecognitionTransport::parseAddress(const QString &text)
+{
+    QString address = text.trimmed();
+    while (address.endsWith(u'/'))
+        address.chop(1);
+    if (address.isEmpty())
+        return {};
+    if (!address.contains(QStringLiteral("://")))
+        address.prepend(QStringLiteral("http://"));
+    QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+        return {};
+    return url;
+}
+
+QCoro::Task<TransportReply> HttpRecognitionTransport::postJson(QString path, QByteArray body,
+                                                               std::chrono::milliseconds timeLimit)
+{
+    // Read before the first suspension: the scope that set it ends when this call returns.
+    const QPointer<RecognitionCancel> cancel = RecognitionCancel::current();
+    if (!m_network)
+        co_return TransportReply{0, {}, QStringLiteral("no network")};
+
+    QUrl url = m_base;
+    url.setPath(m_base.path() + path);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The coroutine resumes inside the reply's own signals (and the timer's): both may only go
+    // once control is back in the event loop.
+    QNetworkReply *reply = m_network->post(request, body);
+    const auto release = qScopeGuard([reply] { reply->deleteLater(); });
+
+    // The limit covers the whole exchange, not just a quiet connection.
+    auto timedOut = std::make_shared<bool>(false);
+    auto *limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, reply, [timedOut, reply] {
+        *timedOut = true;
+        reply->abort();
+    });
+    limit->start(timeLimit);
+    if (cancel) {
+        QObject::connect(cancel, &RecognitionCancel::cancelled, reply, &QNetworkReply::abort);
+        if (cancel->isCancelled())
+            reply->abort();
+    }
+
+    co_await reply;
+    limit->stop();
+    if (cancel)
+        QObject::disconnect(cancel, nullptr, reply, nullptr);
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    TransportReply result;
+    if (*timedOut) {
+        result.error = QStringLiteral("timed out after %1 ms").arg(timeLimit.count());
+    } else if (statusAttribute.isValid()) {
+        result.status = statusAttribute.toInt();
+        result.body = reply->readAll();
+    } else {
+        result.error = reply->errorString();
+    }
+    qCDebug(lcRecognition) << "POST" << url.toString() << "->" << result.status << result.error;
+    co_return result;
+}
+
+} // namespace markora

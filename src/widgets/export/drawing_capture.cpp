@@ -1,0 +1,63 @@
+#include "widgets/export/drawing_capture.h"
+
+#include "controllers/canvas_geometry.h"
+#include "widgets/canvas/balloon_painter.h"
+#include "widgets/canvas/demo_drawing_canvas.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+namespace markora {
+
+QSize DrawingCapture::pictureSize(int quarterTurns)
+{
+    return (CanvasGeometry::turnedSize(quarterTurns) * pixelRatio).toSize();
+}
+
+QImage DrawingCapture::render(const Inputs &inputs)
+{
+    QImage image(pictureSize(inputs.quarterTurns), QImage::Format_ARGB32_Premultiplied);
+    // A report is printed on white paper, whatever the theme around the page on screen.
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(pixelRatio, pixelRatio);
+    painter.setTransform(CanvasGeometry::turnTransform(inputs.quarterTurns), true);
+
+    if (inputs.demoPage) {
+        painter.save();
+        DemoDrawingCanvas::paintPage(painter);
+        painter.restore();
+    } else if (!inputs.page.isNull()) {
+        painter.drawImage(CanvasGeometry::fitRect(QSizeF(inputs.page.size())), inputs.page);
+    }
+    if (inputs.showBalloons) {
+        BalloonPainter::Inputs balloons;
+        balloons.balloons = inputs.balloons;
+        balloons.showLeaderLines = inputs.showLeaderLines;
+        painter.save();
+        BalloonPainter::paint(painter, balloons);
+        painter.restore();
+    }
+    if (inputs.annotations) {
+        painter.save();
+        inputs.annotations(painter);
+        painter.restore();
+    }
+    painter.end();
+    return image;
+}
+
+QByteArray DrawingCapture::encodePng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG"))
+        return {};
+    return bytes;
+}
+
+} // namespace markora

@@ -1,0 +1,194 @@
+#include "widgets/inspection/inspection_table_view.h"
+
+#include "widgets/inspection/inspection_table_delegate.h"
+#include "widgets/inspection/inspection_table_model.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace markora {
+
+using Model = InspectionTableModel;
+
+InspectionTableView::InspectionTableView(QWidget *parent)
+    : QTableView(parent)
+{
+    setObjectName(QStringLiteral("inspectionTableView"));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(InspectionTableDelegate::rowHeight);
+    verticalHeader()->setMinimumSectionSize(InspectionTableDelegate::rowHeight);
+    verticalScrollBar()->setSingleStep(InspectionTableDelegate::rowHeight / 2);
+    horizontalScrollBar()->setSingleStep(24);
+}
+
+InspectionTableModel *InspectionTableView::tableModel() const
+{
+    return qobject_cast<InspectionTableModel *>(model());
+}
+
+QRect InspectionTableView::cellRect(int row, int column) const
+{
+    return visualRect(model()->index(row, column));
+}
+
+bool InspectionTableView::event(QEvent *event)
+{
+    // Typing into a cell wins over single-key shortcuts of the window (tool keys), as it does
+    // in an input field: the key then reaches keyPressEvent and starts editing.
+    if (event->type() == QEvent::ShortcutOverride && state() != EditingState) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const QModelIndex current = currentIndex();
+        if (plain && !key->text().isEmpty() && key->text().at(0).isPrint() && current.isValid()
+            && Model::isTextEditable(current.column())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+int InspectionTableView::editableColumnFrom(int column, int step) const
+{
+    for (int c = column + step; c >= 0 && c < Model::columnTotal; c += step) {
+        if (!isColumnHidden(c) && Model::isTextEditable(c))
+            return c;
+    }
+    return -1;
+}
+
+QModelIndex InspectionTableView::moveCursor(CursorAction cursorAction,
+                                            Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if ((cursorAction == MoveNext || cursorAction == MovePrevious) && current.isValid()) {
+        const int column = editableColumnFrom(current.column(),
+                                              cursorAction == MoveNext ? 1 : -1);
+        // At the end of the row the cell stays where it is.
+        return column < 0 ? current : model()->index(current.row(), column);
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void InspectionTableView::moveDown()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() + 1 >= model()->rowCount())
+        return;
+    setCurrentIndex(model()->index(current.row() + 1, current.column()));
+}
+
+void InspectionTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Enter: the next shown row's cell of the same column, ready for the next value.
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        moveDown();
+}
+
+bool InspectionTableView::activate(const QModelIndex &index)
+{
+    switch (index.column()) {
+    case Model::colCheck:
+        Q_EMIT checkToggled(index.row());
+        return true;
+    case Model::colStatus:
+    case Model::colType:
+        Q_EMIT menuRequested(index.row(), index.column());
+        return true;
+    case Model::colDate:
+        Q_EMIT dateRequested(index.row());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void InspectionTableView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (state() != EditingState && current.isValid() && event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!activate(current))
+                moveDown();
+            event->accept();
+            return;
+        case Qt::Key_Space:
+            if (activate(current)) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void InspectionTableView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !index.isValid())
+        return;
+    const QRect cell = visualRect(index);
+    const QPoint pos = event->position().toPoint();
+    switch (index.column()) {
+    case Model::colCheck:
+        Q_EMIT checkToggled(index.row());
+        return;
+    case Model::colStatus:
+        Q_EMIT menuRequested(index.row(), index.column());
+        return;
+    case Model::colActions: {
+        const int which = InspectionTableDelegate::actionAt(cell, pos);
+        if (which >= 0)
+            Q_EMIT actionRequested(index.row(), which);
+        return;
+    }
+    case Model::colSignOff: {
+        const int which = InspectionTableDelegate::signOffAt(cell, pos);
+        if (which >= 0) {
+            Q_EMIT signOffToggled(index.row(), which);
+            return;
+        }
+        break;
+    }
+    case Model::colType:
+        Q_EMIT menuRequested(index.row(), index.column());
+        break;
+    default:
+        break;
+    }
+    Q_EMIT locateRequested(index.row());
+}
+
+void InspectionTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == Model::colDate) {
+        Q_EMIT dateRequested(index.row());
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+} // namespace markora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "models/detected_feature.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSet>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace markora {
+
+// Shows what recognition found before anything is placed: the user ticks, edits or removes
+// features, then places the ticked ones. Works on its own copy of the list; ticking goes by
+// balloon number, so two items with one number tick together.
+class AiResultDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AiResultDialog)
+
+public:
+    explicit AiResultDialog(QList<DetectedFeature> features, QWidget *parent = nullptr);
+
+    const QList<DetectedFeature> &items() const { return m_items; }
+    const QSet<int> &selectedIds() const { return m_selectedIds; }
+    // The ticked items in list order, with their edits.
+    QList<DetectedFeature> acceptedFeatures() const;
+
+    // Colours of a criticality in the list: number disc, badge text, badge background.
+    struct CriticalityColors
+    {
+        QRgb disc;
+        QRgb badgeText;
+        QRgb badgeBackground;
+    };
+    static CriticalityColors colorsFor(const QString &criticality);
+    static QString badgeText(const QString &criticality);
+
+    void toggleItem(int index);
+    void removeItem(int index);
+    void toggleAll();
+    void replaceItem(int index, const DetectedFeature &feature);
+    // Opens the edit dialog for the item at `index`; its result replaces the item.
+    void editItem(int index);
+
+private:
+    bool allSelected() const;
+    qsizetype selectedCount() const;
+    void rebuild();
+    QWidget *buildCard(int index);
+
+    QList<DetectedFeature> m_items;
+    QSet<int> m_selectedIds;
+    QLabel *m_title;
+    QLabel *m_chip;
+    QPushButton *m_selectAll;
+    QLabel *m_hint;
+    QWidget *m_list;
+    QVBoxLayout *m_listLayout;
+    QLabel *m_footer;
+    QPushButton *m_place;
+};
+
+} // namespace markora

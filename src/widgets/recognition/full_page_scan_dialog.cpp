@@ -1,0 +1,104 @@
+#include "widgets/recognition/full_page_scan_dialog.h"
+
+#include "theme/active_theme.h"
+#include "widgets/app_fonts.h"
+#include "widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace markora {
+
+FullPageScanDialog::FullPageScanDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fullPageScanDialog"));
+    setWindowTitle(QStringLiteral("Full Page Scan"));
+    setModal(true);
+    setMinimumWidth(400);
+    const AppTheme &theme = ActiveTheme::instance().theme();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 18);
+    layout->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *icon = new QLabel;
+    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("document_scanner"), 26, theme.primary,
+                                         devicePixelRatioF()));
+    header->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("Full Page Scan"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setFont(AppFonts::inter(17, QFont::Bold));
+    header->addWidget(title, 1);
+    layout->addLayout(header);
+
+    auto *label = new QLabel(QStringLiteral("Start ballooning from number:"));
+    label->setFont(AppFonts::inter(13));
+    layout->addWidget(label);
+    m_field = new QLineEdit(QStringLiteral("1"));
+    m_field->setObjectName(QStringLiteral("startNumberField"));
+    m_field->setFont(AppFonts::inter(14, QFont::DemiBold));
+    m_field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*\\d{0,6}\\s*")), m_field));
+    // The arrow sits inside the field, after the number.
+    auto *suffixRow = new QHBoxLayout(m_field);
+    suffixRow->setContentsMargins(0, 0, 12, 0);
+    suffixRow->addStretch(1);
+    auto *suffix = new QLabel(QStringLiteral("→"));
+    suffix->setObjectName(QStringLiteral("startNumberSuffix"));
+    suffix->setFont(AppFonts::inter(14, QFont::DemiBold));
+    suffixRow->addWidget(suffix);
+    m_field->setTextMargins(0, 0, 24, 0);
+    label->setBuddy(m_field);
+    layout->addWidget(m_field);
+
+    auto *hint = new QLabel(QStringLiteral("Existing balloons on this page will keep their numbers."));
+    hint->setObjectName(QStringLiteral("hintLabel"));
+    QColor muted = theme.text;
+    muted.setAlphaF(0.55f);
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
+    hint->setFont(AppFonts::inter(12));
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("outlined", true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto *start = new QPushButton(QStringLiteral("Start Scan"));
+    start->setObjectName(QStringLiteral("startScanButton"));
+    start->setIcon(MaterialIcon::icon(QStringLiteral("auto_awesome"), theme.onPrimary, 16));
+    start->setDefault(true);
+    connect(start, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(start);
+    layout->addLayout(buttons);
+}
+
+int FullPageScanDialog::startNumber(const QString &text)
+{
+    bool ok = false;
+    const int start = text.trimmed().toInt(&ok);
+    return ok ? start : 1;
+}
+
+int FullPageScanDialog::startNumber() const
+{
+    return startNumber(m_field->text());
+}
+
+void FullPageScanDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
+}
+
+} // namespace markora

@@ -1,0 +1,81 @@
+#include "widgets/recognition/scan_progress_dialog.h"
+
+#include "theme/active_theme.h"
+#include "widgets/app_fonts.h"
+#include "widgets/app_logo_loader.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace markora {
+
+ScanProgressDialog::ScanProgressDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("scanProgressDialog"));
+    setWindowTitle(QStringLiteral("AI Scanning Blueprint Region..."));
+    setModal(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 24, 28, 20);
+    layout->setSpacing(14);
+    m_loader = new AppLogoLoader(80, QStringLiteral("AI Scanning Blueprint Region..."));
+    m_loader->setObjectName(QStringLiteral("scanLoader"));
+    layout->addWidget(m_loader, 0, Qt::AlignHCenter);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelScanButton"));
+    cancel->setProperty("outlined", true);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setFont(AppFonts::inter(13, QFont::DemiBold));
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        Q_EMIT cancelRequested();
+        finish();
+    });
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+}
+
+void ScanProgressDialog::setAnimationTime(qint64 ms)
+{
+    m_loader->setAnimationTime(ms);
+}
+
+void ScanProgressDialog::finish()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    done(QDialog::Rejected);
+}
+
+void ScanProgressDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ScanProgressDialog::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void ScanProgressDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    p.setPen(QPen(theme.border, 1));
+    p.setBrush(theme.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+}
+
+} // namespace markora

@@ -1,0 +1,146 @@
+#include "common/clock.h"
+#include "database/database_service.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "providers/balloons_notifier.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
+#include "providers/viewer_session.h"
+#include "screens/drawing_viewer_screen.h"
+#include "widgets/app_toast.h"
+#include "widgets/inspection/balloon_properties_panel.h"
+#include "widgets/inspection/inspection_table.h"
+#include "widgets/inspection/inspection_table_model.h"
+#include "widgets/inspection/inspection_table_view.h"
+#include "widgets/viewer/viewer_bottom_panel.h"
+
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+using Model = InspectionTableModel;
+
+// The inspection table and the properties panel in the real viewer: the table in the bottom
+// panel, the panel in the "Properties" tab, both following the session's selection.
+class TestInspectionViewer final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowTapSelectsAndThePanelFollows();
+    void panelEditsReachTheTable();
+    void panelDeleteReportsAndClearsTheSelection();
+
+private:
+    BalloonsNotifier &balloons() const
+    {
+        return m_app->providers()->balloonsProvider(m_drawing.id);
+    }
+    InspectionTable *table() const { return m_screen->findChild<InspectionTable *>(); }
+    BalloonPropertiesPanel *panel() const { return m_screen->findChild<BalloonPropertiesPanel *>(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DatabaseService> m_db;
+    std::unique_ptr<MarkoraApp> m_app;
+    Drawing m_drawing;
+    DrawingViewerScreen *m_screen = nullptr;
+    qint64 m_clock = 1741170000000;
+};
+
+void TestInspectionViewer::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestInspectionViewer::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(++m_clock); });
+    m_db = std::make_unique<DatabaseService>(m_dir->filePath(u"t.db"_s));
+    MarkoraApp::Options options;
+    options.showSplash = false;
+    options.database = m_db.get();
+    m_app = std::make_unique<MarkoraApp>(options, nullptr);
+    m_app->resize(1400, 900);
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    const Project project {.id = u"p1"_s, .name = u"Bracket"_s,
+                           .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+                           .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_app->providers()->projectsProvider().addProject(project);
+    m_drawing = Drawing {.id = u"d1"_s, .projectId = project.id, .name = u"Bracket sheet"_s,
+                         .type = DrawingType::pdf, .pageCount = 1,
+                         .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_db->insertDrawing(m_drawing);
+    balloons().addBalloon({.x = 0.2, .y = 0.3});
+    balloons().addBalloon({.x = 0.6, .y = 0.5});
+    m_screen = new DrawingViewerScreen(m_app->context(), m_drawing, project.id);
+    m_app->navigator()->push(m_screen, Transition::none);
+    QVERIFY(QTest::qWaitForWindowExposed(m_screen));
+    QVERIFY(table());
+    QVERIFY(panel());
+}
+
+void TestInspectionViewer::cleanup()
+{
+    m_screen = nullptr;
+    m_app.reset();
+    m_db.reset();
+    Clock::setSource({});
+}
+
+void TestInspectionViewer::rowTapSelectsAndThePanelFollows()
+{
+    QVERIFY(table()->isVisible());
+    QCOMPARE(table()->model()->rowCount(), 2);
+    QVERIFY(!panel()->balloon());
+    InspectionTableView *view = table()->view();
+    const QRect cell = view->visualRect(table()->model()->index(1, Model::colZone));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    const Balloon second = balloons().state().at(1);
+    QCOMPARE(m_screen->session().selectedBalloon()->id, second.id);
+    QVERIFY(panel()->balloon());
+    QCOMPARE(panel()->balloon()->id, second.id);
+    QVERIFY(panel()->isVisible());
+}
+
+void TestInspectionViewer::panelEditsReachTheTable()
+{
+    const Balloon first = balloons().state().first();
+    m_screen->session().selectBalloon(first);
+    QLineEdit *nominal = panel()->field(BalloonPropertiesPanel::Field::nominal);
+    QTest::keyClicks(nominal, u"12.5"_s);
+    QCOMPARE(Model::cellText(table()->model()->balloonAt(0), Model::colNominal), u"12.5"_s);
+    // A result typed into the table for the balloon the panel shows is kept by the panel's
+    // next silent save, which writes only the panel's own fields.
+    QVERIFY(table()->model()->commitText(0, Model::colS1, u"12.51"_s));
+    QTest::keyClicks(nominal, u"0"_s);
+    const InspectionData stored = *m_db->getBalloonsForDrawing(m_drawing.id).first().inspectionData;
+    QCOMPARE(stored.nominalValue, std::optional(u"12.50"_s));
+    QCOMPARE(stored.supplier1, std::optional(u"12.51"_s));
+}
+
+void TestInspectionViewer::panelDeleteReportsAndClearsTheSelection()
+{
+    m_screen->session().selectBalloon(balloons().state().at(1));
+    auto *bin = panel()->findChild<QToolButton *>(u"deleteBalloonButton"_s);
+    QVERIFY(bin);
+    QTest::mouseClick(bin, Qt::LeftButton);
+    QCOMPARE(balloons().state().size(), 1);
+    QVERIFY(!m_screen->session().selectedBalloon());
+    QCOMPARE(AppToast::current()->title(), u"1 Balloon Deleted"_s);
+    QCOMPARE(table()->model()->rowCount(), 1);
+}
+
+QTEST_MAIN(TestInspectionViewer)
+#include "tst_inspection_viewer.moc"

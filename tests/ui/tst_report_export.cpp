@@ -1,0 +1,444 @@
+// The export entries of the viewer, the drawing capture, the PDF studio and printing, driven
+// through the real widgets.
+
+#include "common/clock.h"
+#include "common/preferences.h"
+#include "controllers/canvas_interaction_controller.h"
+#include "database/database_service.h"
+#include "main/markora_app.h"
+#include "main/navigator.h"
+#include "providers/balloons_notifier.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
+#include "providers/selected_project_notifier.h"
+#include "providers/viewer_notifier.h"
+#include "screens/drawing_viewer_screen.h"
+#include "services/export/export_service.h"
+#include "services/export/report_settings.h"
+#include "widgets/app_toast.h"
+#include "widgets/export/pdf_export_dialog.h"
+#include "widgets/export/pdf_printer.h"
+#include "widgets/export/viewer_exporter.h"
+#include "widgets/projects/settings_dialog.h"
+#include "widgets/viewer/viewer_actions.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <poppler-qt6.h>
+
+#include <memory>
+
+using namespace markora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString toastTitle()
+{
+    ToastCard *card = AppToast::current();
+    return card && !card->isLeaving() ? card->title() : QString();
+}
+
+int pdfPages(const QByteArray &bytes)
+{
+    const auto document = Poppler::Document::loadFromData(bytes);
+    return document ? document->numPages() : -1;
+}
+
+} // namespace
+
+class TestReportExport final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void workbookAndCsvEntriesSaveIntoDocuments_data();
+    void workbookAndCsvEntriesSaveIntoDocuments();
+    void keysAndMenuRunTheExports();
+    void failuresAreShownAndWriteNothing();
+    void ncrWithoutFailuresWritesNothing();
+    void ncrSavesAndOpens();
+    void captureIsIndependentOfZoomAndTurnedWithTheView();
+    void studioPreviewFollowsEveryChoice();
+    void studioDrawingOnlyWithoutPicture();
+    void studioSavesOpensAndCloses();
+    void studioPrintsAndPreExportCheckLocates();
+    void printingRendersEveryPage();
+    void settingsDialogKeepsReportNames();
+
+private:
+    DrawingViewerScreen *open();
+    void addBalloons(int count, int failed);
+    BalloonsNotifier &balloons() const { return m_app->providers()->balloonsProvider(m_drawing.id); }
+    ViewerNotifier &viewer() const { return m_app->providers()->viewerProvider(); }
+    QStringList reports() const { return QDir(m_docs->path()).entryList(QDir::Files); }
+    PdfExportDialog *openStudio();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_docs;
+    std::unique_ptr<DatabaseService> m_db;
+    std::unique_ptr<MarkoraApp> m_app;
+    Project m_project;
+    Drawing m_drawing;
+    DrawingViewerScreen *m_screen = nullptr;
+    QStringList m_opened;
+    qint64 m_clock = 1741170000000;
+};
+
+void TestReportExport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_docs = std::make_unique<QTemporaryDir>();
+    Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(++m_clock); });
+    ExportService::instance().setDocumentsFolder(m_docs->path());
+    m_opened.clear();
+    ExportService::instance().setFileOpener([this](const QString &path) { m_opened << path; });
+    m_db = std::make_unique<DatabaseService>(m_dir->filePath(u"t.db"_s));
+    MarkoraApp::Options options;
+    options.showSplash = false;
+    options.database = m_db.get();
+    m_app = std::make_unique<MarkoraApp>(options, nullptr);
+    m_app->resize(1400, 900);
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    m_project = Project{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .name = u"Bracket Rev/2 (final)"_s, .partNumber = u"BR-2"_s, .revision = u"B"_s,
+        .customer = u"Acme"_s, .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_app->providers()->projectsProvider().addProject(m_project);
+    m_app->providers()->selectedProjectProvider().setState(m_project);
+}
+
+void TestReportExport::cleanup()
+{
+    m_screen = nullptr;
+    m_app.reset();
+    m_db.reset();
+    ExportService::instance().setDocumentsFolder({});
+    ExportService::instance().setFileOpener({});
+    Clock::setSource({});
+}
+
+DrawingViewerScreen *TestReportExport::open()
+{
+    // The demo drawing: its page is painted in vector, so the capture needs no file.
+    m_drawing = Drawing{.id = u"demo_"_s + m_project.id, .projectId = m_project.id,
+        .name = u"Bracket sheet"_s, .type = DrawingType::pdf, .pageCount = 1,
+        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_screen = new DrawingViewerScreen(m_app->context(), m_drawing, m_project.id);
+    m_app->navigator()->push(m_screen, Transition::none);
+    [this] { QTRY_VERIFY(m_screen->hasFocus()); }();
+    return m_screen;
+}
+
+void TestReportExport::addBalloons(int count, int failed)
+{
+    for (int i = 0; i < count; ++i) {
+        const Balloon b = balloons().addBalloon({.x = 0.1 + 0.07 * (i % 12), .y = 0.2 + 0.1 * (i / 12)});
+        InspectionData r{.id = b.id + u"_insp"_s, .balloonId = b.id};
+        r.nominalValue = u"12.5"_s;
+        r.featureDescription = u"Feature %1"_s.arg(i + 1);
+        r.status = i < failed ? InspectionStatus::fail : InspectionStatus::pass;
+        r.ncrNumber = u"NCR-%1"_s.arg(i);
+        balloons().updateInspection(r);
+    }
+}
+
+void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("excel") << u"export_excel"_s << u"report_"_s << u"Excel Report Exported"_s;
+    QTest::newRow("as9102") << u"export_as9102"_s << u"AS9102_Form3_"_s << u"AS9102 Form 3 Saved"_s;
+    QTest::newRow("csv") << u"export_csv"_s << u"report_"_s << u"CSV Exported Successfully"_s;
+}
+
+void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, prefix);
+    QFETCH(QString, toast);
+    open();
+    addBalloons(3, 1);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    m_screen->actions().trigger(action);
+    QTRY_COMPARE(done.size(), 1);
+    const QStringList files = reports();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith(prefix), qPrintable(files.first()));
+    QCOMPARE(toastTitle(), toast);
+    QCOMPARE(AppToast::current()->subtitle(), files.first());
+    QVERIFY(QFileInfo(m_docs->filePath(files.first())).size() > 0);
+}
+
+void TestReportExport::keysAndMenuRunTheExports()
+{
+    open();
+    addBalloons(2, 0);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    // Ctrl+E writes the AS9102 form; Ctrl+Shift+P opens the studio as "Print" does.
+    QTest::keyClick(m_screen, Qt::Key_E, Qt::ControlModifier);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(done.at(0).at(0).toString(), u"export_as9102"_s);
+    QVERIFY(reports().value(0).startsWith(u"AS9102_Form3_"_s));
+    QTest::keyClick(m_screen, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(done.size(), 2);
+    QCOMPARE(done.at(1).at(0).toString(), u"print"_s);
+    QPointer<PdfExportDialog> studio = m_screen->exporter()->studio();
+    QVERIFY(studio);
+    studio->close();
+    QTRY_VERIFY(!studio);
+
+    // The menu's entry runs the same command.
+    QAction *csv = nullptr;
+    for (QAction *action : m_screen->overflowMenu()->actions()) {
+        if (action->text() == u"Export CSV"_s)
+            csv = action;
+    }
+    QVERIFY(csv);
+    csv->trigger();
+    QTRY_COMPARE(done.size(), 3);
+    QCOMPARE(toastTitle(), u"CSV Exported Successfully"_s);
+}
+
+void TestReportExport::failuresAreShownAndWriteNothing()
+{
+    open();
+    addBalloons(2, 1);
+    // The documents folder cannot be made: a file stands where it should be.
+    QFile blocker(m_docs->filePath(u"blocker"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExportService::instance().setDocumentsFolder(blocker.fileName() + u"/Documents"_s);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    m_screen->actions().trigger(u"export_csv"_s);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(toastTitle(), u"Operation Failed"_s);
+    QVERIFY(AppToast::current()->subtitle().contains(u"Documents"_s));
+
+    PdfExportDialog *studio = openStudio();
+    QVERIFY(studio);
+    QTest::mouseClick(studio->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(toastTitle(), u"Failed to Save PDF"_s);
+    QTRY_VERIFY(!studio->isBusy());
+    QVERIFY(studio->isVisible());
+    QCOMPARE(studio->findChild<QLabel *>(u"saveLabel"_s)->text(), u"Save PDF Report"_s);
+    QCOMPARE(reports(), QStringList{u"blocker"_s});
+    QVERIFY(m_opened.isEmpty());
+    studio->close();
+}
+
+void TestReportExport::ncrWithoutFailuresWritesNothing()
+{
+    open();
+    addBalloons(2, 0);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    m_screen->actions().trigger(u"export_ncr"_s);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(toastTitle(), u"No Non-Conformances Found"_s);
+    QCOMPARE(AppToast::current()->subtitle(), u"All characteristics passed or pending"_s);
+    QVERIFY(reports().isEmpty());
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestReportExport::ncrSavesAndOpens()
+{
+    open();
+    addBalloons(4, 2);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    m_screen->actions().trigger(u"export_ncr"_s);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(toastTitle(), u"NCR Report Saved"_s);
+    QCOMPARE(AppToast::current()->subtitle(), u"NCR generated for 2 feature(s)"_s);
+    QCOMPARE(reports().size(), 1);
+    QVERIFY(reports().first().startsWith(u"NCR_"_s));
+    QCOMPARE(m_opened, QStringList{m_docs->filePath(reports().first())});
+}
+
+void TestReportExport::captureIsIndependentOfZoomAndTurnedWithTheView()
+{
+    open();
+    addBalloons(3, 0);
+    viewer().selectBalloon(balloons().state().first());
+    const auto capture = [this] {
+        const std::optional<QByteArray> png = QCoro::waitFor(m_screen->captureDrawing());
+        return png ? QImage::fromData(*png, "PNG") : QImage();
+    };
+    const QImage plain = capture();
+    QCOMPARE(plain.size(), QSize(2400, 1800));
+    m_screen->canvasController().zoomIn();
+    m_screen->canvasController().zoomIn();
+    const QImage zoomed = capture();
+    QCOMPARE(zoomed, plain);
+    // The selection mark never shows: the selected balloon looks like the others.
+    viewer().selectBalloon(std::nullopt);
+    QCOMPARE(capture(), plain);
+    m_screen->turnView(1);
+    QCOMPARE(capture().size(), QSize(1800, 2400));
+    m_screen->turnView(-1);
+}
+
+PdfExportDialog *TestReportExport::openStudio()
+{
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    m_screen->actions().trigger(u"export_pdf"_s);
+    [&] { QTRY_COMPARE(done.size(), 1); }();
+    PdfExportDialog *studio = m_screen->exporter()->studio();
+    if (studio)
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!studio->isGenerating(), 20000); }();
+    return studio;
+}
+
+void TestReportExport::studioPreviewFollowsEveryChoice()
+{
+    open();
+    addBalloons(30, 3);
+    PdfExportDialog *studio = openStudio();
+    QVERIFY(studio);
+    QCOMPARE(studio->bottomBarText(), u"Total Balloons: 30  •  Page Format: A3 (Landscape)"_s);
+    // Drawing page plus one table page.
+    QCOMPARE(studio->previewPageCount(), 2);
+    QCOMPARE(studio->findChild<QLineEdit *>(u"inspectorField"_s)->text(), u"Inspector"_s);
+
+    const quint64 before = studio->previewRevision();
+    studio->findChild<QAbstractButton *>(u"orientation_Best Fit (Auto)"_s)->click();
+    QVERIFY(studio->previewRevision() > before);
+    QCOMPARE(studio->bottomBarText(), u"Total Balloons: 30  •  Page Format: A3 (Landscape)"_s);
+    QVERIFY(studio->writerOptions().landscape);
+
+    studio->findChild<QAbstractButton *>(u"orientation_Portrait"_s)->click();
+    studio->findChild<QAbstractButton *>(u"size_A4"_s)->click();
+    studio->findChild<QAbstractButton *>(u"layout_Table Only"_s)->click();
+    QTest::keyClicks(studio->findChild<QLineEdit *>(u"inspectorField"_s), u" J"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!studio->isGenerating(), 20000);
+    QCOMPARE(studio->bottomBarText(), u"Total Balloons: 30  •  Page Format: A4 (Portrait)"_s);
+    QCOMPARE(studio->inspectorName(), u"Inspector J"_s);
+    const QLabel *page = studio->findChild<QLabel *>(u"previewPage1"_s);
+    QVERIFY(page);
+    QVERIFY(page->height() > page->width()); // portrait
+    QVERIFY(studio->previewPageCount() >= 1);
+
+    // The pre-export check found the pending and failed-without-NCR balloons? These have
+    // NCR numbers and results; no findings, so the check reports that it passed.
+    QVERIFY(studio->findChild<QPushButton *>(u"checkPassed"_s));
+    studio->findChild<QLineEdit *>(u"inspectorField"_s)->clear();
+    QCOMPARE(studio->inspectorName(), u"Inspector"_s);
+    studio->close();
+}
+
+void TestReportExport::studioDrawingOnlyWithoutPicture()
+{
+    open();
+    PdfExportDialog dialog({m_project, m_drawing, {}, {}}, m_screen);
+    dialog.setLayoutMode(ExportLayoutMode::drawingOnly);
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isGenerating(), 20000);
+    QCOMPARE(dialog.previewPageCount(), 0);
+    QVERIFY(dialog.findChild<QLabel *>(u"previewMessage"_s)->isVisible());
+    QVERIFY(!dialog.findChild<QPushButton *>(u"saveButton"_s)->isEnabled());
+}
+
+void TestReportExport::studioSavesOpensAndCloses()
+{
+    open();
+    addBalloons(5, 0);
+    QPointer<PdfExportDialog> studio = openStudio();
+    QVERIFY(studio);
+    QSignalSpy saved(studio.data(), &PdfExportDialog::saved);
+    QTest::mouseClick(studio->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(saved.size(), 1);
+    QTRY_VERIFY(!studio);
+    const QStringList files = reports();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith(u"report_Bracket_Rev_2__final__"_s) && files.first().at(29).isDigit(), qPrintable(files.first()));
+    QVERIFY(files.first().endsWith(u".pdf"_s));
+    QCOMPARE(toastTitle(), u"PDF Export Completed"_s);
+    QCOMPARE(AppToast::current()->subtitle(), files.first());
+    QCOMPARE(m_opened, QStringList{m_docs->filePath(files.first())});
+    QFile file(m_docs->filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(pdfPages(file.readAll()), 2);
+}
+
+void TestReportExport::studioPrintsAndPreExportCheckLocates()
+{
+    open();
+    addBalloons(3, 0);
+    balloons().addBalloon({.x = 0.8, .y = 0.8}); // pending, no nominal
+    PdfExportDialog *studio = openStudio();
+    QVERIFY(studio);
+    QByteArray printed;
+    studio->setPrintHandler([&printed](QWidget *, const QByteArray &pdf) { printed = pdf; });
+    studio->findChild<QPushButton *>(u"printButton"_s)->click();
+    QTRY_VERIFY(!printed.isEmpty());
+    QCOMPARE(pdfPages(printed), 2);
+    QVERIFY(studio->isVisible()); // printing keeps the studio open
+
+    const QList<PreExportFinding> findings = studio->findings();
+    QCOMPARE(findings.size(), 2);
+    QCOMPARE(findings.at(0).text(), u"1 without nominal or description"_s);
+    QCOMPARE(findings.at(1).text(), u"1 pending"_s);
+    QPointer<PdfExportDialog> guard(studio);
+    studio->findChild<QPushButton *>(u"finding_%1"_s.arg(int(findings.at(1).kind)))->click();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(viewer().state().selectedBalloon->id, balloons().state().last().id);
+}
+
+void TestReportExport::printingRendersEveryPage()
+{
+    open();
+    addBalloons(3, 0);
+    PdfExportDialog *studio = openStudio();
+    QVERIFY(studio);
+    const QByteArray pdf = QCoro::waitFor(ExportService::instance().generatePdfReport(
+        balloons().state(), m_drawing, {}, false, true, u"Inspector"_s, true,
+        ReportPageFormat::of(ExportPageSize::a4), m_project));
+    studio->close();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString out = m_dir->filePath(u"printed.pdf"_s);
+    printer.setOutputFileName(out);
+    PdfPrinter::matchPaper(printer, pdf);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QCoro::waitFor(PdfPrinter::print(&printer, pdf));
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(pdfPages(file.readAll()), pdfPages(pdf));
+}
+
+void TestReportExport::settingsDialogKeepsReportNames()
+{
+    SettingsDialog dialog(u"Aerospace Dark"_s);
+    auto *organization = dialog.findChild<QLineEdit *>(u"organizationField"_s);
+    auto *inspector = dialog.findChild<QLineEdit *>(u"inspectorField"_s);
+    QCOMPARE(organization->text(), u"Corvel Engineering"_s);
+    QCOMPARE(inspector->text(), u"Inspector"_s);
+    organization->setText(u"Norda Machining"_s);
+    inspector->setText(u"J. Doe"_s);
+    dialog.reject();
+    QCOMPARE(ReportSettings::organization(), u"Norda Machining"_s);
+    QCOMPARE(ReportSettings::inspector(), u"J. Doe"_s);
+    ReportSettings::setOrganization({});
+    ReportSettings::setInspector({});
+}
+
+QTEST_MAIN(TestReportExport)
+#include "tst_report_export.moc"
