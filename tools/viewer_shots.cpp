@@ -3,7 +3,7 @@
 // For a dark and a light preset writes <preset>-default, -right-hidden, -bottom-hidden,
 // -minimap, -bulk-bar, -summary-scan, -small-window and -three-pages (.png); with
 // "annotations" only <preset>-annotations, -annotations-zoom, -annotation-text-dialog,
-// -position-panel and -shape-panel.
+// -delete-annotation-dialog, -position-panel and -shape-panel.
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -22,6 +22,7 @@
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
 #include "widgets/canvas/annotation_overlay.h"
+#include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
 #include "widgets/viewer/viewer_icon_button.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
@@ -143,6 +144,16 @@ bool shootAnnotations(MarkoraApp &root, const Drawing &single, const QString &pr
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
     }
     viewer.setTool(ToolMode::select);
+
+    // A tap on the highlight in the select tool asks before deleting it.
+    QTest::qWait(600); // no double click with the tap before
+    QTest::mouseClick(screen->overlay(), Qt::LeftButton, Qt::NoModifier,
+                      toWidget.map(QPointF(756, 594)).toPoint());
+    QTest::qWait(300);
+    if (QWidget *dialog = QApplication::activeModalWidget()) {
+        ok = save(dialog->grab(), out.filePath(name + u"-delete-annotation-dialog.png"_s)) && ok;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
 
     const QList<Balloon> balloons = root.providers()->balloonsProvider(single.id).state();
     viewer.selectBalloon(balloons.last());

@@ -218,6 +218,7 @@ QWidget *PositionPanel::buildPosition()
     m_stepChip = new QToolButton;
     m_stepChip->setObjectName(QStringLiteral("nudgeStepChip"));
     m_stepChip->setToolTip(QStringLiteral("Nudge Step Speed"));
+    m_stepChip->setAccessibleName(QStringLiteral("Nudge Step Speed"));
     m_stepChip->setPopupMode(QToolButton::InstantPopup);
     m_stepChip->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_stepChip->setFocusPolicy(Qt::NoFocus);
@@ -551,6 +552,7 @@ void PositionPanel::refreshLock()
         m_locked ? QStringLiteral("lock") : QStringLiteral("lock_open"), m_locked ? accent : muted, 18));
     m_lock->setToolTip(m_locked ? QStringLiteral("Aspect Ratio Locked (Proportional scaling)")
                                 : QStringLiteral("Aspect Ratio Unlocked"));
+    m_lock->setAccessibleName(m_lock->toolTip());
     QColor fill = accent;
     fill.setAlphaF(m_locked ? 0.18f : 0.0f);
     m_lock->setStyleSheet(QStringLiteral("QToolButton { border: %1; border-radius: 7px;"

@@ -128,6 +128,7 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
     auto *scaleSection = new CollapsibleSection(QStringLiteral("zoom_out_map"), QStringLiteral("Bubble scale"));
     scaleSection->setObjectName(QStringLiteral("scaleSection"));
     m_scaleSlider = panelSlider(QStringLiteral("bubbleScaleSlider"), scaleSteps);
+    m_scaleSlider->setAccessibleName(QStringLiteral("Bubble scale"));
     m_scaleLabel = valueLabel(QStringLiteral("bubbleScaleLabel"));
     scaleSection->setBody(sliderRow(m_scaleSlider, m_scaleLabel));
     column->addWidget(scaleSection);
@@ -139,6 +140,7 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
     auto *alphaSection = new CollapsibleSection(QStringLiteral("opacity"), QStringLiteral("Bubble opacity"));
     alphaSection->setObjectName(QStringLiteral("opacitySection"));
     m_alphaSlider = panelSlider(QStringLiteral("bubbleOpacitySlider"), alphaSteps);
+    m_alphaSlider->setAccessibleName(QStringLiteral("Bubble opacity"));
     m_alphaLabel = valueLabel(QStringLiteral("bubbleOpacityLabel"));
     alphaSection->setBody(sliderRow(m_alphaSlider, m_alphaLabel));
     column->addWidget(alphaSection);
