@@ -9,6 +9,7 @@
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
+#include "providers/annotations_notifier.h"
 #include "providers/balloons_notifier.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
@@ -149,6 +150,16 @@ void shootViewer()
             balloons.updateInspection(record);
         }
     }
+    AnnotationsNotifier &annotations = root.providers()->annotationsProvider(drawing.id);
+    annotations.addAnnotation(DrawingAnnotation{.id = drawing.id + u"_ann_1"_s,
+        .drawingId = drawing.id, .type = AnnotationType::rectangle, .x1 = 0.52, .y1 = 0.30,
+        .x2 = 0.70, .y2 = 0.48});
+    annotations.addAnnotation(DrawingAnnotation{.id = drawing.id + u"_ann_2"_s,
+        .drawingId = drawing.id, .type = AnnotationType::arrow, .x1 = 0.80, .y1 = 0.70,
+        .x2 = 0.68, .y2 = 0.52});
+    annotations.addAnnotation(DrawingAnnotation{.id = drawing.id + u"_ann_3"_s,
+        .drawingId = drawing.id, .type = AnnotationType::text, .x1 = 0.74, .y1 = 0.74,
+        .x2 = 0.74, .y2 = 0.74, .text = u"Check flatness before final inspection"_s});
     screen->session().selectBalloon(balloons.state().first());
     screen->canvasController().zoomIn();
     screen->canvasController().zoomIn();

@@ -8,6 +8,7 @@
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/navigator.h"
+#include "providers/annotations_notifier.h"
 #include "providers/balloons_notifier.h"
 #include "providers/drawings_notifier.h"
 #include "providers/providers.h"
@@ -22,6 +23,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "widgets/canvas/annotation_painter.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/canvas_interaction_wrapper.h"
 #include "widgets/canvas/canvas_layer_stack.h"
@@ -254,6 +256,14 @@ QCoro::Task<std::optional<QByteArray>> DrawingViewerScreen::captureDrawing()
     inputs.showBalloons = state.showBalloonLayer;
     inputs.showLeaderLines = state.showLeaderLines;
     inputs.balloons = BalloonGeometry::visibleBalloons(m_session->balloonList(), state.currentPage);
+    if (state.showAnnotationLayer) {
+        const QList<DrawingAnnotation> annotations =
+            m_context.providers->annotationsProvider(drawing.id).state();
+        const int page = state.currentPage;
+        inputs.annotations = [annotations, page](QPainter &painter) {
+            AnnotationPainter::paintPage(painter, annotations, page, CanvasGeometry::rect());
+        };
+    }
     if (auto *canvas = qobject_cast<DrawingCanvas *>(m_page)) {
         if (!canvas->errorText().isEmpty()) {
             qCDebug(lcRender) << "capture: the page is not available:" << canvas->errorText();

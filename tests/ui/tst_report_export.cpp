@@ -7,6 +7,7 @@
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
+#include "providers/annotations_notifier.h"
 #include "providers/balloons_notifier.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
@@ -291,6 +292,15 @@ void TestReportExport::captureIsIndependentOfZoomAndTurnedWithTheView()
     // The selection mark never shows: the selected balloon looks like the others.
     viewer().selectBalloon(std::nullopt);
     QCOMPARE(capture(), plain);
+    // Annotations are part of the picture while their layer is shown.
+    m_app->providers()->annotationsProvider(m_drawing.id).addAnnotation(DrawingAnnotation{
+        .id = m_drawing.id + u"_ann_1"_s, .drawingId = m_drawing.id, .pageIndex = 0,
+        .type = AnnotationType::rectangle, .x1 = 0.5, .y1 = 0.5, .x2 = 0.7, .y2 = 0.7});
+    const QImage annotated = capture();
+    QVERIFY(annotated != plain);
+    viewer().toggleLayer(LayerType::annotation);
+    QCOMPARE(capture(), plain);
+    viewer().toggleLayer(LayerType::annotation);
     m_screen->turnView(1);
     QCOMPARE(capture().size(), QSize(1800, 2400));
     m_screen->turnView(-1);

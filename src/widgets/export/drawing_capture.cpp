@@ -55,7 +55,10 @@ QByteArray DrawingCapture::encodePng(const QImage &image)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG"))
+    // A light compression level: the picture is read back once, into the report, and the
+    // default level triples the time for a few per cent of size.
+    constexpr int pngQuality = 70;
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG", pngQuality))
         return {};
     return bytes;
 }
