@@ -3,6 +3,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
+#include "widgets/message_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,20 +23,9 @@ FullPageScanDialog::FullPageScanDialog(QWidget *parent)
     setMinimumWidth(400);
     const AppTheme &theme = ActiveTheme::instance().theme();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 18);
+    QVBoxLayout *layout = MessageDialog::frame(this, QStringLiteral("document_scanner"),
+                                               theme.primary, QStringLiteral("Full Page Scan"));
     layout->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("document_scanner"), 26, theme.primary,
-                                         devicePixelRatioF()));
-    header->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("Full Page Scan"));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setFont(AppFonts::inter(17, QFont::Bold));
-    header->addWidget(title, 1);
-    layout->addLayout(header);
 
     auto *label = new QLabel(QStringLiteral("Start ballooning from number:"));
     label->setFont(AppFonts::inter(13));
