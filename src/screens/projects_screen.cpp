@@ -310,6 +310,12 @@ void ProjectsScreen::showEvent(QShowEvent *event)
 
 void ProjectsScreen::processUpdateResult()
 {
+    applyUpdateResult();
+    Q_EMIT updateResultProcessed();
+}
+
+void ProjectsScreen::applyUpdateResult()
+{
     if (!m_initialResult || !isVisible())
         return;
     const VersionCheckResult result = *m_initialResult;

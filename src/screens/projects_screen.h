@@ -67,6 +67,10 @@ public:
     void runRestore();
     void openProject(const Project &project);
 
+Q_SIGNALS:
+    // The update check's answer has been taken in after the first frame (alerts shown or not).
+    void updateResultProcessed();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -76,6 +80,7 @@ private:
     void refresh();
     void refreshTitleActions();
     void processUpdateResult();
+    void applyUpdateResult();
     void openUpdateDialog(const VersionCheckResult &result);
 
     AppContext m_context;

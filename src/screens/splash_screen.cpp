@@ -1,6 +1,7 @@
 #include "screens/splash_screen.h"
 
 #include "common/app_info.h"
+#include "common/timeline.h"
 #include "main/navigator.h"
 #include "screens/force_update_screen.h"
 #include "screens/projects_screen.h"
@@ -51,13 +52,13 @@ SplashScreen::SplashScreen(AppContext context, QWidget *parent)
     m_logo = new QSvgRenderer(QStringLiteral(":/assets/images/logo.svg"), this);
     m_canvas = new PaintedWidget([this](QPainter &p, const QSize &area) { paintSplash(p, area); });
     m_background = new GridBackground(m_canvas, kBackdrop, this);
-    m_clock.start();
+    m_startedAt = Timeline::current().elapsedMs();
 
     connect(&m_frameTimer, &QTimer::timeout, m_canvas, qOverload<>(&QWidget::update));
     m_frameTimer.start(16);
 
     // Both waits run side by side; whichever ends last lets the splash go.
-    QTimer::singleShot(kMinimumShowMs, Qt::PreciseTimer, this, [this] {
+    Timeline::current().singleShot(kMinimumShowMs, Qt::PreciseTimer, this, [this] {
         m_waited = true;
         maybeLeave();
     });
@@ -83,7 +84,7 @@ void SplashScreen::setAnimationTime(qint64 ms)
 
 qint64 SplashScreen::animationTime() const
 {
-    return m_frozenAt >= 0 ? m_frozenAt : m_clock.elapsed();
+    return m_frozenAt >= 0 ? m_frozenAt : Timeline::current().elapsedMs() - m_startedAt;
 }
 
 int SplashScreen::progressPercent(qreal t)

@@ -3,7 +3,6 @@
 #include "main/app_context.h"
 #include "services/update/version_check_result.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -55,7 +54,7 @@ private:
     QWidget *m_canvas = nullptr;
     QSvgRenderer *m_logo = nullptr;
     QPixmap m_logoPixmap;
-    QElapsedTimer m_clock;
+    qint64 m_startedAt = 0;
     qint64 m_frozenAt = -1;
     QTimer m_frameTimer;
     bool m_waited = false;

@@ -1,5 +1,6 @@
 #include "widgets/app_toast.h"
 
+#include "common/timeline.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVariantAnimation>
 
 namespace markora {
@@ -122,7 +122,7 @@ void AppToast::show(QWidget *context, const QString &title, int durationMs, cons
     card->animateIn();
 
     QPointer<ToastCard> guard(card);
-    QTimer::singleShot(durationMs, card, [guard] {
+    Timeline::current().singleShot(durationMs, card, [guard] {
         if (guard && !guard->isLeaving())
             guard->dismiss();
     });

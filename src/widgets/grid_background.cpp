@@ -1,5 +1,6 @@
 #include "widgets/grid_background.h"
 
+#include "common/timeline.h"
 #include "theme/active_theme.h"
 
 #include <QEvent>
@@ -106,7 +107,7 @@ GridBackground::GridBackground(QWidget *child, std::optional<QColor> background,
     , m_background(std::move(background))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_clock.start();
+    m_startedAt = Timeline::current().elapsedMs();
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &GridBackground::tick);
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, [this] {
@@ -134,13 +135,13 @@ void GridBackground::setAnimationTime(qint64 ms)
 {
     m_frozenAt = ms;
     if (ms < 0)
-        m_clock.restart();
+        m_startedAt = Timeline::current().elapsedMs();
     update();
 }
 
 qint64 GridBackground::animationTime() const
 {
-    return m_frozenAt >= 0 ? m_frozenAt : m_clock.elapsed();
+    return m_frozenAt >= 0 ? m_frozenAt : Timeline::current().elapsedMs() - m_startedAt;
 }
 
 GridBackground::Colors GridBackground::colors() const

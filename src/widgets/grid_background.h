@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -61,7 +60,7 @@ private:
     QWidget *m_child = nullptr;
     std::optional<QColor> m_background;
     QPixmap m_static;
-    QElapsedTimer m_clock;
+    qint64 m_startedAt = 0;
     qint64 m_frozenAt = -1;
     QTimer m_frameTimer;
 };

@@ -1,3 +1,4 @@
+#include "common/manual_timeline.h"
 #include "common/preferences.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -9,24 +10,38 @@
 #include "theme/active_theme.h"
 #include "widgets/theme_picker_dialog.h"
 
-#include <QCoroTimer>
-#include <QElapsedTimer>
+#include <QCoroSignal>
 #include <QStandardPaths>
 #include <QTest>
 
 using namespace markora;
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
-std::function<QCoro::Task<VersionCheckResult>()> checkAnswering(VersionCheckResult result,
-                                                                 std::chrono::milliseconds after)
+// A version check that answers when the test says so.
+class CheckAnswer final : public QObject
 {
-    return [result, after]() -> QCoro::Task<VersionCheckResult> {
-        co_await QCoro::sleepFor(after);
-        co_return result;
-    };
+    Q_OBJECT
+
+public:
+    bool asked = false;
+    std::function<QCoro::Task<VersionCheckResult>()> check()
+    {
+        return [this]() -> QCoro::Task<VersionCheckResult> {
+            asked = true;
+            const VersionCheckResult result = co_await qCoro(this, &CheckAnswer::answered);
+            co_return result;
+        };
+    }
+
+Q_SIGNALS:
+    void answered(const markora::VersionCheckResult &result);
+};
+
+bool onSplash(MarkoraApp &app)
+{
+    return qobject_cast<SplashScreen *>(app.navigator()->top()) != nullptr;
 }
 
 } // namespace
@@ -48,54 +63,64 @@ private Q_SLOTS:
 
 void TestAppShell::splashLeadsToProjectsAfterItsMinimumTime()
 {
-    // The clock starts before the splash does, so the wait is never measured short.
-    QElapsedTimer clock;
-    clock.start();
+    ManualTimeline timeline;
+    CheckAnswer check;
     MarkoraApp::Options options;
-    options.checkVersion = checkAnswering({}, 0ms);
+    options.checkVersion = check.check();
     MarkoraApp app(options, nullptr);
     app.resize(1000, 700);
     app.show();
-    QVERIFY(qobject_cast<SplashScreen *>(app.navigator()->top()));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProjectsScreen *>(app.navigator()->top()), 6000);
-    QVERIFY(clock.elapsed() >= SplashScreen::kMinimumShowMs);
+    QVERIFY(onSplash(app));
+    QTRY_VERIFY(check.asked);
+    Q_EMIT check.answered({});
+
+    // The check has answered at once; the splash still keeps its full minimum time.
+    timeline.advance(SplashScreen::kMinimumShowMs - 1);
+    QCoreApplication::processEvents();
+    QVERIFY(onSplash(app));
+    QCOMPARE(qobject_cast<SplashScreen *>(app.navigator()->top())->animationTime(),
+             SplashScreen::kMinimumShowMs - 1);
+    timeline.advance(1);
+    QTRY_VERIFY(qobject_cast<ProjectsScreen *>(app.navigator()->top()));
     QCOMPARE(app.navigator()->depth(), 1);
 }
 
 void TestAppShell::splashWaitsForASlowCheck()
 {
-    // The check answers well after the splash's own minimum time: the splash must wait for it.
-    bool answered = false;
+    ManualTimeline timeline;
+    CheckAnswer check;
     MarkoraApp::Options options;
-    options.checkVersion = [&answered]() -> QCoro::Task<VersionCheckResult> {
-        co_await QCoro::sleepFor(5000ms);
-        answered = true;
-        co_return VersionCheckResult{};
-    };
+    options.checkVersion = check.check();
     MarkoraApp app(options, nullptr);
     app.resize(800, 600);
     app.show();
-    bool answeredWhenLeaving = false;
-    connect(app.navigator(), &Navigator::topChanged, this, [&](QWidget *top) {
-        if (qobject_cast<ProjectsScreen *>(top))
-            answeredWhenLeaving = answered;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProjectsScreen *>(app.navigator()->top()), 9000);
-    QVERIFY(answeredWhenLeaving);
+    QTRY_VERIFY(check.asked);
+
+    // Long past its own minimum time, the splash waits for the check's answer.
+    timeline.advance(SplashScreen::kMinimumShowMs + 5000);
+    QCoreApplication::processEvents();
+    QVERIFY(onSplash(app));
+    Q_EMIT check.answered({});
+    QTRY_VERIFY(qobject_cast<ProjectsScreen *>(app.navigator()->top()));
 }
 
 void TestAppShell::forcedUpdateReplacesTheApplication()
 {
+    ManualTimeline timeline;
     VersionCheckResult forced;
     forced.forceUpdate = true;
     forced.minSupportedVersion = u"1.2.0"_s;
     forced.releaseNotes = u"notes"_s;
+    CheckAnswer check;
     MarkoraApp::Options options;
-    options.checkVersion = checkAnswering(forced, 0ms);
+    options.checkVersion = check.check();
     MarkoraApp app(options, nullptr);
     app.resize(800, 600);
     app.show();
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ForceUpdateScreen *>(app.navigator()->top()), 6000);
+    QTRY_VERIFY(check.asked);
+    Q_EMIT check.answered(forced);
+    timeline.advance(SplashScreen::kMinimumShowMs);
+    QTRY_VERIFY(qobject_cast<ForceUpdateScreen *>(app.navigator()->top()));
     QVERIFY(!app.navigator()->canPop());
     QCOMPARE(qobject_cast<ForceUpdateScreen *>(app.navigator()->top())->result(), forced);
 }

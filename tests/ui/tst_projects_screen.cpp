@@ -91,6 +91,7 @@ private:
     std::unique_ptr<DatabaseService> m_db;
     std::unique_ptr<MarkoraApp> m_app;
     int m_updateDialogs = 0;
+    bool m_resultTakenIn = false; // by the screen made last
 };
 
 void TestProjectsScreen::initTestCase()
@@ -130,6 +131,8 @@ ProjectsScreen *TestProjectsScreen::makeScreen(std::optional<VersionCheckResult>
     AppContext context = m_app->context();
     context.openUpdateDialog = [this](QWidget *, const VersionCheckResult &) { ++m_updateDialogs; };
     auto *screen = new ProjectsScreen(context, std::move(result));
+    m_resultTakenIn = false;
+    connect(screen, &ProjectsScreen::updateResultProcessed, this, [this] { m_resultTakenIn = true; });
     m_app->navigator()->replace(screen, Transition::none);
     return screen;
 }
@@ -320,7 +323,7 @@ void TestProjectsScreen::updateAlertsOncePerVersion()
 
     // Second run with the same version: no alert, still unread.
     auto *second = makeScreen(result);
-    QTest::qWait(50);
+    QTRY_VERIFY(m_resultTakenIn);
     QCOMPARE(m_updateDialogs, 1);
     QVERIFY(second->hasUnread());
 
@@ -329,7 +332,7 @@ void TestProjectsScreen::updateAlertsOncePerVersion()
     QVERIFY(!second->hasUnread());
     QTRY_VERIFY(m_app->findChild<NotificationsPanel *>());
     auto *third = makeScreen(result);
-    QTest::qWait(50);
+    QTRY_VERIFY(m_resultTakenIn);
     QVERIFY(!third->hasUnread());
     QVERIFY(third->updateRead());
 }
@@ -341,7 +344,7 @@ void TestProjectsScreen::announcementAlreadyReadIsNotUnread()
     VersionCheckResult result;
     result.message = u"Maintenance"_s;
     auto *screen = makeScreen(result);
-    QTest::qWait(50);
+    QTRY_VERIFY(m_resultTakenIn);
     QCOMPARE(screen->announcement(), std::optional(u"Maintenance"_s));
     QVERIFY(!screen->hasUnread());
     QVERIFY(!AppToast::current());
@@ -353,7 +356,7 @@ void TestProjectsScreen::forcedResultMessageIsNoAnnouncement()
     result.forceUpdate = true;
     result.message = u"Please update"_s;
     auto *screen = makeScreen(result);
-    QTest::qWait(50);
+    QTRY_VERIFY(m_resultTakenIn);
     QVERIFY(!screen->announcement());
     QVERIFY(!screen->hasUnread());
 }

@@ -1,6 +1,6 @@
+#include "common/manual_timeline.h"
 #include "widgets/app_toast.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace markora;
@@ -23,11 +23,13 @@ private Q_SLOTS:
     void dialogToastsGoToTheMainWindow();
 
 private:
+    std::unique_ptr<ManualTimeline> m_timeline;
     QWidget *m_window = nullptr;
 };
 
 void TestToasts::init()
 {
+    m_timeline = std::make_unique<ManualTimeline>();
     m_window = new QWidget;
     m_window->resize(800, 600);
     AppToast::setOverlayLayer(m_window);
@@ -38,6 +40,7 @@ void TestToasts::cleanup()
 {
     delete m_window;
     m_window = nullptr;
+    m_timeline.reset();
 }
 
 void TestToasts::secondToastReplacesTheFirstAtOnce()
@@ -57,10 +60,18 @@ void TestToasts::oldTimerNeverRemovesItsSuccessor()
     AppToast::show(m_window, u"Short"_s, 50, u"info"_s, {}, ToastType::info);
     AppToast::show(m_window, u"Long"_s, 5000, u"info"_s, {}, ToastType::info);
     QPointer<ToastCard> second = AppToast::current();
-    QTest::qWait(400); // well past the first toast's lifetime and exit
+    m_timeline->advance(400); // well past the first toast's lifetime and exit
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(second);
     QCOMPARE(AppToast::current(), second.data());
     QVERIFY(!second->isLeaving());
+
+    // Its own timer still ends it, entrance and exit included.
+    m_timeline->advance(5000 - 400);
+    QVERIFY(second->isLeaving());
+    m_timeline->advance(250);
+    QTRY_VERIFY(!second);
+    QVERIFY(!AppToast::current());
 }
 
 void TestToasts::durationsByType_data()
@@ -82,7 +93,12 @@ void TestToasts::durationsByType()
         AppToast::error(m_window, u"t"_s);
     else
         AppToast::golden(m_window, u"t"_s);
-    QCOMPARE(AppToast::current()->durationMs(), duration);
+    QPointer<ToastCard> card = AppToast::current();
+    QCOMPARE(card->durationMs(), duration);
+    m_timeline->advance(duration - 1);
+    QVERIFY(!card->isLeaving());
+    m_timeline->advance(1);
+    QVERIFY(card->isLeaving());
 }
 
 void TestToasts::emptySubtitleShowsTitleOnly()
@@ -105,6 +121,10 @@ void TestToasts::tapDismisses()
     QPointer<ToastCard> card = AppToast::current();
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
     QVERIFY(card->isLeaving());
+    m_timeline->advance(249);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(card && card->isVisible()); // still fading out
+    m_timeline->advance(1);
     QTRY_VERIFY(!card);
     QVERIFY(!AppToast::current());
 }
