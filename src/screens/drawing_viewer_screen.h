@@ -6,7 +6,6 @@
 #include "widgets/viewer/viewer_right_panel.h"
 
 #include <QRectF>
-#include <QRgb>
 #include <QString>
 #include <QTransform>
 #include <QWidget>
@@ -17,36 +16,26 @@
 #include <QCoroTask>
 
 class QKeyEvent;
-class QLabel;
 class QMenu;
-class QPushButton;
 
 namespace markora {
 
 class AnnotationOverlay;
 class BalloonOverlay;
-class BulkActionBar;
 class CanvasInteractionController;
-class CanvasInteractionWrapper;
 class CanvasLayer;
-class CanvasLayerStack;
 class DrawingToolbar;
-class IconButton;
 class LayerPanel;
-class PageNavigator;
 class PanelResizeHandle;
-class PdfMinimap;
-class RenderingCover;
-class TitleBar;
-class ToolHint;
 class TransformationController;
 class ViewerActions;
-class ViewerAnnotationLayer;
+class ViewerAppBar;
 class ViewerBottomPanel;
-class ViewerCanvasArea;
+class ViewerCanvasPane;
 class ViewerEditCommands;
+class ViewerExportController;
 class ViewerExporter;
-class ViewerRecognition;
+class ViewerRecognitionController;
 class ViewerSession;
 
 // The workspace for one drawing: the page with its balloons in the middle, the tool bar at the
@@ -78,9 +67,6 @@ public:
     static constexpr int defaultSidePanelWidth = 260;
     static constexpr int minSidePanelWidth = 200;
     static constexpr int maxSidePanelWidth = 460;
-    static constexpr QRgb continuousScanColor = 0xFF7C3AED;
-    static constexpr QRgb minimapOnColor = 0xFF00D4FF;
-    static constexpr QRgb recognitionOnColor = 0xFFFFB300;
 
     // Asks for the new place of a drawing file that has moved; an empty answer means the user
     // cancelled. The system file dialog unless a test answers it.
@@ -98,7 +84,10 @@ public:
     ViewerActions &actions() const { return *m_actions; }
     ViewerRightPanel *rightPanel() const { return m_rightPanel; }
     ViewerBottomPanel *bottomPanel() const { return m_bottomPanel; }
-    ViewerExporter *exporter() const { return m_exporter; }
+    ViewerExporter *exporter() const;
+    ViewerAppBar *appBar() const { return m_appBar; }
+    ViewerCanvasPane *canvasPane() const { return m_canvas; }
+    DrawingToolbar *toolbar() const { return m_toolbar; }
 
     // The ballooned drawing as the reports show it: PNG bytes of the whole canvas with its
     // layers at pixel ratio 2, turned like the view; none when the page is not available.
@@ -115,7 +104,7 @@ public:
     void turnView(int quarterTurnsDelta);
     int quarterTurns() const;
 
-    bool isRendering() const { return m_rendering; }
+    bool isRendering() const;
     bool isMinimapShown() const { return m_minimapShown; }
     void setMinimapShown(bool shown);
     bool isRightPanelShown() const { return m_rightPanelShown; }
@@ -130,57 +119,39 @@ public:
 
     TransformationController &transformation() const { return *m_transform; }
     CanvasInteractionController &canvasController() const { return *m_controller; }
-    BalloonOverlay *overlay() const { return m_overlay; }
+    BalloonOverlay *overlay() const;
     AnnotationOverlay *annotationOverlay() const;
-    CanvasLayer *page() const { return m_page; }
-    QMenu *overflowMenu() const { return m_menu; }
+    CanvasLayer *page() const;
+    QMenu *overflowMenu() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildAppBar();
-    void buildMenu();
     void buildBody();
-    void buildCanvasArea();
+    void buildToolbar();
+    void buildRightPanel();
+    void buildBottomPanel();
     void buildInspection();
     void addViewCommands();
-    void addExportCommands();
-    void wireRecognition();
-    void wireOverlay();
     void connectSession();
-    void applyTheme();
 
-    // Each redraws what one narrow change touches.
-    void showBalloons();
-    void showSelection();
-    void showPage();
-    void showTool();
-    void showModes();
     void showPanels();
-
-    void setLoading(bool loading);
     void fitNow(bool withBottomPanel);
     // Whether the view is still where the last fit put it (the user has not zoomed or panned
     // since); only then does a resize or a control showing refit it.
     bool isViewFitted() const;
     void refitIfFitted();
     void toggleSidePanel(SidePanel panel);
-    void toggleRecognition();
     void relinkFile();
 
     AppContext m_context;
     RelinkPicker m_relinkPicker;
-    RegionHandler m_regionScan;
-    RegionHandler m_regionBalloon;
     ViewerSession *m_session = nullptr;
     ViewerActions *m_actions = nullptr;
     ViewerEditCommands *m_commands = nullptr;
-    ViewerExporter *m_exporter = nullptr;
-    ViewerRecognition *m_recognition = nullptr;
 
     // View state of this screen.
     TransformationController *m_transform = nullptr;
@@ -190,37 +161,16 @@ private:
     int m_bottomHeight = defaultBottomPanelHeight;
     int m_sideWidth = defaultSidePanelWidth;
     SidePanel m_sidePanel = SidePanel::none;
-    bool m_rendering = false;
-    bool m_capturing = false;
     bool m_minimapShown = false;
     bool m_firstShow = true;
     std::optional<QTransform> m_fittedView;
     bool m_fittedWithBottomPanel = true;
 
-    // App bar.
-    TitleBar *m_titleBar = nullptr;
-    QLabel *m_countChip = nullptr;
-    QPushButton *m_scanChip = nullptr;
-    IconButton *m_minimapButton = nullptr;
-    IconButton *m_panelButton = nullptr;
-    IconButton *m_recognitionButton = nullptr;
-    IconButton *m_menuButton = nullptr;
-    QMenu *m_menu = nullptr;
-
-    // Body.
+    ViewerAppBar *m_appBar = nullptr;
     DrawingToolbar *m_toolbar = nullptr;
-    ViewerCanvasArea *m_canvasArea = nullptr;
-    CanvasLayerStack *m_layers = nullptr;
-    CanvasInteractionWrapper *m_wrapper = nullptr;
-    CanvasLayer *m_page = nullptr;
-    BalloonOverlay *m_overlay = nullptr;
-    ViewerAnnotationLayer *m_annotationLayer = nullptr;
-    ToolHint *m_hint = nullptr;
-    PageNavigator *m_navigator = nullptr;
-    BulkActionBar *m_bulkBar = nullptr;
-    PdfMinimap *m_minimap = nullptr;
-    IconButton *m_showTableButton = nullptr;
-    RenderingCover *m_cover = nullptr;
+    ViewerCanvasPane *m_canvas = nullptr;
+    ViewerRecognitionController *m_recognition = nullptr;
+    ViewerExportController *m_export = nullptr;
     LayerPanel *m_layerPanel = nullptr;
     ViewerRightPanel *m_rightPanel = nullptr;
     PanelResizeHandle *m_bottomHandle = nullptr;
