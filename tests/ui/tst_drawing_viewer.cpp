@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "controllers/canvas_geometry.h"
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
@@ -21,6 +22,10 @@
 #include "widgets/recognition/full_page_scan_dialog.h"
 #include "widgets/viewer/viewer_actions.h"
 #include "widgets/viewer/bulk_action_bar.h"
+#include "widgets/viewer/drawing_toolbar.h"
+#include "widgets/viewer/viewer_app_bar.h"
+#include "widgets/viewer/viewer_bottom_panel.h"
+#include "widgets/viewer/viewer_canvas_pane.h"
 #include "widgets/viewer/page_navigator.h"
 #include "widgets/viewer/renumber_dialog.h"
 #include "widgets/viewer/viewer_canvas_area.h"
@@ -28,6 +33,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QAbstractButton>
@@ -46,6 +53,53 @@ Q_DECLARE_METATYPE(markora::ToolMode)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
+
+// Counts what the window paints and rebuilds, per widget, between two readings.
+class RedrawCounter final : public QObject
+{
+public:
+    void watch(QObject *object)
+    {
+        object->installEventFilter(this);
+        m_watched.insert(object);
+    }
+    void reset() { m_paints.clear(), m_rebuilds.clear(), m_area.clear(); }
+    int paints(QObject *object) const { return m_paints.value(object); }
+    // Pixels of the widget's paint regions added up.
+    qint64 paintedArea(QObject *object) const { return m_area.value(object); }
+    // Children or actions added or removed: a widget being built again.
+    int rebuilds(QObject *object) const { return m_rebuilds.value(object); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint: {
+            ++m_paints[watched];
+            qint64 area = 0;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                area += qint64(r.width()) * r.height();
+            m_area[watched] += area;
+            break;
+        }
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+            ++m_rebuilds[watched];
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_watched;
+    QHash<QObject *, int> m_paints;
+    QHash<QObject *, int> m_rebuilds;
+    QHash<QObject *, qint64> m_area;
+};
 
 QString toastTitle()
 {
@@ -87,6 +141,8 @@ private Q_SLOTS:
     void everyToolBarControlIsReachableOnASmallScreen();
     void summaryCountsByInspectionRules();
     void locateFileRelinksAndReopens();
+    void dragStepRepaintsOnlyTheBalloonLayer();
+    void selectionChangeLeavesMenuAndToolBarAlone();
 
 private:
     DrawingViewerScreen *open(int pageCount = 1, const QString &filePath = {});
@@ -615,5 +671,79 @@ void TestDrawingViewer::recognitionCommandsOpenTheirDialogs()
     QVERIFY(toastTitle() != u"Coming soon"_s);
 }
 
+void TestDrawingViewer::dragStepRepaintsOnlyTheBalloonLayer()
+{
+    open();
+    add(0.5, 0.5);
+    BalloonOverlay *overlay = m_screen->overlay();
+    QCoreApplication::processEvents(); // the first fit and frame
+    const QPoint at = overlay->canvasToWidget()
+                          .map(QPointF(0.5 * CanvasGeometry::canvasWidth,
+                                       0.5 * CanvasGeometry::canvasHeight))
+                          .toPoint();
+    QTest::mousePress(overlay, Qt::LeftButton, {}, at);
+    QTest::mouseMove(overlay, at + QPoint(6, 4));
+    QTest::mouseMove(overlay, at + QPoint(12, 8));
+    QCoreApplication::processEvents();
+
+    RedrawCounter counter;
+    QWidget *const untouched[] = {m_screen->toolbar(), m_screen->appBar(), m_screen->rightPanel()};
+    for (QWidget *w : untouched)
+        counter.watch(w);
+    counter.watch(overlay);
+    counter.watch(m_screen->page());
+    counter.watch(m_screen->overflowMenu());
+    counter.reset();
+    QTest::mouseMove(overlay, at + QPoint(18, 12));
+    QCoreApplication::processEvents();
+
+    QVERIFY(counter.paints(overlay) > 0);
+    for (QWidget *w : untouched) {
+        QVERIFY2(counter.paints(w) == 0 && counter.rebuilds(w) == 0,
+                 w->metaObject()->className());
+    }
+    QCOMPARE(counter.rebuilds(m_screen->overflowMenu()), 0);
+    // The page lies under the balloon layer, so it repaints wherever that layer asks to. The
+    // layer still asks for its whole area on every step; narrowing that to the moved balloon
+    // belongs to the canvas's repaint path.
+    const qint64 canvasArea = qint64(overlay->width()) * overlay->height();
+    QEXPECT_FAIL("", "the balloon layer repaints its whole area on a drag step", Continue);
+    QVERIFY(counter.paintedArea(m_screen->page()) < canvasArea / 4);
+
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, at + QPoint(18, 12));
+    QVERIFY(balloons().state().first().normalizedX > 0.5);
+}
+
+void TestDrawingViewer::selectionChangeLeavesMenuAndToolBarAlone()
+{
+    open();
+    const Balloon first = add(0.3, 0.3);
+    const Balloon second = add(0.6, 0.6);
+    QCoreApplication::processEvents();
+
+    RedrawCounter counter;
+    QWidget *const untouched[] = {m_screen->toolbar(), m_screen->appBar(),
+                                  m_screen->overflowMenu()};
+    for (QWidget *w : untouched)
+        counter.watch(w);
+    counter.watch(m_screen->overlay());
+    counter.reset();
+    // One balloon selected, then another, then both at once (the bulk bar shows).
+    m_screen->session().selectBalloon(first);
+    QCoreApplication::processEvents();
+    m_screen->session().selectBalloon(second);
+    QCoreApplication::processEvents();
+    m_screen->session().setMultiSelection({first.id, second.id});
+    QCoreApplication::processEvents();
+    QVERIFY(m_screen->findChild<BulkActionBar *>(u"bulkActionBar"_s)->isVisible());
+
+    QVERIFY(counter.paints(m_screen->overlay()) > 0);
+    for (QWidget *w : untouched) {
+        QVERIFY2(counter.paints(w) == 0 && counter.rebuilds(w) == 0,
+                 w->metaObject()->className());
+    }
+}
+
 QTEST_MAIN(TestDrawingViewer)
 #include "tst_drawing_viewer.moc"
+
