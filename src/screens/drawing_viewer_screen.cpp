@@ -6,22 +6,15 @@
 #include "database/database_service.h"
 #include "main/navigator.h"
 #include "providers/annotations_notifier.h"
-#include "providers/balloons_notifier.h"
 #include "providers/drawings_notifier.h"
 #include "providers/providers.h"
 #include "providers/selected_project_notifier.h"
-#include "providers/shortcuts_notifier.h"
-#include "providers/table_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
 #include "screens/viewer_recognition_controller.h"
 #include "theme/active_theme.h"
-#include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/canvas_interaction_wrapper.h"
-#include "widgets/canvas/canvas_layer.h"
 #include "widgets/failure_guard.h"
-#include "widgets/inspection/balloon_properties_panel.h"
-#include "widgets/inspection/inspection_table.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/drawing_toolbar.h"
 #include "widgets/viewer/layer_panel.h"
@@ -34,7 +27,7 @@
 #include "widgets/viewer/viewer_canvas_pane.h"
 #include "widgets/viewer/viewer_edit_commands.h"
 #include "widgets/viewer/viewer_export_controller.h"
-#include "widgets/viewer/viewer_side_panels.h"
+#include "widgets/viewer/viewer_panel_dock.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -43,9 +36,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace markora {
 
@@ -90,17 +80,20 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     layout->setSpacing(0);
     m_appBar = new ViewerAppBar(m_session->drawing().name, *m_actions);
     layout->addWidget(m_appBar);
-    buildBody();
+    buildToolbar();
+    m_dock = new ViewerPanelDock(*m_session, *m_actions, *m_commands, providers.tableProvider(),
+                                 this);
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(m_toolbar);
     body->addWidget(m_canvas->area(), 1);
-    body->addWidget(m_rightPanel);
+    body->addWidget(m_dock->rightPanel());
     layout->addLayout(body, 1);
-    layout->addWidget(m_bottomHandle);
-    layout->addWidget(m_bottomPanel);
+    layout->addWidget(m_dock->bottomHandle());
+    layout->addWidget(m_dock->bottomPanel());
 
+    connectParts();
     connectSession();
     showPanels();
 }
@@ -185,14 +178,14 @@ void DrawingViewerScreen::addViewCommands()
     a.add(ViewerCommand::fit, QStringLiteral("Fit to screen (Center)"),
           QStringLiteral("fit_screen"), [this] { fitToScreen(); });
     a.add(ViewerCommand::togglePanel, QStringLiteral("Toggle panel"),
-          QStringLiteral("chevron_right"), [this] { setRightPanelShown(!m_rightPanelShown); });
+          QStringLiteral("chevron_right"), [this] { setRightPanelShown(!m_dock->isRightPanelShown()); });
     a.add(ViewerCommand::toggleRecognition, QStringLiteral("AI ON — tap to disable"),
           QStringLiteral("auto_awesome"), [this] { m_recognition->toggleRecognition(); });
 }
 
 // ---- Layout ------------------------------------------------------------------------------
 
-void DrawingViewerScreen::buildBody()
+void DrawingViewerScreen::buildToolbar()
 {
     m_toolbar = new DrawingToolbar;
     m_toolbar->setObjectName(QStringLiteral("drawingToolbar"));
@@ -215,7 +208,18 @@ void DrawingViewerScreen::buildBody()
             [this, redo] { m_toolbar->setRedoAvailable(redo->isEnabled()); });
     m_toolbar->setUndoAvailable(undo->isEnabled());
     m_toolbar->setRedoAvailable(redo->isEnabled());
+}
 
+void DrawingViewerScreen::connectParts()
+{
+    connect(m_appBar, &ViewerAppBar::backRequested, this, [this] {
+        if (m_context.navigator)
+            m_context.navigator->pop();
+    });
+    connect(m_appBar, &ViewerAppBar::continuousScanExitRequested, this, [this] {
+        m_session->setContinuousScan(false);
+        m_session->setTool(ToolMode::select);
+    });
     connect(m_canvas, &ViewerCanvasPane::minimapCloseRequested, this,
             [this] { setMinimapShown(false); });
     connect(m_canvas, &ViewerCanvasPane::showTableRequested, this,
@@ -223,90 +227,20 @@ void DrawingViewerScreen::buildBody()
     connect(m_canvas, &ViewerCanvasPane::floatingBandChanged, this,
             &DrawingViewerScreen::refitIfFitted);
     connect(m_canvas, &ViewerCanvasPane::relinkRequested, this, &DrawingViewerScreen::relinkFile);
-
-    m_layerPanel = new LayerPanel(m_session->viewer());
-    m_layerPanel->setObjectName(QStringLiteral("layerPanel"));
-    connect(m_layerPanel, &LayerPanel::layerToggled, this,
-            [this](LayerType layer) { m_session->viewer().toggleLayer(layer); });
-    connect(m_layerPanel, &LayerPanel::leaderLinesToggled, this,
-            [this] { m_session->viewer().toggleLeaderLines(); });
-    connect(m_layerPanel, &LayerPanel::minimapToggled, this,
-            [this] { m_actions->trigger(ViewerCommand::toggleMinimap); });
-    m_rightPanel = new ViewerRightPanel(m_layerPanel);
-    auto *sidePanels = new ViewerSidePanels(*m_session, this, this);
-    m_rightPanel->setShapePanel(sidePanels->shapePanel());
-    m_rightPanel->setPositionPanel(sidePanels->positionPanel());
-    connect(m_rightPanel, &ViewerRightPanel::tileTapped, this,
-            &DrawingViewerScreen::toggleSidePanel);
-    connect(m_rightPanel, &ViewerRightPanel::sideWidthDragged, this, [this](double delta) {
-        m_sideWidth = std::clamp(int(std::lround(m_sideWidth - delta)), minSidePanelWidth,
-                                 maxSidePanelWidth);
-        m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
-    });
-    connect(m_rightPanel, &ViewerRightPanel::sideWidthDragFinished, this,
-            [this] { fitToScreen(); });
-    connect(m_rightPanel, &ViewerRightPanel::sideHandleDoubleClicked, this, [this] {
-        m_sideWidth = m_sideWidth > 280 ? defaultSidePanelWidth : 360;
-        m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
-        fitToScreen();
-    });
-    connect(m_rightPanel, &ViewerRightPanel::sidePanelSettled, this, [this] { fitToScreen(); });
-
-    m_bottomHandle = new PanelResizeHandle(Qt::Vertical);
-    m_bottomHandle->setObjectName(QStringLiteral("bottomPanelHandle"));
-    m_bottomPanel = new ViewerBottomPanel;
-    m_bottomPanel->setFixedHeight(m_bottomHeight);
-    connect(m_bottomHandle, &PanelResizeHandle::dragged, this, [this](double delta) {
-        // The handle sits above the panel: pulling it up makes the panel taller.
-        m_bottomHeight = std::clamp(int(std::lround(m_bottomHeight - delta)),
-                                    minBottomPanelHeight, maxBottomPanelHeight);
-        m_bottomPanel->setFixedHeight(m_bottomHeight);
-    });
-    connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, [this] { fitToScreen(); });
-    connect(m_bottomPanel, &ViewerBottomPanel::closeRequested, this,
+    connect(m_dock, &ViewerPanelDock::resized, this, [this] { fitToScreen(); });
+    connect(m_dock, &ViewerPanelDock::bottomPanelCloseRequested, this,
             [this] { setBottomPanelShown(false); });
-
-    buildInspection();
-}
-
-void DrawingViewerScreen::buildInspection()
-{
-    // The table edits the drawing's balloon list itself; its deletions go through the session,
-    // so a deleted balloon is no longer selected, and a row tap locates the balloon.
-    auto *table = new InspectionTable(m_session->balloons(), m_context.providers->tableProvider());
-    table->setDeleter([this](const QStringList &ids) { m_commands->deleteWithToast(ids); });
-    connect(table, &InspectionTable::locateRequested, this, &DrawingViewerScreen::zoomOntoBalloon);
-    m_bottomPanel->setInspectionTable(table);
-
-    // The properties panel shows the selected balloon as the list holds it now.
-    auto *properties = new BalloonPropertiesPanel;
-    properties->setCallbacks({
-        .onDelete = [this] {
-            if (const std::optional<Balloon> selected = m_session->selectedBalloon())
-                m_commands->deleteWithToast({selected->id});
-        },
-        .onInspection = [this](const InspectionData &record) {
-            m_session->balloons().updateInspection(record);
-        },
-    });
-    connect(m_session, &ViewerSession::selectionChanged, properties,
-            [this, properties] { properties->setBalloon(m_session->selectedBalloon()); });
-    properties->setBalloon(m_session->selectedBalloon());
-    m_rightPanel->setPropertiesPanel(properties);
+    connect(m_dock, &ViewerPanelDock::locateRequested, this, &DrawingViewerScreen::zoomOntoBalloon);
 }
 
 // ---- Redraws -----------------------------------------------------------------------------
 
-// The canvas pane redraws its own parts; here only the app bar, the tool bar and the panels
-// follow the one signal that touches each of them.
+// The canvas pane and the panel dock redraw their own parts; here only the app bar and the
+// tool bar follow the one signal that touches each of them.
 void DrawingViewerScreen::connectSession()
 {
     ViewerSession *s = m_session;
-    const auto showBalloons = [this] {
-        const QList<Balloon> list = m_session->balloonList();
-        m_appBar->setBalloonCount(list.size());
-        m_bottomPanel->setBalloons(list);
-    };
+    const auto showCount = [this] { m_appBar->setBalloonCount(m_session->balloonList().size()); };
     const auto showTool = [this] { m_toolbar->setActiveTool(m_session->tool()); };
     const auto showModes = [this] {
         const bool recognition = m_session->isRecognitionEnabled();
@@ -317,20 +251,10 @@ void DrawingViewerScreen::connectSession()
     const auto showPlacement = [this] {
         m_toolbar->setPlacementColor(m_session->state().selectedColor);
     };
-    const auto showLayers = [this] {
-        const ViewerState state = m_session->state();
-        m_layerPanel->setLayerShown(LayerType::balloon, state.showBalloonLayer);
-        m_layerPanel->setLayerShown(LayerType::annotation, state.showAnnotationLayer);
-        m_layerPanel->setLayerShown(LayerType::dimension, state.showDimensionLayer);
-        m_layerPanel->setLeaderLinesShown(state.showLeaderLines);
-    };
-    connect(s, &ViewerSession::balloonsChanged, this, showBalloons);
-    connect(s, &ViewerSession::selectionChanged, this,
-            [this] { m_rightPanel->setBalloonSelected(m_session->selectedBalloon().has_value()); });
+    connect(s, &ViewerSession::balloonsChanged, this, showCount);
     connect(s, &ViewerSession::toolChanged, this, showTool);
     connect(s, &ViewerSession::modesChanged, this, showModes);
     connect(s, &ViewerSession::placementChanged, this, showPlacement);
-    connect(s, &ViewerSession::layersChanged, this, showLayers);
     connect(s, &ViewerSession::turnsChanged, this, [this](int turns) {
         m_transform->setQuarterTurns(turns);
         fitToScreen();
@@ -338,25 +262,20 @@ void DrawingViewerScreen::connectSession()
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this,
             [this] { m_actions->setIconColor(ActiveTheme::instance().theme().text); });
     m_actions->setIconColor(ActiveTheme::instance().theme().text);
-    showBalloons();
-    m_rightPanel->setBalloonSelected(m_session->selectedBalloon().has_value());
+    showCount();
     showTool();
     showModes();
     showPlacement();
-    showLayers();
 }
 
 void DrawingViewerScreen::showPanels()
 {
     m_appBar->setMinimapShown(m_minimapShown);
-    m_appBar->setRightPanelShown(m_rightPanelShown);
+    m_appBar->setRightPanelShown(m_dock->isRightPanelShown());
     m_canvas->minimap()->setViewportSize(QSizeF(m_canvas->area()->size()));
     m_canvas->minimap()->setVisible(m_minimapShown);
-    m_layerPanel->setMinimapShown(m_minimapShown);
-    m_canvas->showTableButton()->setVisible(!m_bottomPanelShown);
-    m_rightPanel->setVisible(m_rightPanelShown);
-    m_bottomHandle->setVisible(m_bottomPanelShown);
-    m_bottomPanel->setVisible(m_bottomPanelShown);
+    m_dock->layerPanel()->setMinimapShown(m_minimapShown);
+    m_canvas->showTableButton()->setVisible(!m_dock->isBottomPanelShown());
     m_canvas->area()->relayout();
 }
 
@@ -398,12 +317,11 @@ void DrawingViewerScreen::fitToScreen(bool withBottomPanel)
 
 void DrawingViewerScreen::fitNow(bool withBottomPanel)
 {
-    const std::optional<double> side =
-        m_rightPanelShown ? std::optional<double>(m_sideWidth) : std::nullopt;
-    const double bottom = (withBottomPanel && m_bottomPanelShown ? m_bottomHeight : 0.0)
-                          + m_canvas->area()->floatingBottomBand();
+    const double bottom =
+        (withBottomPanel && m_dock->isBottomPanelShown() ? m_dock->bottomPanelHeight() : 0.0)
+        + m_canvas->area()->floatingBottomBand();
     m_controller->fitToScreen(
-        CanvasInteractionController::availableArea(QSizeF(size()), side, bottom));
+        CanvasInteractionController::availableArea(QSizeF(size()), m_dock->sideRoom(), bottom));
     m_fittedView = m_transform->value();
     m_fittedWithBottomPanel = withBottomPanel;
     m_canvas->minimap()->setViewportSize(QSizeF(m_canvas->area()->size()));
@@ -412,11 +330,12 @@ void DrawingViewerScreen::fitNow(bool withBottomPanel)
 void DrawingViewerScreen::zoomOntoBalloon(const Balloon &balloon)
 {
     m_session->selectBalloon(balloon);
-    const std::optional<double> side =
-        m_rightPanelShown ? std::optional<double>(m_sideWidth) : std::nullopt;
-    const double bottom = m_bottomPanelShown ? m_bottomHeight + PanelResizeHandle::thickness : 0.0;
-    m_controller->zoomOnto(CanvasInteractionController::availableArea(QSizeF(size()), side, bottom),
-                           QPointF(balloon.normalizedX, balloon.normalizedY));
+    const double bottom = m_dock->isBottomPanelShown()
+                              ? m_dock->bottomPanelHeight() + PanelResizeHandle::thickness
+                              : 0.0;
+    m_controller->zoomOnto(
+        CanvasInteractionController::availableArea(QSizeF(size()), m_dock->sideRoom(), bottom),
+        QPointF(balloon.normalizedX, balloon.normalizedY));
 }
 
 void DrawingViewerScreen::turnView(int quarterTurnsDelta)
@@ -441,28 +360,20 @@ void DrawingViewerScreen::setMinimapShown(bool shown)
 
 void DrawingViewerScreen::setRightPanelShown(bool shown)
 {
-    if (m_rightPanelShown == shown)
+    if (m_dock->isRightPanelShown() == shown)
         return;
-    m_rightPanelShown = shown;
+    m_dock->setRightPanelShown(shown);
     showPanels();
     fitToScreen();
 }
 
 void DrawingViewerScreen::setBottomPanelShown(bool shown)
 {
-    if (m_bottomPanelShown == shown)
+    if (m_dock->isBottomPanelShown() == shown)
         return;
-    m_bottomPanelShown = shown;
+    m_dock->setBottomPanelShown(shown);
     showPanels();
     fitToScreen(shown);
-}
-
-void DrawingViewerScreen::toggleSidePanel(SidePanel panel)
-{
-    if (!m_session->selectedBalloon())
-        return;
-    m_sidePanel = m_sidePanel == panel ? SidePanel::none : panel;
-    m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
 }
 
 // ---- Keys and the page's own button ------------------------------------------------------

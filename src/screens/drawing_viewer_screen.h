@@ -3,7 +3,7 @@
 #include "main/app_context.h"
 #include "models/balloon.h"
 #include "models/drawing.h"
-#include "widgets/viewer/viewer_right_panel.h"
+#include "widgets/viewer/viewer_panel_dock.h"
 
 #include <QRectF>
 #include <QString>
@@ -25,12 +25,9 @@ class BalloonOverlay;
 class CanvasInteractionController;
 class CanvasLayer;
 class DrawingToolbar;
-class LayerPanel;
-class PanelResizeHandle;
 class TransformationController;
 class ViewerActions;
 class ViewerAppBar;
-class ViewerBottomPanel;
 class ViewerCanvasPane;
 class ViewerEditCommands;
 class ViewerExportController;
@@ -40,9 +37,11 @@ class ViewerSession;
 
 // The workspace for one drawing: the page with its balloons in the middle, the tool bar at the
 // left, the side panels and the properties/layers tabs at the right, the inspection table and
-// summary below. It assembles the widgets, hands them the session and routes their gestures;
-// the editing rules live in the ViewerSession, the commands in the ViewerActions registry.
-// What it keeps itself is the view: zoom and turn, panel sizes and which panels show.
+// summary below. It lays out and wires its parts: the app bar (ViewerAppBar), the tool bar, the
+// page with its layers and floating controls (ViewerCanvasPane), the docked panels
+// (ViewerPanelDock) and the export and recognition controllers. The editing rules live in the
+// ViewerSession, the commands in the ViewerActions registry. What it keeps itself is the view:
+// zoom, turn and fit, and whether the minimap and the panels show.
 //
 // Where new parts plug in:
 //   session()                     the open drawing, page, selection, tool and modes, the
@@ -61,13 +60,6 @@ class DrawingViewerScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(DrawingViewerScreen)
 
 public:
-    static constexpr int defaultBottomPanelHeight = 260;
-    static constexpr int minBottomPanelHeight = 140;
-    static constexpr int maxBottomPanelHeight = 620;
-    static constexpr int defaultSidePanelWidth = 260;
-    static constexpr int minSidePanelWidth = 200;
-    static constexpr int maxSidePanelWidth = 460;
-
     // Asks for the new place of a drawing file that has moved; an empty answer means the user
     // cancelled. The system file dialog unless a test answers it.
     using RelinkPicker = std::function<QString(const Drawing &drawing)>;
@@ -82,8 +74,8 @@ public:
     QString projectId() const;
     ViewerSession &session() const { return *m_session; }
     ViewerActions &actions() const { return *m_actions; }
-    ViewerRightPanel *rightPanel() const { return m_rightPanel; }
-    ViewerBottomPanel *bottomPanel() const { return m_bottomPanel; }
+    ViewerRightPanel *rightPanel() const { return m_dock->rightPanel(); }
+    ViewerBottomPanel *bottomPanel() const { return m_dock->bottomPanel(); }
     ViewerExporter *exporter() const;
     ViewerAppBar *appBar() const { return m_appBar; }
     ViewerCanvasPane *canvasPane() const { return m_canvas; }
@@ -107,13 +99,13 @@ public:
     bool isRendering() const;
     bool isMinimapShown() const { return m_minimapShown; }
     void setMinimapShown(bool shown);
-    bool isRightPanelShown() const { return m_rightPanelShown; }
+    bool isRightPanelShown() const { return m_dock->isRightPanelShown(); }
     void setRightPanelShown(bool shown);
-    bool isBottomPanelShown() const { return m_bottomPanelShown; }
+    bool isBottomPanelShown() const { return m_dock->isBottomPanelShown(); }
     void setBottomPanelShown(bool shown);
-    int bottomPanelHeight() const { return m_bottomHeight; }
-    int sidePanelWidth() const { return m_sideWidth; }
-    SidePanel openSidePanel() const { return m_sidePanel; }
+    int bottomPanelHeight() const { return m_dock->bottomPanelHeight(); }
+    int sidePanelWidth() const { return m_dock->sidePanelWidth(); }
+    SidePanel openSidePanel() const { return m_dock->openSidePanel(); }
 
     void setRelinkPicker(RelinkPicker picker) { m_relinkPicker = std::move(picker); }
 
@@ -130,12 +122,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildBody();
     void buildToolbar();
-    void buildRightPanel();
-    void buildBottomPanel();
-    void buildInspection();
     void addViewCommands();
+    void connectParts();
     void connectSession();
 
     void showPanels();
@@ -144,7 +133,6 @@ private:
     // since); only then does a resize or a control showing refit it.
     bool isViewFitted() const;
     void refitIfFitted();
-    void toggleSidePanel(SidePanel panel);
     void relinkFile();
 
     AppContext m_context;
@@ -156,11 +144,6 @@ private:
     // View state of this screen.
     TransformationController *m_transform = nullptr;
     CanvasInteractionController *m_controller = nullptr;
-    bool m_rightPanelShown = true;
-    bool m_bottomPanelShown = true;
-    int m_bottomHeight = defaultBottomPanelHeight;
-    int m_sideWidth = defaultSidePanelWidth;
-    SidePanel m_sidePanel = SidePanel::none;
     bool m_minimapShown = false;
     bool m_firstShow = true;
     std::optional<QTransform> m_fittedView;
@@ -171,10 +154,7 @@ private:
     ViewerCanvasPane *m_canvas = nullptr;
     ViewerRecognitionController *m_recognition = nullptr;
     ViewerExportController *m_export = nullptr;
-    LayerPanel *m_layerPanel = nullptr;
-    ViewerRightPanel *m_rightPanel = nullptr;
-    PanelResizeHandle *m_bottomHandle = nullptr;
-    ViewerBottomPanel *m_bottomPanel = nullptr;
+    ViewerPanelDock *m_dock = nullptr;
 };
 
 } // namespace markora

@@ -37,6 +37,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QAbstractButton>
 #include <climits>
 #include <QStandardPaths>
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void everyToolBarControlIsReachableOnASmallScreen();
     void summaryCountsByInspectionRules();
     void locateFileRelinksAndReopens();
+    void appBarChipAndBackButton();
     void dragStepRepaintsOnlyTheBalloonLayer();
     void selectionChangeLeavesMenuAndToolBarAlone();
 
@@ -669,6 +671,32 @@ void TestDrawingViewer::recognitionCommandsOpenTheirDialogs()
     QCOMPARE(screen->session().tool(), ToolMode::select);
     start->reject();
     QVERIFY(toastTitle() != u"Coming soon"_s);
+}
+
+void TestDrawingViewer::appBarChipAndBackButton()
+{
+    auto *projectScreen = new QWidget;
+    m_app->navigator()->push(projectScreen, Transition::none);
+    open();
+    ViewerSession &session = m_screen->session();
+    session.setTool(ToolMode::scanRegion);
+    session.setContinuousScan(true);
+    auto *chip = m_screen->findChild<QPushButton *>(u"continuousScanChip"_s);
+    QVERIFY(chip->isVisible());
+    chip->click();
+    QVERIFY(!session.isContinuousScan());
+    QCOMPARE(session.tool(), ToolMode::select);
+    QVERIFY(!chip->isVisible());
+
+    QPointer<DrawingViewerScreen> screen = m_screen;
+    QToolButton *back = nullptr;
+    for (QToolButton *b : m_screen->appBar()->findChildren<QToolButton *>())
+        back = b->toolTip() == u"Back"_s ? b : back;
+    QVERIFY(back && back->isVisible());
+    back->click();
+    QCOMPARE(m_app->navigator()->top(), projectScreen);
+    m_screen = nullptr;
+    QTRY_VERIFY(!screen);
 }
 
 void TestDrawingViewer::dragStepRepaintsOnlyTheBalloonLayer()
