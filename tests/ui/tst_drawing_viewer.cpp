@@ -36,7 +36,9 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QWindow>
 #include <QToolButton>
 #include <QAbstractButton>
 #include <climits>
@@ -143,6 +145,8 @@ private Q_SLOTS:
     void summaryCountsByInspectionRules();
     void locateFileRelinksAndReopens();
     void appBarChipAndBackButton();
+    void stepsLeaveNoTrails_data();
+    void stepsLeaveNoTrails();
     void dragStepRepaintsOnlyTheBalloonLayer();
     void selectionChangeLeavesMenuAndToolBarAlone();
 
@@ -673,6 +677,54 @@ void TestDrawingViewer::recognitionCommandsOpenTheirDialogs()
     QVERIFY(toastTitle() != u"Coming soon"_s);
 }
 
+void TestDrawingViewer::stepsLeaveNoTrails_data()
+{
+    QTest::addColumn<QSizeF>("region"); // empty: a plain balloon
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("leaderLines");
+    QTest::addColumn<bool>("neighbourMarked");
+    QTest::newRow("plain circle") << QSizeF() << int(BalloonShape::circle) << true << false;
+    QTest::newRow("triangle over a marked neighbour")
+        << QSizeF() << int(BalloonShape::triangle) << true << true;
+    QTest::newRow("region with its bubble") << QSizeF(90, 40) << int(BalloonShape::circle) << true
+                                            << false;
+    QTest::newRow("region without leader lines")
+        << QSizeF(90, 40) << int(BalloonShape::hexagon) << false << true;
+}
+
+// Each step repaints only around the moved balloon; what the window shows afterwards must be
+// what a full repaint draws: no trail of the old place, no cut-off glow, leader or region.
+void TestDrawingViewer::stepsLeaveNoTrails()
+{
+    QFETCH(QSizeF, region);
+    QFETCH(int, shape);
+    QFETCH(bool, leaderLines);
+    QFETCH(bool, neighbourMarked);
+    open();
+    const Balloon moving = add(0.46, 0.5, region.isEmpty() ? std::nullopt : std::optional(region));
+    balloons().updateBalloon(moving.copyWith({.shape = BalloonShape(shape)}));
+    const Balloon neighbour = add(0.5, 0.52);
+    if (!leaderLines)
+        viewer().toggleLeaderLines();
+    if (neighbourMarked)
+        m_screen->session().setMultiSelection({neighbour.id});
+    viewer().selectBalloon(balloons().state().first());
+    QCoreApplication::processEvents();
+
+    const auto shown = [this] {
+        QCoreApplication::processEvents();
+        return m_app->windowHandle()->screen()->grabWindow(m_app->winId()).toImage();
+    };
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(m_screen, i % 3 ? Qt::Key_Right : Qt::Key_Down, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(balloons().state().first().normalizedX > 0.46);
+    const QImage afterSteps = shown();
+    m_app->repaint();
+    QCOMPARE(afterSteps, shown());
+}
+
 void TestDrawingViewer::appBarChipAndBackButton()
 {
     auto *projectScreen = new QWidget;
@@ -731,12 +783,11 @@ void TestDrawingViewer::dragStepRepaintsOnlyTheBalloonLayer()
                  w->metaObject()->className());
     }
     QCOMPARE(counter.rebuilds(m_screen->overflowMenu()), 0);
-    // The page lies under the balloon layer, so it repaints wherever that layer asks to. The
-    // layer still asks for its whole area on every step; narrowing that to the moved balloon
-    // belongs to the canvas's repaint path.
+    // The page lies under the balloon layer and repaints wherever that layer does: only around
+    // the moved balloon, never the whole canvas.
     const qint64 canvasArea = qint64(overlay->width()) * overlay->height();
-    QEXPECT_FAIL("", "the balloon layer repaints its whole area on a drag step", Continue);
-    QVERIFY(counter.paintedArea(m_screen->page()) < canvasArea / 4);
+    QVERIFY(counter.paintedArea(overlay) < canvasArea / 20);
+    QVERIFY(counter.paintedArea(m_screen->page()) < canvasArea / 20);
 
     QTest::mouseRelease(overlay, Qt::LeftButton, {}, at + QPoint(18, 12));
     QVERIFY(balloons().state().first().normalizedX > 0.5);

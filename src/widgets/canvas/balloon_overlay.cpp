@@ -51,9 +51,39 @@ void BalloonOverlay::setCallbacks(Callbacks callbacks)
 
 void BalloonOverlay::setBalloons(const QList<Balloon> &balloons)
 {
+    const QList<Balloon> before = m_visible;
     m_balloons = balloons;
     m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
-    update();
+    repaintChanged(before);
+}
+
+// A drag or nudge step changes one balloon: only where it was and where it is now repaints, so
+// the page under this layer is not drawn again whole. Any other change repaints everything.
+void BalloonOverlay::repaintChanged(const QList<Balloon> &before)
+{
+    if (before.size() != m_visible.size()) {
+        update();
+        return;
+    }
+    const QString selectedId = effectiveSelectedId();
+    const QStringList multi = m_capturing ? QStringList() : m_selectedIds;
+    QRectF dirty;
+    for (qsizetype i = 0; i < m_visible.size(); ++i) {
+        const Balloon &was = before.at(i);
+        const Balloon &now = m_visible.at(i);
+        if (was == now)
+            continue;
+        if (was.id != now.id) {
+            update();
+            return;
+        }
+        for (const Balloon *b : {&was, &now}) {
+            dirty |= BalloonPainter::bounds(
+                *b, b->id == selectedId, multi.contains(b->id), m_leaderLines);
+        }
+    }
+    if (!dirty.isEmpty())
+        update(canvasToWidget().mapRect(dirty).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void BalloonOverlay::setCurrentPage(int page)
@@ -76,8 +106,12 @@ void BalloonOverlay::setTool(ToolMode tool)
 
 void BalloonOverlay::setSelectedBalloon(const std::optional<Balloon> &balloon)
 {
+    // The selected balloon's record follows every move; only another id changes the marks.
+    const QString before = effectiveSelectedId();
+    const bool had = m_selected.has_value();
     m_selected = balloon;
-    update();
+    if (effectiveSelectedId() != before || m_selected.has_value() != had)
+        update();
 }
 
 void BalloonOverlay::setSelectedIds(const QStringList &ids)

@@ -90,6 +90,7 @@ protected:
     void viewChanged() override;
 
 private:
+    void repaintChanged(const QList<Balloon> &before);
     ToolMode effectiveTool() const;
     QString effectiveSelectedId() const;
     bool hasSelection() const;

@@ -423,6 +423,19 @@ void drawFaded(QPainter &painter, const PaintContext &context, const Balloon &ba
 
 } // namespace
 
+QRectF BalloonPainter::bounds(
+    const Balloon &balloon, bool selected, bool multiSelected, bool showLeaderLines)
+{
+    quint8 marks = 0;
+    if (selected)
+        marks |= selectedMark;
+    if (multiSelected)
+        marks |= multiMark;
+    if (showLeaderLines)
+        marks |= leaderMark;
+    return balloonBounds(balloon, marks);
+}
+
 QPainterPath BalloonPainter::shapePath(BalloonShape shape, const QPointF &centre, double radius)
 {
     QPainterPath path;

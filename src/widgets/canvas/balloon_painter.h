@@ -45,6 +45,11 @@ public:
     static void paint(
         QPainter &painter, const Inputs &inputs, BalloonSpriteCache *sprites = nullptr);
 
+    // Everything a balloon touches, in canvas units, with the marks it is drawn with; a layer
+    // repaints just there when only that balloon changed.
+    static QRectF bounds(const Balloon &balloon, bool selected, bool multiSelected,
+        bool showLeaderLines);
+
     // The outline of a balloon shape centred on a point.
     static QPainterPath shapePath(BalloonShape shape, const QPointF &centre, double radius);
 };
