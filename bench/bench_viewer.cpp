@@ -4,11 +4,14 @@
 //                   helps)
 //   openPageVisible the same openings until the page is on screen
 //   arrowRepeat     one arrow-key repeat on a selected balloon (60 balloons on the page): the
-//                   key handled, the move stored and the window repainted; also prints the
-//                   slowest of 120 repeats, two seconds of a held key, and the store's share
-//                   (one updateBalloon alone), which varies with the disk's sync time
+//                   key handled, the move stored and the frame the window then paints (only
+//                   what the step made dirty, as on screen); also prints the slowest of 120
+//                   repeats, two seconds of a held key, the store's share (one updateBalloon
+//                   alone), which varies with the disk's sync time, and the same step followed
+//                   by a repaint of the whole window
 //   dragStep        one pointer move while a balloon is dragged (60 balloons on the page):
-//                   the move handled by the screen and the window repainted
+//                   the move handled by the screen and the frame painted; also with a repaint
+//                   of the whole window
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
@@ -23,6 +26,7 @@
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPageSize>
@@ -84,6 +88,13 @@ void writeDrawing(const QString &path)
         p.drawText(page.adjusted(0, 0, -120, -120), Qt::AlignRight | Qt::AlignBottom,
                    u"SHEET %1 OF 20"_s.arg(i + 1));
     }
+}
+
+// Paints what is waiting to be painted, as the next frame on screen would: only the regions
+// the step made dirty.
+void paintPendingFrame(QWidget *window)
+{
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
 }
 
 double median(QList<double> values)
@@ -225,21 +236,32 @@ void BenchViewer::arrowRepeat()
     qInfo("updateBalloon alone: median %.2f ms", median(stores));
     QList<double> repeats;
     QList<double> keys;
+    QList<double> wholeWindow;
+    paintPendingFrame(m_app.get());
     for (int i = 0; i < 120; ++i) {
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(screen, i % 2 ? Qt::Key_Left : Qt::Key_Right);
         keys.append(double(clock.nsecsElapsed()) / 1e6);
-        m_app->repaint();
+        paintPendingFrame(m_app.get());
         repeats.append(double(clock.nsecsElapsed()) / 1e6);
     }
-    qInfo("arrow repeat: median %.2f ms (key and store %.2f ms), slowest of 120 %.2f ms",
-          median(repeats), median(keys), *std::max_element(repeats.cbegin(), repeats.cend()));
+    for (int i = 0; i < 120; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(screen, i % 2 ? Qt::Key_Left : Qt::Key_Right);
+        m_app->repaint();
+        wholeWindow.append(double(clock.nsecsElapsed()) / 1e6);
+    }
+    qInfo("arrow repeat: median %.2f ms (key and store %.2f ms), slowest of 120 %.2f ms; "
+          "with the whole window repainted %.2f ms",
+          median(repeats), median(keys), *std::max_element(repeats.cbegin(), repeats.cend()),
+          median(wholeWindow));
     QBENCHMARK {
         QTest::keyClick(screen, Qt::Key_Right);
-        m_app->repaint();
+        paintPendingFrame(m_app.get());
         QTest::keyClick(screen, Qt::Key_Left);
-        m_app->repaint();
+        paintPendingFrame(m_app.get());
     }
     m_app->navigator()->pop();
 }
@@ -262,13 +284,20 @@ void BenchViewer::dragStep()
     QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, grab);
     int step = 0;
     QList<double> steps;
-    for (int i = 0; i < 120; ++i) {
+    QList<double> wholeWindow;
+    paintPendingFrame(m_app.get());
+    for (int i = 0; i < 240; ++i) {
         ++step;
         QElapsedTimer clock;
         clock.start();
         QTest::mouseMove(overlay, grab + QPoint(step % 50, (step / 2) % 30));
-        m_app->repaint();
-        steps.append(double(clock.nsecsElapsed()) / 1e6);
+        if (i < 120) {
+            paintPendingFrame(m_app.get());
+            steps.append(double(clock.nsecsElapsed()) / 1e6);
+        } else {
+            m_app->repaint();
+            wholeWindow.append(double(clock.nsecsElapsed()) / 1e6);
+        }
     }
     const QList<Balloon> now = balloons.state();
     const bool moved = std::any_of(now.cbegin(), now.cend(), [&](const Balloon &b) {
@@ -276,12 +305,13 @@ void BenchViewer::dragStep()
     });
     if (!moved)
         qWarning("the balloon did not move");
-    qInfo("drag step: median %.2f ms, slowest of 120 %.2f ms", median(steps),
-          *std::max_element(steps.cbegin(), steps.cend()));
+    qInfo("drag step: median %.2f ms, slowest of 120 %.2f ms; with the whole window repainted "
+          "%.2f ms",
+          median(steps), *std::max_element(steps.cbegin(), steps.cend()), median(wholeWindow));
     QBENCHMARK {
         ++step;
         QTest::mouseMove(overlay, grab + QPoint(step % 50, (step / 2) % 30));
-        m_app->repaint();
+        paintPendingFrame(m_app.get());
     }
     QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, grab);
     m_app->navigator()->pop();
