@@ -46,6 +46,7 @@
 #include "widgets/viewer/pdf_minimap.h"
 #include "widgets/viewer/rendering_cover.h"
 #include "widgets/viewer/tool_hint.h"
+#include "widgets/viewer/canvas_keyboard_focus.h"
 #include "widgets/viewer/viewer_actions.h"
 #include "widgets/viewer/viewer_annotation_layer.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
@@ -79,9 +80,10 @@ namespace {
 
 IconButton *appBarButton(const QString &icon, const QString &name)
 {
+    // Reached by Tab (after the canvas), never by a click, so a click leaves the viewer's keys
+    // with the canvas.
     auto *button = new IconButton(icon, QString());
     button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -131,6 +133,7 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     layout->addWidget(m_bottomPanel);
 
     wireOverlay();
+    new CanvasKeyboardFocus(*this, *m_session, *m_overlay, *m_controller, this);
     connectSession();
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &DrawingViewerScreen::applyTheme);
     applyTheme();
@@ -436,6 +439,7 @@ void DrawingViewerScreen::buildAppBar()
     m_recognitionButton = button(ViewerCommand::toggleRecognition, QStringLiteral("auto_awesome"),
                                  QStringLiteral("recognitionButton"));
     m_menuButton = appBarButton(QStringLiteral("more_vert"), QStringLiteral("menuButton"));
+    m_menuButton->setToolTip(QStringLiteral("More actions"));
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("viewerMenu"));
     connect(m_menuButton, &IconButton::clicked, this, [this] {

@@ -3,6 +3,9 @@
 #include "common/clock.h"
 #include "controllers/balloon_geometry.h"
 #include "controllers/canvas_geometry.h"
+#include "providers/viewer_session.h"
+#include "theme/active_theme.h"
+#include "widgets/canvas/balloon_overlay_accessible.h"
 #include "widgets/canvas/balloon_painter.h"
 #include "widgets/canvas/held_keys.h"
 #include "widgets/canvas/rect_painter.h"
@@ -39,6 +42,11 @@ BalloonOverlay::BalloonOverlay(QWidget *parent)
     m_viewSettle.setSingleShot(true);
     m_viewSettle.setInterval(120);
     connect(&m_viewSettle, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this,
+            qOverload<>(&QWidget::update));
+    // Before anything asks for the interface: Qt keeps the first one it makes.
+    BalloonOverlayAccessible::installFactory();
+    setAccessibleName(QStringLiteral("Drawing canvas"));
     updateInputMode();
 }
 
@@ -53,6 +61,7 @@ void BalloonOverlay::setBalloons(const QList<Balloon> &balloons)
 {
     m_balloons = balloons;
     m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
+    reorder();
     update();
 }
 
@@ -62,7 +71,19 @@ void BalloonOverlay::setCurrentPage(int page)
         return;
     m_page = page;
     m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
+    reorder();
     update();
+}
+
+void BalloonOverlay::reorder()
+{
+    QList<Balloon> ordered = ViewerSession::inNumberOrder(m_visible, m_page);
+    const bool sameOrder = std::equal(ordered.cbegin(), ordered.cend(), m_ordered.cbegin(),
+                                      m_ordered.cend(),
+                                      [](const Balloon &a, const Balloon &b) { return a.id == b.id; });
+    m_ordered = std::move(ordered);
+    if (!sameOrder)
+        BalloonOverlayAccessible::balloonsReordered(this);
 }
 
 void BalloonOverlay::setTool(ToolMode tool)
@@ -76,7 +97,42 @@ void BalloonOverlay::setTool(ToolMode tool)
 
 void BalloonOverlay::setSelectedBalloon(const std::optional<Balloon> &balloon)
 {
+    const QString before = effectiveSelectedId();
     m_selected = balloon;
+    if (effectiveSelectedId() != before)
+        BalloonOverlayAccessible::selectionMoved(this);
+    update();
+}
+
+bool BalloonOverlay::isMarked(const QString &id) const
+{
+    return !id.isEmpty() && (id == effectiveSelectedId() || (!m_capturing && m_selectedIds.contains(id)));
+}
+
+QRectF BalloonOverlay::calloutRect(const Balloon &balloon) const
+{
+    const QTransform toWidget = canvasToWidget();
+    const QPointF centre = toWidget.map(BalloonGeometry::bubbleCentre(balloon, m_leaderLines));
+    const double radius =
+        BalloonGeometry::radius(balloon) * TransformationController::scaleOf(toWidget);
+    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+}
+
+void BalloonOverlay::setKeyboardFocus(bool focused)
+{
+    if (focused == m_keyboardFocus)
+        return;
+    m_keyboardFocus = focused;
+    if (focused)
+        BalloonOverlayAccessible::selectionMoved(this);
+    update();
+}
+
+void BalloonOverlay::setFocusRingShown(bool shown)
+{
+    if (shown == m_ringShown)
+        return;
+    m_ringShown = shown;
     update();
 }
 
@@ -173,6 +229,30 @@ void BalloonOverlay::paintEvent(QPaintEvent *)
     if (m_drawingRect)
         RectPainter::paint(
             painter, m_rectStart, m_rectEnd, RectPainter::colorForTool(effectiveTool()));
+    paintFocusRing(painter);
+}
+
+void BalloonOverlay::paintFocusRing(QPainter &painter) const
+{
+    if (!m_keyboardFocus || !m_ringShown)
+        return;
+    const std::optional<Balloon> focused = findVisible(effectiveSelectedId());
+    if (!focused)
+        return;
+    // In widget pixels, so the ring keeps its width at every zoom. The halo keeps the ring
+    // apart from whatever lies under it: white paper, dark lines or the balloon's own colour.
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    const QRectF ring = calloutRect(*focused).adjusted(-focusRingGap, -focusRingGap,
+                                                       focusRingGap, focusRingGap);
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(theme.focusRingHalo(), 7.0));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(theme.focusRing(), 3.0));
+    painter.drawEllipse(ring);
+    painter.restore();
 }
 
 void BalloonOverlay::mousePressEvent(QMouseEvent *event)
@@ -182,6 +262,7 @@ void BalloonOverlay::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    setFocusRingShown(false);
     m_pressed = true;
     m_dragging = false;
     m_pressPoint = widgetToCanvas(event->position());

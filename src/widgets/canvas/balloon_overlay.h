@@ -77,6 +77,26 @@ public:
 
     ToolMode tool() const { return m_tool; }
     const QList<Balloon> &visibleBalloons() const { return m_visible; }
+    // The same balloons by number: the order in which the keyboard and assistive technology
+    // walk the page.
+    const QList<Balloon> &balloonsInNumberOrder() const { return m_ordered; }
+    int currentPage() const { return m_page; }
+    // The selected balloon's id, or "" (also while the drawing is captured).
+    QString selectedId() const { return effectiveSelectedId(); }
+    // Selected, or one of the multi-selection.
+    bool isMarked(const QString &id) const;
+    // Where a balloon's callout is drawn, in widget pixels.
+    QRectF calloutRect(const Balloon &balloon) const;
+
+    // Whether the keyboard acts on this canvas now: the widget that takes the viewer's keys
+    // has the focus. The focus ring shows on the selected balloon while the canvas has the
+    // keyboard and the selection was reached by the keyboard; the pointer hides it again.
+    void setKeyboardFocus(bool focused);
+    bool hasKeyboardFocus() const { return m_keyboardFocus; }
+    void setFocusRingShown(bool shown);
+    bool isFocusRingShown() const { return m_ringShown; }
+    // Pixels between a balloon's callout and its focus ring.
+    static constexpr double focusRingGap = 6.0;
 
     // Ends a running gesture without acting on it.
     void cancelGesture();
@@ -90,6 +110,10 @@ protected:
     void viewChanged() override;
 
 private:
+    void paintFocusRing(QPainter &painter) const;
+    // Keeps the number order in step with the balloons and the page, and tells assistive
+    // technology when it changed.
+    void reorder();
     ToolMode effectiveTool() const;
     QString effectiveSelectedId() const;
     bool hasSelection() const;
@@ -107,7 +131,10 @@ private:
     Callbacks m_callbacks;
     QList<Balloon> m_balloons;
     QList<Balloon> m_visible;
+    QList<Balloon> m_ordered;
     int m_page = 0;
+    bool m_keyboardFocus = false;
+    bool m_ringShown = false;
     ToolMode m_tool = ToolMode::select;
     std::optional<Balloon> m_selected;
     QStringList m_selectedIds;

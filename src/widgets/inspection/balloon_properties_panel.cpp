@@ -257,6 +257,20 @@ QWidget *BalloonPropertiesPanel::labelled(const QString &label, QWidget *field)
     caption->setFont(AppFonts::inter(11, QFont::DemiBold));
     column->addWidget(caption);
     column->addWidget(field);
+    // The caption names the field for assistive technology; a row of widgets lends it to the
+    // first control in it.
+    QWidget *target = field;
+    if (field->focusPolicy() == Qt::NoFocus) {
+        for (QWidget *child : field->findChildren<QWidget *>()) {
+            if (child->focusPolicy() != Qt::NoFocus) {
+                target = child;
+                break;
+            }
+        }
+    }
+    caption->setBuddy(target);
+    if (target->accessibleName().isEmpty())
+        target->setAccessibleName(label);
     return box;
 }
 
@@ -447,6 +461,7 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     gdtHeader->addStretch(1);
     m_gdtSwitch = new ToggleSwitch;
     m_gdtSwitch->setObjectName(u"gdtSwitch"_s);
+    m_gdtSwitch->setAccessibleName(u"GD&T feature control frame"_s);
     connect(m_gdtSwitch, &QAbstractButton::clicked, this, [this](bool on) { setGdtEnabled(on); });
     gdtHeader->addWidget(m_gdtSwitch);
     column->addLayout(gdtHeader);

@@ -235,7 +235,9 @@ QWidget *InspectionTable::buildToolbar()
     m_search->setFixedWidth(190);
     m_search->setPlaceholderText(u"Search callout, tool, #..."_s);
     m_search->setClearButtonEnabled(false);
+    m_search->setAccessibleName(u"Search the inspection table"_s);
     m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_searchIcon->setText(u"Search"_s);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_table.setSearch(text);
     });
@@ -301,6 +303,7 @@ QWidget *InspectionTable::buildToolbar()
         button->setObjectName(name);
         button->setText(text);
         button->setToolTip(tooltip);
+        button->setAccessibleName(tooltip.isEmpty() ? text : tooltip);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedHeight(28);
         button->setAutoRaise(true);
