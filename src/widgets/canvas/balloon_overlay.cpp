@@ -236,12 +236,22 @@ void BalloonOverlay::paintFocusRing(QPainter &painter) const
 {
     if (!m_keyboardFocus || !m_ringShown)
         return;
+    const AppTheme &theme = ActiveTheme::instance().theme();
     const std::optional<Balloon> focused = findVisible(effectiveSelectedId());
-    if (!focused)
+    if (!focused) {
+        // The canvas itself has the keyboard, before its first balloon: ring its edge, which
+        // lies on the theme's background.
+        painter.save();
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(theme.focusRing(), 3.0));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+        painter.restore();
         return;
+    }
     // In widget pixels, so the ring keeps its width at every zoom. The halo keeps the ring
     // apart from whatever lies under it: white paper, dark lines or the balloon's own colour.
-    const AppTheme &theme = ActiveTheme::instance().theme();
     const QRectF ring = calloutRect(*focused).adjusted(-focusRingGap, -focusRingGap,
                                                        focusRingGap, focusRingGap);
     painter.save();

@@ -55,7 +55,7 @@ struct PaintContext
     PaintContext(const BalloonPainter::Inputs &in, BalloonSpriteCache *cache, const QPainter &p)
         : inputs(in)
         , sprites(cache)
-        , numberFont(AppFonts::inter(numberSize, QFont::Bold))
+        , numberFont(AppFonts::canvasInter(numberSize, QFont::Bold))
         , numberMetrics(numberFont)
     {
         for (const QString &id : in.selectedIds)

@@ -652,7 +652,7 @@ void BalloonPropertiesPanel::applyTheme()
 {
     const AppTheme &theme = ActiveTheme::instance().theme();
     const QColor muted = theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF64748B);
-    setStyleSheet(
+    setStyleSheet(AppFonts::scaledStyleSheet(
         u"QLabel[sectionTitle=\"true\"] { color: %1; }"
         "QLabel[fieldLabel=\"true\"] { color: %2; }"
         "QLabel[paletteTitle=\"true\"] { color: %3; }"
@@ -666,7 +666,7 @@ void BalloonPropertiesPanel::applyTheme()
             .arg(cssColor(theme.primary), cssColor(muted), cssColor(QColor::fromRgba(0xFFD97706)),
                  cssColor(theme.isDark ? QColor(255, 255, 255, 8) : QColor::fromRgba(0xFFF8FAFC)),
                  cssColor(theme.border), cssColor(theme.inputFill), cssColor(theme.text),
-                 cssColor(theme.inputBorder), cssColor(theme.surface)));
+                 cssColor(theme.inputBorder), cssColor(theme.surface))));
     if (auto *touch = findChild<QLabel *>(u"touchIcon"_s))
         touch->setPixmap(MaterialIcon::pixmap(u"touch_app"_s, 40, muted, devicePixelRatioF()));
     if (auto *text = findChild<QLabel *>(u"noBalloonText"_s))
@@ -804,8 +804,9 @@ void BalloonPropertiesPanel::refreshDates()
     const bool overdue = inspection::isCalibrationOverdue(m_calibrationDue, Clock::now());
     const QColor grey = QColor::fromRgba(0xFF9E9E9E);
     m_calibrationDate->setProperty("overdue", overdue);
-    const QString base = u"QPushButton { text-align: left; background: %1; border-radius: 7px;"
-                         " padding: 6px 10px; font-size: 12px; color: %2; border: 1px solid %3; }"_s;
+    const QString base = AppFonts::scaledStyleSheet(
+        u"QPushButton { text-align: left; background: %1; border-radius: 7px;"
+        " padding: 6px 10px; font-size: 12px; color: %2; border: 1px solid %3; }"_s);
     const QColor light = theme.isDark ? QColor::fromRgba(0xFF334155) : QColor::fromRgba(0xFFE0E0E0);
     m_calibrationDate->setStyleSheet(base.arg(
         cssColor(theme.inputFill),

@@ -78,7 +78,7 @@ QLineEdit *field(const QString &objectName)
     f->setObjectName(objectName);
     f->setFixedWidth(46);
     f->setAlignment(Qt::AlignCenter);
-    f->setStyleSheet(kFieldStyle);
+    f->setStyleSheet(AppFonts::scaledStyleSheet(kFieldStyle));
     return f;
 }
 
