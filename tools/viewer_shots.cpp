@@ -1,11 +1,13 @@
 // Renders the drawing viewer offscreen to PNG files for review without a display:
-//   markora_viewer_shots <out-dir> [annotations|focus]
+//   markora_viewer_shots <out-dir> [annotations|focus|text-scale]
 // For a dark and a light preset writes <preset>-default, -right-hidden, -bottom-hidden,
 // -minimap, -bulk-bar, -summary-scan, -small-window and -three-pages (.png); with
 // "annotations" only <preset>-annotations, -annotations-zoom, -annotation-text-dialog,
 // -delete-annotation-dialog, -position-panel and -shape-panel; with "focus" only the keyboard
 // focus: <preset>-focus-balloon (Tab three times, and the same enlarged round the balloon) and
-// <preset>-focus-titlebar (Tab on past the last balloon, and the app bar enlarged).
+// <preset>-focus-titlebar (Tab on past the last balloon, and the app bar enlarged); with
+// "text-scale" only <preset>-text-scale: 1366 x 768 with the text scale at 1.2 and a balloon
+// selected.
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -229,6 +231,9 @@ int main(int argc, char *argv[])
     options.checkVersion = noCheck;
     options.showSplash = false;
     options.database = &database;
+    const QString mode = args.size() > 2 ? args.at(2) : QString();
+    if (mode == u"text-scale"_s)
+        options.textScale = 1.2;
     MarkoraApp root(options, nullptr);
     root.resize(1440, 900);
     root.show();
@@ -272,6 +277,16 @@ int main(int argc, char *argv[])
         }
         if (focusOnly) {
             ok = shootFocus(root, single, project.id, name, out) && ok;
+            continue;
+        }
+        if (mode == u"text-scale"_s) {
+            root.resize(1366, 768);
+            auto *screen = new DrawingViewerScreen(root.context(), single, project.id);
+            root.navigator()->replace(screen, Transition::none);
+            waitForPage(screen);
+            root.providers()->viewerProvider().selectBalloon(
+                root.providers()->balloonsProvider(single.id).state().at(2));
+            shoot(u"text-scale"_s);
             continue;
         }
         ViewerNotifier &viewer = root.providers()->viewerProvider();
