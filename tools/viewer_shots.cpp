@@ -5,7 +5,8 @@
 // "annotations" only <preset>-annotations, -annotations-zoom, -annotation-text-dialog,
 // -delete-annotation-dialog, -position-panel and -shape-panel; with "focus" only the keyboard
 // focus: <preset>-focus-balloon (Tab three times, and the same enlarged round the balloon) and
-// <preset>-focus-titlebar (Tab on past the last balloon, and the app bar enlarged); with
+// <preset>-focus-titlebar (Tab on past the last balloon, and the app bar enlarged) and
+// <preset>-focus-canvas (Shift+Tab back onto the canvas, nothing selected); with
 // "text-scale" only <preset>-text-scale: 1366 x 768 with the text scale at 1.2 and a balloon
 // selected.
 #include "database/database_service.h"
@@ -211,6 +212,10 @@ bool shootFocus(MarkoraApp &root, const Drawing &drawing, const QString &project
         const QRect around(focused->mapTo(&root, QPoint(-80, -12)), focused->size() + QSize(160, 24));
         ok = save(enlarged(whole, around), out.filePath(name + u"-focus-titlebar-zoom.png"_s)) && ok;
     }
+    // Shift+Tab comes back to the canvas itself, before its first balloon.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::qWait(250);
+    ok = save(root.grab(), out.filePath(name + u"-focus-canvas.png"_s)) && ok;
     return ok;
 }
 
