@@ -134,6 +134,9 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
 
     wireOverlay();
     new CanvasKeyboardFocus(*this, *m_session, *m_overlay, *m_controller, this);
+    // The screen holds the keyboard for the canvas: a screen reader announces it by the drawing.
+    setAccessibleName(QStringLiteral("Drawing ") + m_session->drawing().name);
+    setAccessibleDescription(QStringLiteral("Tab and Shift+Tab move between the balloons"));
     connectSession();
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &DrawingViewerScreen::applyTheme);
     applyTheme();

@@ -1,6 +1,7 @@
 #include "widgets/canvas/balloon_overlay_accessible.h"
 
 #include "widgets/canvas/balloon_overlay.h"
+#include "widgets/painted_list_item_accessible.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -40,30 +41,17 @@ QString spokenStatus(InspectionStatus status)
 }
 
 // One balloon: a list item named by its number, placed where its callout is drawn.
-class BalloonAccessible final : public QAccessibleInterface
+class BalloonAccessible final : public PaintedListItemAccessible
 {
 public:
     BalloonAccessible(BalloonOverlay *overlay, QString id)
-        : m_overlay(overlay)
+        : PaintedListItemAccessible(overlay)
+        , m_overlay(overlay)
         , m_id(std::move(id))
     {
     }
 
     bool isValid() const override { return index() >= 0; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_overlay ? m_overlay->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return m_overlay ? QAccessible::queryAccessibleInterface(m_overlay) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -80,8 +68,6 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
-
     QRect rect() const override
     {
         const qsizetype at = index();
@@ -91,7 +77,6 @@ public:
             m_overlay->calloutRect(m_overlay->balloonsInNumberOrder().at(at)).toAlignedRect();
         return {m_overlay->mapToGlobal(local.topLeft()), local.size()};
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
