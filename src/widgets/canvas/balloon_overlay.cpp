@@ -10,6 +10,7 @@
 #include "widgets/canvas/held_keys.h"
 #include "widgets/canvas/rect_painter.h"
 
+#include <QAccessible>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,13 +76,27 @@ void BalloonOverlay::setCurrentPage(int page)
     update();
 }
 
+const QList<Balloon> &BalloonOverlay::balloonsInNumberOrder() const
+{
+    if (m_orderStale) {
+        m_ordered = ViewerSession::inNumberOrder(m_visible, m_page);
+        m_orderStale = false;
+    }
+    return m_ordered;
+}
+
 void BalloonOverlay::reorder()
 {
+    if (!QAccessible::isActive()) {
+        m_orderStale = true;
+        return;
+    }
     QList<Balloon> ordered = ViewerSession::inNumberOrder(m_visible, m_page);
     const bool sameOrder = std::equal(ordered.cbegin(), ordered.cend(), m_ordered.cbegin(),
                                       m_ordered.cend(),
                                       [](const Balloon &a, const Balloon &b) { return a.id == b.id; });
     m_ordered = std::move(ordered);
+    m_orderStale = false;
     if (!sameOrder)
         BalloonOverlayAccessible::balloonsReordered(this);
 }

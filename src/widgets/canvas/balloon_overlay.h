@@ -79,7 +79,7 @@ public:
     const QList<Balloon> &visibleBalloons() const { return m_visible; }
     // The same balloons by number: the order in which the keyboard and assistive technology
     // walk the page.
-    const QList<Balloon> &balloonsInNumberOrder() const { return m_ordered; }
+    const QList<Balloon> &balloonsInNumberOrder() const;
     int currentPage() const { return m_page; }
     // The selected balloon's id, or "" (also while the drawing is captured).
     QString selectedId() const { return effectiveSelectedId(); }
@@ -111,8 +111,9 @@ protected:
 
 private:
     void paintFocusRing(QPainter &painter) const;
-    // Keeps the number order in step with the balloons and the page, and tells assistive
-    // technology when it changed.
+    // The balloons or the page changed: the number order is made again when next asked for,
+    // at once only while assistive technology listens (to tell it when the order changed), so
+    // a drag over a thousand balloons does not sort them at every step.
     void reorder();
     ToolMode effectiveTool() const;
     QString effectiveSelectedId() const;
@@ -131,7 +132,8 @@ private:
     Callbacks m_callbacks;
     QList<Balloon> m_balloons;
     QList<Balloon> m_visible;
-    QList<Balloon> m_ordered;
+    mutable QList<Balloon> m_ordered;
+    mutable bool m_orderStale = false;
     int m_page = 0;
     bool m_keyboardFocus = false;
     bool m_ringShown = false;
