@@ -18,8 +18,8 @@ qsizetype indexOf(const BalloonOverlay *overlay, const QString &id)
     if (!overlay || id.isEmpty())
         return -1;
     const QList<Balloon> &ordered = overlay->balloonsInNumberOrder();
-    const auto found = std::find_if(ordered.cbegin(), ordered.cend(),
-                                    [&](const Balloon &b) { return b.id == id; });
+    const auto found = std::find_if(
+        ordered.cbegin(), ordered.cend(), [&](const Balloon &b) { return b.id == id; });
     return found == ordered.cend() ? -1 : found - ordered.cbegin();
 }
 
@@ -73,8 +73,8 @@ public:
         const qsizetype at = index();
         if (at < 0)
             return {};
-        const QRect local =
-            m_overlay->calloutRect(m_overlay->balloonsInNumberOrder().at(at)).toAlignedRect();
+        const QRect local
+            = m_overlay->calloutRect(m_overlay->balloonsInNumberOrder().at(at)).toAlignedRect();
         return {m_overlay->mapToGlobal(local.topLeft()), local.size()};
     }
     QAccessible::State state() const override
@@ -241,8 +241,8 @@ void BalloonOverlayAccessible::balloonsReordered(BalloonOverlay *overlay)
     // of balloons gone meanwhile stay harmless: they look their balloon up by id.
     if (!QAccessible::isActive())
         return;
-    if (auto *iface =
-            dynamic_cast<BalloonOverlayAccessible *>(QAccessible::queryAccessibleInterface(overlay)))
+    if (auto *iface
+        = dynamic_cast<BalloonOverlayAccessible *>(QAccessible::queryAccessibleInterface(overlay)))
         iface->pruneItems();
     QAccessibleEvent event(overlay, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);

@@ -11,8 +11,7 @@
 namespace markora {
 
 CanvasKeyboardFocus::CanvasKeyboardFocus(QWidget &host, ViewerSession &session,
-                                         BalloonOverlay &overlay,
-                                         CanvasInteractionController &controller, QObject *parent)
+    BalloonOverlay &overlay, CanvasInteractionController &controller, QObject *parent)
     : QObject(parent)
     , m_host(&host)
     , m_session(session)
@@ -48,8 +47,8 @@ bool CanvasKeyboardFocus::eventFilter(QObject *watched, QEvent *event)
             || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             break;
         }
-        const bool forward =
-            key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier);
+        const bool forward
+            = key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier);
         if (!m_session.stepSelection(forward))
             break; // the focus moves on as usual
         m_overlay->setFocusRingShown(true);
@@ -69,8 +68,7 @@ void CanvasKeyboardFocus::revealSelected()
         return;
     const double gap = BalloonOverlay::focusRingGap;
     m_controller.reveal(QRectF(m_overlay->rect()),
-                        m_overlay->calloutRect(*selected).adjusted(-gap, -gap, gap, gap),
-                        revealMargin);
+        m_overlay->calloutRect(*selected).adjusted(-gap, -gap, gap, gap), revealMargin);
 }
 
 } // namespace markora

@@ -31,7 +31,7 @@ public:
 
     // host: the widget that takes the viewer's keys.
     CanvasKeyboardFocus(QWidget &host, ViewerSession &session, BalloonOverlay &overlay,
-                        CanvasInteractionController &controller, QObject *parent = nullptr);
+        CanvasInteractionController &controller, QObject *parent = nullptr);
     ~CanvasKeyboardFocus() override;
 
 protected:
