@@ -10,6 +10,7 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -51,9 +52,10 @@ void BalloonOverlay::setCallbacks(Callbacks callbacks)
 
 void BalloonOverlay::setBalloons(const QList<Balloon> &balloons)
 {
+    QList<Balloon> visible = BalloonGeometry::visibleBalloons(balloons, m_page);
     m_balloons = balloons;
-    m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
-    update();
+    updateChanged(m_visible, visible);
+    m_visible = std::move(visible);
 }
 
 void BalloonOverlay::setCurrentPage(int page)
@@ -76,16 +78,75 @@ void BalloonOverlay::setTool(ToolMode tool)
 
 void BalloonOverlay::setSelectedBalloon(const std::optional<Balloon> &balloon)
 {
+    const QString before = effectiveSelectedId();
     m_selected = balloon;
-    update();
+    const QString after = effectiveSelectedId();
+    if (before != after)
+        updateBalloonsWithIds({before, after});
 }
 
 void BalloonOverlay::setSelectedIds(const QStringList &ids)
 {
     if (ids == m_selectedIds)
         return;
+    QStringList changed;
+    for (const QString &id : ids) {
+        if (!m_selectedIds.contains(id))
+            changed.append(id);
+    }
+    for (const QString &id : std::as_const(m_selectedIds)) {
+        if (!ids.contains(id))
+            changed.append(id);
+    }
     m_selectedIds = ids;
-    update();
+    if (!m_capturing)
+        updateBalloonsWithIds(changed);
+}
+
+QRect BalloonOverlay::areaOf(const Balloon &balloon) const
+{
+    // With every selection mark, so the area holds the balloon however it was and is drawn.
+    const QRectF bounds = BalloonPainter::bounds(balloon, true, true, m_leaderLines);
+    return canvasToWidget().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void BalloonOverlay::updateChanged(const QList<Balloon> &before, const QList<Balloon> &after)
+{
+    // A nudge, a drag step or a saved record changes a balloon or two in place: only their
+    // old and new areas are drawn again, not the whole page under the layer.
+    if (before.size() != after.size()) {
+        update();
+        return;
+    }
+    QRegion dirty;
+    int changed = 0;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (before.at(i) == after.at(i))
+            continue;
+        if (before.at(i).id != after.at(i).id || ++changed > maxNarrowUpdates) {
+            update();
+            return;
+        }
+        dirty += areaOf(before.at(i));
+        dirty += areaOf(after.at(i));
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void BalloonOverlay::updateBalloonsWithIds(const QStringList &ids)
+{
+    if (ids.size() > maxNarrowUpdates) {
+        update();
+        return;
+    }
+    QRegion dirty;
+    for (const Balloon &b : std::as_const(m_visible)) {
+        if (ids.contains(b.id))
+            dirty += areaOf(b);
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 void BalloonOverlay::setShowLeaderLines(bool show)

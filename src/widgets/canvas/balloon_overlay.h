@@ -39,6 +39,8 @@ public:
     static constexpr double minMarqueeSize = 5.0;
     // How close to the canvas edge a dragged bubble may come.
     static constexpr double bubbleEdgeMargin = 20.0;
+    // Up to this many balloons changed at once are repainted alone; more repaint the layer.
+    static constexpr int maxNarrowUpdates = 8;
 
     // Points and rectangles are normalised (fractions of the canvas) unless said otherwise.
     // onAiRect and onScanRect are left empty while recognition is switched off.
@@ -103,6 +105,9 @@ private:
     void dragEnd();
     void resetGesture();
     void updateInputMode();
+    QRect areaOf(const Balloon &balloon) const;
+    void updateChanged(const QList<Balloon> &before, const QList<Balloon> &after);
+    void updateBalloonsWithIds(const QStringList &ids);
 
     Callbacks m_callbacks;
     QList<Balloon> m_balloons;
