@@ -3,6 +3,7 @@
 
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -524,6 +525,10 @@ void TestBalloonOverlay::changesRepaintOnlyWhatTheyTouch()
 
     const QRect far(1060, 760, 80, 80);
     QCOMPARE(region.intersects(far), whole);
+    // What is on screen now matches a full repaint: nothing of the old look is left behind.
+    const QImage shown = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    const QImage fresh = m_window->grab().toImage();
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
     if (whole)
         return;
     // The old and the new look of each touched balloon are repainted, so nothing is left behind.
