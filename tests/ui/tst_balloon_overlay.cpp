@@ -470,7 +470,6 @@ void TestBalloonOverlay::capturingActsAsSelectWithoutSelection()
     QVERIFY(m_viewer.log.isEmpty());
 }
 
-
 void TestBalloonOverlay::changesRepaintOnlyWhatTheyTouch_data()
 {
     QTest::addColumn<QString>("change");
@@ -528,7 +527,8 @@ void TestBalloonOverlay::changesRepaintOnlyWhatTheyTouch()
     // What is on screen now matches a full repaint: nothing of the old look is left behind.
     const QImage shown = m_window->screen()->grabWindow(m_window->winId()).toImage();
     const QImage fresh = m_window->grab().toImage();
-    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(
+        shown.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
     if (whole)
         return;
     // The old and the new look of each touched balloon are repainted, so nothing is left behind.
