@@ -14,6 +14,8 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -60,10 +62,11 @@ void BalloonOverlay::setCallbacks(Callbacks callbacks)
 
 void BalloonOverlay::setBalloons(const QList<Balloon> &balloons)
 {
+    QList<Balloon> visible = BalloonGeometry::visibleBalloons(balloons, m_page);
     m_balloons = balloons;
-    m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
+    updateChanged(m_visible, visible);
+    m_visible = std::move(visible);
     reorder();
-    update();
 }
 
 void BalloonOverlay::setCurrentPage(int page)
@@ -114,9 +117,15 @@ void BalloonOverlay::setSelectedBalloon(const std::optional<Balloon> &balloon)
 {
     const QString before = effectiveSelectedId();
     m_selected = balloon;
-    if (effectiveSelectedId() != before)
-        BalloonOverlayAccessible::selectionMoved(this);
-    update();
+    const QString after = effectiveSelectedId();
+    if (before == after)
+        return;
+    BalloonOverlayAccessible::selectionMoved(this);
+    // The ring round the canvas's edge goes or comes with the first or last selected balloon.
+    if (m_keyboardFocus && m_ringShown && (before.isEmpty() || after.isEmpty()))
+        update();
+    else
+        updateBalloonsWithIds({before, after});
 }
 
 bool BalloonOverlay::isMarked(const QString &id) const
@@ -155,8 +164,66 @@ void BalloonOverlay::setSelectedIds(const QStringList &ids)
 {
     if (ids == m_selectedIds)
         return;
+    QStringList changed;
+    for (const QString &id : ids) {
+        if (!m_selectedIds.contains(id))
+            changed.append(id);
+    }
+    for (const QString &id : std::as_const(m_selectedIds)) {
+        if (!ids.contains(id))
+            changed.append(id);
+    }
     m_selectedIds = ids;
-    update();
+    if (!m_capturing)
+        updateBalloonsWithIds(changed);
+}
+
+QRect BalloonOverlay::areaOf(const Balloon &balloon) const
+{
+    // With every selection mark, so the area holds the balloon however it was and is drawn.
+    // And with its focus ring, which keeps its width in pixels at every zoom.
+    const QRectF bounds = BalloonPainter::bounds(balloon, true, true, m_leaderLines);
+    const int ring = qCeil(focusRingGap + focusRingWidth);
+    return canvasToWidget().mapRect(bounds).toAlignedRect().adjusted(-ring, -ring, ring, ring);
+}
+
+void BalloonOverlay::updateChanged(const QList<Balloon> &before, const QList<Balloon> &after)
+{
+    // A nudge, a drag step or a saved record changes a balloon or two in place: only their
+    // old and new areas are drawn again, not the whole page under the layer.
+    if (before.size() != after.size()) {
+        update();
+        return;
+    }
+    QRegion dirty;
+    int changed = 0;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (before.at(i) == after.at(i))
+            continue;
+        if (before.at(i).id != after.at(i).id || ++changed > maxNarrowUpdates) {
+            update();
+            return;
+        }
+        dirty += areaOf(before.at(i));
+        dirty += areaOf(after.at(i));
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void BalloonOverlay::updateBalloonsWithIds(const QStringList &ids)
+{
+    if (ids.size() > maxNarrowUpdates) {
+        update();
+        return;
+    }
+    QRegion dirty;
+    for (const Balloon &b : std::as_const(m_visible)) {
+        if (ids.contains(b.id))
+            dirty += areaOf(b);
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 void BalloonOverlay::setShowLeaderLines(bool show)
@@ -273,7 +340,7 @@ void BalloonOverlay::paintFocusRing(QPainter &painter) const
     painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(theme.focusRingHalo(), 7.0));
+    painter.setPen(QPen(theme.focusRingHalo(), focusRingWidth));
     painter.drawEllipse(ring);
     painter.setPen(QPen(theme.focusRing(), 3.0));
     painter.drawEllipse(ring);

@@ -39,6 +39,8 @@ public:
     static constexpr double minMarqueeSize = 5.0;
     // How close to the canvas edge a dragged bubble may come.
     static constexpr double bubbleEdgeMargin = 20.0;
+    // Up to this many balloons changed at once are repainted alone; more repaint the layer.
+    static constexpr int maxNarrowUpdates = 8;
 
     // Points and rectangles are normalised (fractions of the canvas) unless said otherwise.
     // onAiRect and onScanRect are left empty while recognition is switched off.
@@ -95,8 +97,9 @@ public:
     bool hasKeyboardFocus() const { return m_keyboardFocus; }
     void setFocusRingShown(bool shown);
     bool isFocusRingShown() const { return m_ringShown; }
-    // Pixels between a balloon's callout and its focus ring.
+    // Pixels between a balloon's callout and its focus ring, and the ring's width with its halo.
     static constexpr double focusRingGap = 6.0;
+    static constexpr double focusRingWidth = 7.0;
 
     // Ends a running gesture without acting on it.
     void cancelGesture();
@@ -128,6 +131,9 @@ private:
     void dragEnd();
     void resetGesture();
     void updateInputMode();
+    QRect areaOf(const Balloon &balloon) const;
+    void updateChanged(const QList<Balloon> &before, const QList<Balloon> &after);
+    void updateBalloonsWithIds(const QStringList &ids);
 
     Callbacks m_callbacks;
     QList<Balloon> m_balloons;

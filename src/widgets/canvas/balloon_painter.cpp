@@ -456,6 +456,14 @@ QPainterPath BalloonPainter::shapePath(BalloonShape shape, const QPointF &centre
     return path;
 }
 
+QRectF BalloonPainter::bounds(
+    const Balloon &balloon, bool selected, bool multiSelected, bool leaderLines)
+{
+    const quint8 marks = (selected ? selectedMark : 0) | (multiSelected ? multiMark : 0)
+        | (leaderLines ? leaderMark : 0);
+    return balloonBounds(balloon, marks);
+}
+
 void BalloonPainter::paint(QPainter &painter, const Inputs &inputs, BalloonSpriteCache *sprites)
 {
     if (inputs.balloons.isEmpty())

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QRgb>
 #include <QSizeF>
 #include <QString>
@@ -44,6 +45,11 @@ public:
     // every balloon is drawn directly (reports, tests).
     static void paint(
         QPainter &painter, const Inputs &inputs, BalloonSpriteCache *sprites = nullptr);
+
+    // Everything a balloon's drawing touches, in canvas units: a layer that repaints only what
+    // changed asks for the bounds before and after the change.
+    static QRectF bounds(
+        const Balloon &balloon, bool selected, bool multiSelected, bool leaderLines);
 
     // The outline of a balloon shape centred on a point.
     static QPainterPath shapePath(BalloonShape shape, const QPointF &centre, double radius);
