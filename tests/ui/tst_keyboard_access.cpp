@@ -9,6 +9,8 @@
 #include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
 #include "screens/project_detail_screen.h"
+#include "widgets/viewer/bulk_action_bar.h"
+#include "widgets/viewer/viewer_right_panel.h"
 #include "theme/active_theme.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/project_detail/drawing_grid_view.h"
@@ -316,6 +318,18 @@ void TestKeyboardAccess::everyControlHasAName()
     DrawingViewerScreen *viewer = openViewer();
     viewer->setMinimapShown(true);
     viewer->session().selectBalloon(viewer->session().balloonList().first());
+    QVERIFY2(unnamedControls(viewer).isEmpty(), qPrintable(unnamedControls(viewer).join(u", "_s)));
+    // The side panels, the layers and the bulk bar.
+    for (const char *tile : {"shapeTile", "positionTile"}) {
+        auto *button = viewer->findChild<QAbstractButton *>(QString::fromLatin1(tile));
+        QVERIFY(button);
+        button->click();
+        QVERIFY2(unnamedControls(viewer).isEmpty(),
+                 qPrintable(unnamedControls(viewer).join(u", "_s)));
+    }
+    viewer->rightPanel()->tabBar()->setCurrentIndex(1);
+    QTest::keyClick(viewer, Qt::Key_A, Qt::ControlModifier);
+    QTRY_VERIFY(viewer->findChild<BulkActionBar *>()->isVisible());
     QVERIFY2(unnamedControls(viewer).isEmpty(), qPrintable(unnamedControls(viewer).join(u", "_s)));
 }
 
