@@ -22,7 +22,14 @@
 #include "widgets/projects/settings_dialog.h"
 #include "widgets/revisions/revision_history_dialog.h"
 #include "widgets/theme_picker_dialog.h"
+#include "widgets/inspection/column_customizer_dialog.h"
+#include "widgets/inspection/group_edit_dialog.h"
+#include "widgets/recognition/api_key_dialog.h"
+#include "widgets/recognition/feature_edit_dialog.h"
+#include "widgets/recognition/full_page_scan_dialog.h"
+#include "widgets/viewer/annotation_text_dialog.h"
 #include "widgets/viewer/keyboard_shortcuts_dialog.h"
+#include "widgets/viewer/renumber_dialog.h"
 #include "widgets/projects/project_grid_view.h"
 
 #include <QAbstractButton>
@@ -337,7 +344,9 @@ void TestKeyboardAccess::everyDialogControlHasAName_data()
 {
     QTest::addColumn<QString>("dialog");
     for (const char *name :
-         {"create", "settings", "theme", "revisions", "message", "shortcuts", "pdf studio"})
+         {"create", "settings", "theme", "revisions", "message", "shortcuts", "pdf studio",
+          "renumber", "annotation text", "full page scan", "recognition key", "columns",
+          "group edit", "feature edit"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -363,6 +372,20 @@ void TestKeyboardAccess::everyDialogControlHasAName()
     } else if (dialog == u"pdf studio") {
         shown = std::make_unique<PdfExportDialog>(PdfExportDialog::Inputs{
             Project{.name = u"Bracket"_s}, Drawing{.name = u"Sheet"_s}, {}, {}});
+    } else if (dialog == u"renumber") {
+        shown = std::make_unique<RenumberDialog>();
+    } else if (dialog == u"annotation text") {
+        shown = std::make_unique<AnnotationTextDialog>();
+    } else if (dialog == u"full page scan") {
+        shown = std::make_unique<FullPageScanDialog>();
+    } else if (dialog == u"recognition key") {
+        shown = std::make_unique<ApiKeyDialog>();
+    } else if (dialog == u"columns") {
+        shown = std::make_unique<ColumnCustomizerDialog>(QSet<QString>{});
+    } else if (dialog == u"group edit") {
+        shown = std::make_unique<GroupEditDialog>(3);
+    } else if (dialog == u"feature edit") {
+        shown = std::make_unique<FeatureEditDialog>(DetectedFeature{}, 1);
     } else {
         shown = std::make_unique<KeyboardShortcutsDialog>(m_app->providers()->shortcutsProvider());
     }
