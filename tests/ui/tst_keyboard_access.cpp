@@ -22,7 +22,12 @@
 #include "widgets/projects/settings_dialog.h"
 #include "widgets/revisions/revision_history_dialog.h"
 #include "widgets/theme_picker_dialog.h"
+#include "widgets/gdt_reference_sheet.h"
 #include "widgets/inspection/column_customizer_dialog.h"
+#include "widgets/inspection/plan_parameter_sheet.h"
+#include "widgets/recognition/ai_result_dialog.h"
+#include "widgets/recognition/scan_progress_dialog.h"
+#include "widgets/revisions/new_revision_dialog.h"
 #include "widgets/inspection/group_edit_dialog.h"
 #include "widgets/recognition/api_key_dialog.h"
 #include "widgets/recognition/feature_edit_dialog.h"
@@ -91,9 +96,12 @@ QStringList unnamedControls(QWidget *root)
     for (QWidget *w : std::as_const(widgets)) {
         if (!w->isVisibleTo(root) || !isInteractive(w))
             continue;
-        // A scroll bar belongs to its scroll area, which carries the name.
+        // A scroll bar belongs to its scroll area, the text of a spin box to the box: they
+        // carry the name.
         if (qobject_cast<QAbstractSlider *>(w) && w->parentWidget()
             && w->parentWidget()->objectName().startsWith(u"qt_scrollarea"_s))
+            continue;
+        if (w->objectName() == u"qt_spinbox_lineedit"_s)
             continue;
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
@@ -346,7 +354,8 @@ void TestKeyboardAccess::everyDialogControlHasAName_data()
     for (const char *name :
          {"create", "settings", "theme", "revisions", "message", "shortcuts", "pdf studio",
           "renumber", "annotation text", "full page scan", "recognition key", "columns",
-          "group edit", "feature edit"})
+          "group edit", "feature edit", "gdt sheet", "plan parameters", "new revision",
+          "scan progress", "recognition results"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -386,6 +395,19 @@ void TestKeyboardAccess::everyDialogControlHasAName()
         shown = std::make_unique<GroupEditDialog>(3);
     } else if (dialog == u"feature edit") {
         shown = std::make_unique<FeatureEditDialog>(DetectedFeature{}, 1);
+    } else if (dialog == u"gdt sheet") {
+        shown = std::make_unique<GdtReferenceSheet>();
+    } else if (dialog == u"plan parameters") {
+        shown = std::make_unique<PlanParameterSheet>(
+            Balloon{.id = u"b1"_s, .number = 4, .inspectionData = InspectionData{}});
+    } else if (dialog == u"new revision") {
+        shown = std::make_unique<NewRevisionDialog>();
+    } else if (dialog == u"scan progress") {
+        shown = std::make_unique<ScanProgressDialog>();
+    } else if (dialog == u"recognition results") {
+        DetectedFeature feature;
+        feature.featureDescription = u"Ø10 H7"_s;
+        shown = std::make_unique<AiResultDialog>(QList<DetectedFeature>{feature, feature});
     } else {
         shown = std::make_unique<KeyboardShortcutsDialog>(m_app->providers()->shortcutsProvider());
     }
