@@ -5,7 +5,8 @@
 //                   the flows as the projects screen runs them: the longest the interface
 //                   thread was away from its event loop (a 1 ms timer's longest gap, which
 //                   also counts time the system gave the processor to others; idleGap shows
-//                   that floor), the peak memory growth and the whole duration
+//                   that floor; the same gap in the thread's own processor time is printed
+//                   beside it), the peak memory growth and the whole duration
 // Peak memory is the process's high-water mark (VmHWM), reset before each step.
 #include "database/database_service.h"
 #include "main/backup_flow.h"
@@ -25,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <ctime>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QApplication>
@@ -93,6 +96,7 @@ private Q_SLOTS:
 private:
     // Runs one flow to its end and reports the longest time the interface thread spent away
     // from its event loop, measured by a 1 ms timer.
+    static qint64 threadCpuNs();
     void measureFlow(const char *what, const std::function<void()> &start);
 
     QTemporaryDir m_dir;
@@ -175,9 +179,16 @@ void BenchBackup::measureFlow(const char *what, const std::function<void()> &sta
     double longest = 0;
     QTimer ticker;
     ticker.setInterval(1);
+    // The same gap in the interface thread's own processor time: its own work, without the
+    // time the system gave the processor to other programs.
+    double longestOwn = 0;
+    qint64 lastTickCpu = threadCpuNs();
     connect(&ticker, &QTimer::timeout, this, [&] {
         longest = qMax(longest, double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
+        const qint64 cpu = threadCpuNs();
+        longestOwn = qMax(longestOwn, double(cpu - lastTickCpu) / 1e6);
+        lastTickCpu = cpu;
     });
     const qint64 base = resetPeak();
     QElapsedTimer clock;
@@ -190,10 +201,18 @@ void BenchBackup::measureFlow(const char *what, const std::function<void()> &sta
     QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 120000));
     ticker.stop();
     QVERIFY(finished.at(0).at(0).toBool());
-    qInfo("%s flow of 200 MB: interface thread away from its loop at most %.1f ms, "
-          "peak memory growth %.1f MB, %lld ms in all",
-          what, longest, peakGrowthMb(base), clock.elapsed());
+    qInfo("%s flow of 200 MB: interface thread away from its loop at most %.1f ms (in its own "
+          "processor time %.1f ms), peak memory growth %.1f MB, "
+          "%lld ms in all",
+          what, longest, longestOwn, peakGrowthMb(base), clock.elapsed());
     QTest::setBenchmarkResult(longest, QTest::WalltimeMilliseconds);
+}
+
+qint64 BenchBackup::threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void BenchBackup::idleGap()

@@ -4,14 +4,13 @@
 //                   helps)
 //   openPageVisible the same openings until the page is on screen
 //   arrowRepeat     one arrow-key repeat on a selected balloon (60 balloons on the page): the
-//                   key handled, the move stored and the frame the window then paints (only
-//                   what the step made dirty, as on screen); also prints the slowest of 120
-//                   repeats, two seconds of a held key, the store's share (one updateBalloon
-//                   alone), which varies with the disk's sync time, and the same step followed
-//                   by a repaint of the whole window
+//                   key handled, the move stored and what it left dirty repainted (the whole
+//                   window repainted is printed beside it; BENCH_PAINTS=1 lists which
+//                   widgets one repeat repaints); also prints the
+//                   slowest of 120 repeats, two seconds of a held key, and the store's share
+//                   (one updateBalloon alone), which varies with the disk's sync time
 //   dragStep        one pointer move while a balloon is dragged (60 balloons on the page):
-//                   the move handled by the screen and the frame painted; also with a repaint
-//                   of the whole window
+//                   the move handled by the screen and what it left dirty repainted
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
@@ -26,7 +25,6 @@
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPageSize>
@@ -90,11 +88,39 @@ void writeDrawing(const QString &path)
     }
 }
 
-// Paints what is waiting to be painted, as the next frame on screen would: only the regions
-// the step made dirty.
-void paintPendingFrame(QWidget *window)
+// Which widgets a step repaints, and for how long each.
+class PaintProbe final : public QObject
 {
-    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+public:
+    PaintProbe() { qApp->installEventFilter(this); }
+    ~PaintProbe() override { qApp->removeEventFilter(this); }
+    void print() const
+    {
+        for (auto it = m_lines.cbegin(); it != m_lines.cend(); ++it)
+            qInfo("painted %s", qPrintable(*it));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *w = static_cast<QWidget *>(watched);
+            const QRect r = static_cast<QPaintEvent *>(event)->region().boundingRect();
+            m_lines.append(u"%1 %2 %3x%4"_s.arg(QString::fromLatin1(w->metaObject()->className()),
+                w->objectName()).arg(r.width()).arg(r.height()));
+        }
+        return false;
+    }
+
+private:
+    QStringList m_lines;
+};
+
+// Delivers what a step left behind (queued signals, the window's update request), so the
+// dirty region is painted as the event loop paints it before the next input.
+void paintPending()
+{
+    QCoreApplication::processEvents();
 }
 
 double median(QList<double> values)
@@ -236,32 +262,36 @@ void BenchViewer::arrowRepeat()
     qInfo("updateBalloon alone: median %.2f ms", median(stores));
     QList<double> repeats;
     QList<double> keys;
-    QList<double> wholeWindow;
-    paintPendingFrame(m_app.get());
-    for (int i = 0; i < 120; ++i) {
+    QList<double> whole;
+    for (int i = 0; i < 240; ++i) {
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(screen, i % 2 ? Qt::Key_Left : Qt::Key_Right);
         keys.append(double(clock.nsecsElapsed()) / 1e6);
-        paintPendingFrame(m_app.get());
-        repeats.append(double(clock.nsecsElapsed()) / 1e6);
-    }
-    for (int i = 0; i < 120; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        QTest::keyClick(screen, i % 2 ? Qt::Key_Left : Qt::Key_Right);
-        m_app->repaint();
-        wholeWindow.append(double(clock.nsecsElapsed()) / 1e6);
+        // Every other repeat repaints the whole window, the cost before repaints were narrowed.
+        if (i % 4 < 2) {
+            paintPending();
+            repeats.append(double(clock.nsecsElapsed()) / 1e6);
+        } else {
+            m_app->repaint();
+            whole.append(double(clock.nsecsElapsed()) / 1e6);
+        }
     }
     qInfo("arrow repeat: median %.2f ms (key and store %.2f ms), slowest of 120 %.2f ms; "
           "with the whole window repainted %.2f ms",
           median(repeats), median(keys), *std::max_element(repeats.cbegin(), repeats.cend()),
-          median(wholeWindow));
+          median(whole));
+    if (qEnvironmentVariableIsSet("BENCH_PAINTS")) {
+        PaintProbe probe;
+        QTest::keyClick(screen, Qt::Key_Right);
+        paintPending();
+        probe.print();
+    }
     QBENCHMARK {
         QTest::keyClick(screen, Qt::Key_Right);
-        paintPendingFrame(m_app.get());
+        paintPending();
         QTest::keyClick(screen, Qt::Key_Left);
-        paintPendingFrame(m_app.get());
+        paintPending();
     }
     m_app->navigator()->pop();
 }
@@ -284,19 +314,18 @@ void BenchViewer::dragStep()
     QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, grab);
     int step = 0;
     QList<double> steps;
-    QList<double> wholeWindow;
-    paintPendingFrame(m_app.get());
+    QList<double> whole;
     for (int i = 0; i < 240; ++i) {
         ++step;
         QElapsedTimer clock;
         clock.start();
         QTest::mouseMove(overlay, grab + QPoint(step % 50, (step / 2) % 30));
-        if (i < 120) {
-            paintPendingFrame(m_app.get());
+        if (i % 4 < 2) {
+            paintPending();
             steps.append(double(clock.nsecsElapsed()) / 1e6);
         } else {
             m_app->repaint();
-            wholeWindow.append(double(clock.nsecsElapsed()) / 1e6);
+            whole.append(double(clock.nsecsElapsed()) / 1e6);
         }
     }
     const QList<Balloon> now = balloons.state();
@@ -305,13 +334,13 @@ void BenchViewer::dragStep()
     });
     if (!moved)
         qWarning("the balloon did not move");
-    qInfo("drag step: median %.2f ms, slowest of 120 %.2f ms; with the whole window repainted "
-          "%.2f ms",
-          median(steps), *std::max_element(steps.cbegin(), steps.cend()), median(wholeWindow));
+    qInfo("drag step: median %.2f ms, slowest of 120 %.2f ms; with the whole window "
+          "repainted %.2f ms",
+          median(steps), *std::max_element(steps.cbegin(), steps.cend()), median(whole));
     QBENCHMARK {
         ++step;
         QTest::mouseMove(overlay, grab + QPoint(step % 50, (step / 2) % 30));
-        paintPendingFrame(m_app.get());
+        paintPending();
     }
     QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, grab);
     m_app->navigator()->pop();

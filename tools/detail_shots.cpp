@@ -1,5 +1,5 @@
 // Renders the project detail screen and its dialogs offscreen to PNG files for review without
-// a display:   markora_detail_shots <out-dir> [--preset NAME]
+// a display:   markora_detail_shots <out-dir> [--preset NAME] [--text-scale FACTOR]
 // Writes: detail-empty, detail-cards, detail-list, detail-light, thumbnail-manager,
 // page-picker, revisions-three, revisions-empty, new-revision (.png).
 #include "common/preferences.h"
@@ -111,6 +111,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("out-dir"), QStringLiteral("folder for the PNG files"));
     parser.addOption({QStringLiteral("preset"), QStringLiteral("theme preset"), QStringLiteral("name")});
+    parser.addOption({QStringLiteral("text-scale"), QStringLiteral("text scale (0.8 to 1.2)"),
+                      QStringLiteral("factor")});
     parser.addHelpOption();
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -123,6 +125,8 @@ int main(int argc, char *argv[])
     options.checkVersion = noCheck;
     options.showSplash = false;
     options.database = &database;
+    if (parser.isSet(u"text-scale"_s))
+        options.textScale = parser.value(u"text-scale"_s).toDouble();
     MarkoraApp root(options, nullptr);
     root.resize(1280, 800);
     const auto preset = enumFromName<AppThemePreset>(

@@ -1,7 +1,8 @@
 // Renders a screen or widget offscreen to a PNG, so its look can be reviewed without a
 // display:  markora_shot <target> <out.png> [--preset NAME] [--time MS] [--size WxH]
 // Targets: splash, grid, logo-loader, theme-picker, toast-golden, toast-success, toast-error,
-// toast-info, toast-restore-failed, projects, projects-full, projects-focus, notifications,
+// toast-info, toast-restore-failed, projects, projects-full, projects-focus,
+// projects-titlebar-focus, notifications,
 // create-dialog, settings-dialog, force-update.
 #include "common/preferences.h"
 #include "database/database_service.h"
@@ -21,6 +22,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/grid_background.h"
 #include "widgets/theme_picker_dialog.h"
+#include "widgets/title_bar.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -139,7 +141,8 @@ int main(int argc, char *argv[])
         shot = standalone.data();
     } else if (target == u"projects") {
         root.navigator()->push(new ProjectsScreen(root.context(), {}), Transition::none);
-    } else if (target == u"projects-full" || target == u"notifications" || target == u"projects-focus") {
+    } else if (target == u"projects-full" || target == u"notifications" || target == u"projects-focus"
+               || target == u"projects-titlebar-focus") {
         const struct { const char *name, *pn, *rev, *customer; ProjectStatus status; int days; } rows[] = {
             {"Turbine Housing", "TH-4410", "C", "Orbital Dynamics", ProjectStatus::underReview, 0},
             {"Bracket Assembly Demo", "BKT-2024-001", "B", "Corvel Aerospace Engineering", ProjectStatus::inProgress, 1},
@@ -171,6 +174,18 @@ int main(int argc, char *argv[])
             auto *grid = screen->findChild<ProjectGridView *>();
             grid->setFocus(Qt::TabFocusReason);
             grid->setFocusedIndex(1);
+        }
+        if (target == u"projects-titlebar-focus") {
+            // The keyboard focus on the title bar's theme button, as Tab brings it there.
+            root.show();
+            root.activateWindow();
+            if (!QTest::qWaitForWindowActive(&root))
+                std::fputs("the window did not become active\n", stderr);
+            QTest::qWait(100); // the screen places its own first focus when shown
+            for (IconButton *button : screen->findChildren<IconButton *>()) {
+                if (button->accessibleName().startsWith(u"Theme Studio"))
+                    button->setFocus(Qt::TabFocusReason);
+            }
         }
         if (target == u"notifications") {
             root.show();

@@ -1,9 +1,14 @@
 // Renders the drawing viewer offscreen to PNG files for review without a display:
-//   markora_viewer_shots <out-dir> [annotations]
+//   markora_viewer_shots <out-dir> [annotations|focus|text-scale]
 // For a dark and a light preset writes <preset>-default, -right-hidden, -bottom-hidden,
 // -minimap, -bulk-bar, -summary-scan, -small-window and -three-pages (.png); with
 // "annotations" only <preset>-annotations, -annotations-zoom, -annotation-text-dialog,
-// -delete-annotation-dialog, -position-panel and -shape-panel.
+// -delete-annotation-dialog, -position-panel and -shape-panel; with "focus" only the keyboard
+// focus: <preset>-focus-balloon (Tab three times, and the same enlarged round the balloon) and
+// <preset>-focus-titlebar (Tab on past the last balloon, and the app bar enlarged) and
+// <preset>-focus-canvas (Shift+Tab back onto the canvas, nothing selected); with
+// "text-scale" only <preset>-text-scale: 1366 x 768 with the text scale at 1.2 and a balloon
+// selected.
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -25,6 +30,7 @@
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
 #include "widgets/viewer/viewer_icon_button.h"
+#include "widgets/title_bar.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
 
 #include <QApplication>
@@ -171,6 +177,48 @@ bool shootAnnotations(MarkoraApp &root, const Drawing &single, const QString &pr
 
 } // namespace
 
+// The keyboard focus on a balloon reached by Tab, then on the control after the canvas.
+bool shootFocus(MarkoraApp &root, const Drawing &drawing, const QString &projectId,
+                const QString &name, const QDir &out)
+{
+    auto *screen = new DrawingViewerScreen(root.context(), drawing, projectId);
+    root.navigator()->replace(screen, Transition::none);
+    root.activateWindow();
+    (void)QTest::qWaitForWindowActive(&root);
+    waitForPage(screen);
+    bool ok = true;
+    const auto enlarged = [](const QPixmap &whole, const QRect &area) {
+        return whole.copy(area).scaled(area.size() * 3, Qt::KeepAspectRatio,
+                                       Qt::SmoothTransformation);
+    };
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::qWait(250);
+    QPixmap whole = root.grab();
+    ok = save(whole, out.filePath(name + u"-focus-balloon.png"_s)) && ok;
+    if (const std::optional<Balloon> selected = screen->session().selectedBalloon()) {
+        BalloonOverlay *overlay = screen->overlay();
+        const QRect ring = overlay->calloutRect(*selected).toAlignedRect().adjusted(-60, -40, 60, 40);
+        const QRect inRoot(overlay->mapTo(&root, ring.topLeft()), ring.size());
+        ok = save(enlarged(whole, inRoot), out.filePath(name + u"-focus-balloon-zoom.png"_s)) && ok;
+    }
+    // Past the last balloon the focus leaves the canvas for the app bar.
+    for (int i = 0; i < 8 && screen->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::qWait(250);
+    whole = root.grab();
+    ok = save(whole, out.filePath(name + u"-focus-titlebar.png"_s)) && ok;
+    if (QWidget *focused = QApplication::focusWidget()) {
+        const QRect around(focused->mapTo(&root, QPoint(-80, -12)), focused->size() + QSize(160, 24));
+        ok = save(enlarged(whole, around), out.filePath(name + u"-focus-titlebar-zoom.png"_s)) && ok;
+    }
+    // Shift+Tab comes back to the canvas itself, before its first balloon.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::qWait(250);
+    ok = save(root.grab(), out.filePath(name + u"-focus-canvas.png"_s)) && ok;
+    return ok;
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -188,6 +236,9 @@ int main(int argc, char *argv[])
     options.checkVersion = noCheck;
     options.showSplash = false;
     options.database = &database;
+    const QString mode = args.size() > 2 ? args.at(2) : QString();
+    if (mode == u"text-scale"_s)
+        options.textScale = 1.2;
     MarkoraApp root(options, nullptr);
     root.resize(1440, 900);
     root.show();
@@ -212,6 +263,7 @@ int main(int argc, char *argv[])
     placeBalloons(root.providers()->balloonsProvider(single.id));
     placeBalloons(root.providers()->balloonsProvider(three.id));
     const bool annotationsOnly = args.size() > 2 && args.at(2) == u"annotations"_s;
+    const bool focusOnly = args.size() > 2 && args.at(2) == u"focus"_s;
     if (annotationsOnly)
         placeAnnotations(root.providers()->annotationsProvider(single.id));
 
@@ -226,6 +278,20 @@ int main(int argc, char *argv[])
         };
         if (annotationsOnly) {
             ok = shootAnnotations(root, single, project.id, name, out) && ok;
+            continue;
+        }
+        if (focusOnly) {
+            ok = shootFocus(root, single, project.id, name, out) && ok;
+            continue;
+        }
+        if (mode == u"text-scale"_s) {
+            root.resize(1366, 768);
+            auto *screen = new DrawingViewerScreen(root.context(), single, project.id);
+            root.navigator()->replace(screen, Transition::none);
+            waitForPage(screen);
+            root.providers()->viewerProvider().selectBalloon(
+                root.providers()->balloonsProvider(single.id).state().at(2));
+            shoot(u"text-scale"_s);
             continue;
         }
         ViewerNotifier &viewer = root.providers()->viewerProvider();

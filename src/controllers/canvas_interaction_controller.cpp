@@ -80,6 +80,34 @@ void CanvasInteractionController::pan(const QPointF &delta)
     setView(m_transform.value() * QTransform::fromTranslate(delta.x(), delta.y()));
 }
 
+QPointF CanvasInteractionController::revealDelta(const QRectF &viewport, const QRectF &target,
+                                                 double margin)
+{
+    const QRectF room = viewport.adjusted(margin, margin, -margin, -margin);
+    if (room.isEmpty())
+        return {};
+    const auto axis = [](double low, double high, double roomLow, double roomHigh) {
+        if (low < roomLow || high - low > roomHigh - roomLow)
+            return roomLow - low;
+        if (high > roomHigh)
+            return roomHigh - high;
+        return 0.0;
+    };
+    return {axis(target.left(), target.right(), room.left(), room.right()),
+            axis(target.top(), target.bottom(), room.top(), room.bottom())};
+}
+
+bool CanvasInteractionController::reveal(const QRectF &viewport, const QRectF &target,
+                                         double margin)
+{
+    const QPointF delta = revealDelta(viewport, target, margin);
+    if (delta.isNull())
+        return false;
+    stopAnimation();
+    pan(delta);
+    return true;
+}
+
 QPointF CanvasInteractionController::scrollDelta(const QWheelEvent &event)
 {
     // Trackpads report pixels; wheels report angles. Both say "up" with a positive value,

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QTransform>
 
@@ -48,6 +49,11 @@ public:
     void zoomOut();
     // Moves the view by delta viewport pixels.
     void pan(const QPointF &delta);
+    // The smallest pan that brings target (viewport pixels) inside the viewport less margin on
+    // every side; a target larger than that room is aligned by its top-left corner.
+    static QPointF revealDelta(const QRectF &viewport, const QRectF &target, double margin);
+    // Pans without animation so that target is shown; false when it already was.
+    bool reveal(const QRectF &viewport, const QRectF &target, double margin);
 
     // A wheel or trackpad scroll: Ctrl zooms about the pointer; Shift, or a mainly horizontal
     // scroll, pans sideways; anything else pans up and down.

@@ -44,7 +44,8 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     m_textScale = clampedTextScale(options.textScale ? options.textScale : platformTextScaleFactor());
-    QFont base = AppFonts::inter(13 * m_textScale);
+    AppFonts::setTextScale(m_textScale);
+    QFont base = AppFonts::inter(13);
     QApplication::setFont(base);
 
     m_themePreset = new AppThemePresetNotifier(Preferences::instance(), this);
@@ -179,7 +180,7 @@ void MarkoraApp::applyTheme(bool animate)
     ActiveTheme::instance().setTheme(theme);
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         app->setPalette(theme.palette());
-        app->setStyleSheet(theme.styleSheet());
+        app->setStyleSheet(AppFonts::scaledStyleSheet(theme.styleSheet()));
     }
 }
 

@@ -127,6 +127,54 @@ void ViewerSession::clearSelection()
     announceSelection();
 }
 
+bool ViewerSession::stepSelection(bool forward)
+{
+    const std::optional<Balloon> selected = selectedBalloon();
+    const std::optional<Balloon> next =
+        m_viewer.state().showBalloonLayer
+            ? stepOnPage(m_balloons.state(), currentPage(), selected ? selected->id : QString(),
+                         forward)
+            : std::nullopt;
+    if (!next) {
+        clearSelection();
+        return false;
+    }
+    // Both halves change before one announcement.
+    m_multiSelection.clear();
+    m_viewer.selectBalloon(*next);
+    announceSelection();
+    return true;
+}
+
+QList<Balloon> ViewerSession::inNumberOrder(const QList<Balloon> &balloons, int page)
+{
+    QList<Balloon> ordered;
+    for (const Balloon &balloon : balloons) {
+        if (balloon.pageIndex == page && balloon.isVisible)
+            ordered.append(balloon);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Balloon &a, const Balloon &b) { return a.number < b.number; });
+    return ordered;
+}
+
+std::optional<Balloon> ViewerSession::stepOnPage(const QList<Balloon> &balloons, int page,
+                                                 const QString &fromId, bool forward)
+{
+    const QList<Balloon> ordered = inNumberOrder(balloons, page);
+    if (ordered.isEmpty())
+        return std::nullopt;
+    const auto from = std::find_if(ordered.cbegin(), ordered.cend(),
+                                   [&](const Balloon &b) { return b.id == fromId; });
+    const qsizetype at = fromId.isEmpty() || from == ordered.cend() ? -1 : from - ordered.cbegin();
+    if (at < 0)
+        return forward ? ordered.first() : ordered.last();
+    const qsizetype next = forward ? at + 1 : at - 1;
+    if (next < 0 || next >= ordered.size())
+        return std::nullopt;
+    return ordered.at(next);
+}
+
 bool ViewerSession::hasSelection() const
 {
     return !m_multiSelection.isEmpty() || selectedBalloon().has_value();

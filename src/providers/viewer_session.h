@@ -88,6 +88,11 @@ public:
     void toggleInMultiSelection(const QString &id);
     // Ends the selection and the multi-selection.
     void clearSelection();
+    // Tab and Shift+Tab on the canvas: selects the next (forward) or previous balloon of the
+    // page on view in number order, and ends the multi-selection. Past either end, or with the
+    // balloon layer hidden, it ends the selection and returns false, so the keyboard focus
+    // moves on to the next control instead of circling the page for ever.
+    bool stepSelection(bool forward);
     bool hasSelection() const;
 
     bool isRecognitionEnabled() const { return m_recognition; }
@@ -133,6 +138,13 @@ public:
     void redo();
 
     static BalloonShape nextShape(BalloonShape shape);
+    // The visible balloons of a page by number (list order among equal numbers): the order in
+    // which the keyboard and assistive technology walk the page.
+    static QList<Balloon> inNumberOrder(const QList<Balloon> &balloons, int page);
+    // The balloon after (forward) or before fromId in that order; from no balloon, or one not
+    // in it, the first or the last; none past either end.
+    static std::optional<Balloon> stepOnPage(const QList<Balloon> &balloons, int page,
+                                             const QString &fromId, bool forward);
     static double wrapAngle(double degrees);
 
 Q_SIGNALS:

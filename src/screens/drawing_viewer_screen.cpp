@@ -16,6 +16,7 @@
 #include "widgets/canvas/canvas_interaction_wrapper.h"
 #include "widgets/failure_guard.h"
 #include "widgets/title_bar.h"
+#include "widgets/viewer/canvas_keyboard_focus.h"
 #include "widgets/viewer/drawing_toolbar.h"
 #include "widgets/viewer/layer_panel.h"
 #include "widgets/viewer/panel_resize_handle.h"
@@ -93,6 +94,10 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     layout->addWidget(m_dock->bottomHandle());
     layout->addWidget(m_dock->bottomPanel());
 
+    new CanvasKeyboardFocus(*this, *m_session, *m_canvas->overlay(), *m_controller, this);
+    // The screen holds the keyboard for the canvas: a screen reader announces it by the drawing.
+    setAccessibleName(QStringLiteral("Drawing ") + m_session->drawing().name);
+    setAccessibleDescription(QStringLiteral("Tab and Shift+Tab move between the balloons"));
     connectParts();
     connectSession();
     showPanels();

@@ -210,18 +210,18 @@ void ForceUpdateScreen::applyTheme()
     m_noticeText->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(muted)));
 
     m_storeButton->setIcon(MaterialIcon::icon(u"storefront"_s, Qt::white, 19));
-    m_storeButton->setStyleSheet(u"QPushButton { background: %1; color: white; border-radius: 10px;"
+    m_storeButton->setStyleSheet(AppFonts::scaledStyleSheet(u"QPushButton { background: %1; color: white; border-radius: 10px;"
                                  " padding: 10px 22px; font-size: 14px; }"
                                  " QPushButton:hover { background: %2; }"_s.arg(
-                                     cssColor(kStoreBlue), cssColor(kStoreBlue.lighter(112))));
+                                     cssColor(kStoreBlue), cssColor(kStoreBlue.lighter(112)))));
     // Outlined, so the two ways on do not read as one blue block.
     m_inAppButton->setIcon(MaterialIcon::icon(u"download"_s, theme.primary, 19));
-    m_inAppButton->setStyleSheet(u"QPushButton { background: transparent; color: %1;"
+    m_inAppButton->setStyleSheet(AppFonts::scaledStyleSheet(u"QPushButton { background: transparent; color: %1;"
                                  " border: 1.5px solid %1; border-radius: 10px;"
                                  " padding: 10px 22px; font-size: 14px; }"
                                  " QPushButton:hover { background: %2; }"_s.arg(
                                      cssColor(theme.primary),
-                                     cssColor(withAlpha(theme.primary, 0.10))));
+                                     cssColor(withAlpha(theme.primary, 0.10)))));
     update();
 }
 

@@ -214,10 +214,10 @@ void ProjectDetailScreen::applyTheme()
     muted.setAlphaF(0.65f);
     m_emptyState->findChild<QLabel *>(QStringLiteral("emptyText"))
         ->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
-    m_demoButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
+    m_demoButton->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
                                                " border-radius: 23px; padding: 0 22px; font-size: 14px; }"
                                                "QPushButton:hover { background: %2; }")
-                                    .arg(cssColor(kDemoButton), cssColor(kDemoButton.darker(110))));
+                                    .arg(cssColor(kDemoButton), cssColor(kDemoButton.darker(110)))));
 }
 
 Project ProjectDetailScreen::shownProject() const

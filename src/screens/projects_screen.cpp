@@ -253,8 +253,8 @@ void ProjectsScreen::refreshTitleActions()
     m_emptyState->findChild<QLabel *>(QStringLiteral("emptyText"))
         ->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
     m_noMatch->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
-    m_newProject->setStyleSheet(QStringLiteral("QPushButton { border-radius: 23px; padding: 0 22px;"
-                                               " font-size: 14px; }"));
+    m_newProject->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("QPushButton { border-radius: 23px; padding: 0 22px;"
+                                               " font-size: 14px; }")));
 }
 
 bool ProjectsScreen::passes(const Project &project, std::optional<ProjectStatus> filter,

@@ -73,6 +73,14 @@ QColor AppTheme::focusRing() const
     return text;
 }
 
+QColor AppTheme::focusRingHalo() const
+{
+    const QColor ring = focusRing();
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(ring, black) >= contrastRatio(ring, white) ? black : white;
+}
+
 QString cssColor(const QColor &color)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)")

@@ -45,6 +45,9 @@ struct AppTheme
     // The keyboard focus ring: the primary colour where it stands out from both the screen
     // background and the cards by at least 3:1, else the body text colour.
     QColor focusRing() const;
+    // Black or white, whichever stands out more from the focus ring: drawn either side of a
+    // ring on the drawing, where the ground under it is not the theme's.
+    QColor focusRingHalo() const;
 };
 
 // WCAG contrast ratio of two opaque colours (1 … 21).

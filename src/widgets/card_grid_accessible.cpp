@@ -1,6 +1,7 @@
 #include "widgets/card_grid_accessible.h"
 
 #include "widgets/card_grid_view.h"
+#include "widgets/painted_list_item_accessible.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,30 +11,17 @@ namespace markora {
 namespace {
 
 // One card: a list item with the card's name and description, placed where the card is drawn.
-class CardAccessible final : public QAccessibleInterface
+class CardAccessible final : public PaintedListItemAccessible
 {
 public:
     CardAccessible(CardGridView *view, int index)
-        : m_view(view)
+        : PaintedListItemAccessible(view)
+        , m_view(view)
         , m_index(index)
     {
     }
 
     bool isValid() const override { return m_view && m_index < m_view->cardCount(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_view ? m_view->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -48,7 +36,6 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
@@ -57,7 +44,6 @@ public:
         const QRect local = m_view->cardRect(m_index).toAlignedRect();
         return {m_view->viewport()->mapToGlobal(local.topLeft()), local.size()};
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
         QAccessible::State s;

@@ -9,6 +9,7 @@
 #include "widgets/material_icon.h"
 #include "widgets/title_bar.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -239,7 +240,11 @@ GdtReferenceSheet::GdtReferenceSheet(QWidget *parent)
     m_search->setObjectName(u"gdtSearch"_s);
     m_search->setPlaceholderText(u"Search GD&T symbols by name, rule, or characteristic..."_s);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(MaterialIcon::icon(u"search"_s, muted, 18), QLineEdit::LeadingPosition);
+    m_search->setAccessibleName(u"Search GD&T symbols"_s);
+    if (auto *clear = m_search->findChild<QAction *>(u"_q_qlineeditclearaction"_s))
+        clear->setText(u"Clear search"_s);
+    m_search->addAction(MaterialIcon::icon(u"search"_s, muted, 18), QLineEdit::LeadingPosition)
+        ->setText(u"Search"_s);
     connect(m_search, &QLineEdit::textChanged, this, &GdtReferenceSheet::rebuild);
     layout->addWidget(m_search);
 

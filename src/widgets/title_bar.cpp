@@ -4,6 +4,7 @@
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +21,15 @@ IconButton::IconButton(const QString &icon, const QString &tooltip, QWidget *par
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
     setFocusPolicy(Qt::TabFocus);
+}
+
+bool IconButton::event(QEvent *event)
+{
+    // An icon-only button is known to assistive technology by its tooltip, also where the
+    // tooltip follows the button's state ("Show Navigator Minimap" / "Hide …").
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QToolButton::event(event);
 }
 
 void IconButton::setIcon(const QString &icon)

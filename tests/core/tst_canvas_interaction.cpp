@@ -41,6 +41,8 @@ private Q_SLOTS:
     void zoomOntoAnimatesAndTheNewestWins();
     void zoomOntoCentresTheBalloonOfATurnedCanvas();
     void pointerPositionsStayInUnturnedCanvasUnits();
+    void revealPansTheLeastThatShowsTheTarget_data();
+    void revealPansTheLeastThatShowsTheTarget();
 };
 
 void TestCanvasInteraction::fitRule_data()
@@ -266,6 +268,34 @@ void TestCanvasInteraction::pointerPositionsStayInUnturnedCanvasUnits()
         const QRectF turned = transform.canvasToView().mapRect(CanvasGeometry::rect());
         QVERIFY(near(turned.topLeft(), QPointF(10, 20)));
     }
+}
+
+
+void TestCanvasInteraction::revealPansTheLeastThatShowsTheTarget_data()
+{
+    // A 1000 x 600 viewport with a margin of 50 leaves 50…950 across and 50…550 down.
+    QTest::addColumn<QRectF>("target");
+    QTest::addColumn<QPointF>("delta");
+    QTest::newRow("inside: no pan") << QRectF(400, 300, 40, 40) << QPointF();
+    QTest::newRow("off the right") << QRectF(1100, 300, 40, 40) << QPointF(-190, 0);
+    QTest::newRow("off the top left") << QRectF(-200, -20, 40, 40) << QPointF(250, 70);
+    QTest::newRow("in the margin below") << QRectF(400, 530, 40, 40) << QPointF(0, -20);
+    QTest::newRow("larger than the room: its corner")
+        << QRectF(600, 100, 1200, 40) << QPointF(-550, 0);
+}
+
+void TestCanvasInteraction::revealPansTheLeastThatShowsTheTarget()
+{
+    QFETCH(QRectF, target);
+    QFETCH(QPointF, delta);
+    const QRectF viewport(0, 0, 1000, 600);
+    QCOMPARE(CanvasInteractionController::revealDelta(viewport, target, 50.0), delta);
+
+    TransformationController transform;
+    transform.setValue(view(0.5, 10, 20));
+    CanvasInteractionController controller(transform);
+    QCOMPARE(controller.reveal(viewport, target, 50.0), !delta.isNull());
+    QVERIFY(near(transform.value().map(QPointF(0, 0)), QPointF(10, 20) + delta));
 }
 
 QTEST_GUILESS_MAIN(TestCanvasInteraction)

@@ -28,6 +28,8 @@ struct Seed
     bool visible = true;
     bool box = false;
     std::optional<double> rotation = std::nullopt;
+    // 0: the seed's position in the list plus one.
+    int number = 0;
 };
 
 QString idAt(int index)
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void deletingTheSelectionIsOneUndoStep_data();
     void deletingTheSelectionIsOneUndoStep();
     void cycleShapeRestylesWhatIsSelected();
+    void tabStepsThroughThePageByNumber_data();
+    void tabStepsThroughThePageByNumber();
     void escapeLeavesEveryMode();
     void signalsStayNarrow();
 
@@ -105,7 +109,7 @@ void TestViewerSession::seed(const QList<Seed> &seeds)
                   .drawingId = drawingId,
                   .normalizedX = s.x,
                   .normalizedY = s.y,
-                  .number = index + 1,
+                  .number = s.number > 0 ? s.number : index + 1,
                   .isVisible = s.visible,
                   .pageIndex = s.page,
                   .rotation = s.rotation};
@@ -318,6 +322,50 @@ void TestViewerSession::cycleShapeRestylesWhatIsSelected()
     QCOMPARE(m_session->cycleShape(), BalloonShape::hexagon);
     QCOMPARE(m_session->cycleShape(), BalloonShape::circle);
     QCOMPARE(m_viewer->state().selectedShape, BalloonShape::circle);
+}
+
+void TestViewerSession::tabStepsThroughThePageByNumber_data()
+{
+    // Page 0 holds, in list order: b0 no. 3, b1 no. 1, b2 no. 2 (hidden), b3 no. 5, b4 no. 4;
+    // b5 no. 2 lies on page 1. So page 0 walks b1, b0, b4, b3.
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("to"); // "" : past the end, the selection ends
+    QTest::newRow("nothing selected, Tab: the lowest number") << u""_s << true << u"b1"_s;
+    QTest::newRow("nothing selected, Shift+Tab: the highest") << u""_s << false << u"b3"_s;
+    QTest::newRow("by number, not by list order") << u"b1"_s << true << u"b0"_s;
+    QTest::newRow("a hidden balloon is skipped") << u"b0"_s << true << u"b4"_s;
+    QTest::newRow("backwards") << u"b4"_s << false << u"b0"_s;
+    QTest::newRow("Tab past the last leaves") << u"b3"_s << true << u""_s;
+    QTest::newRow("Shift+Tab before the first leaves") << u"b1"_s << false << u""_s;
+    QTest::newRow("selected on another page: start afresh") << u"b5"_s << true << u"b1"_s;
+    QTest::newRow("balloon layer hidden") << u"hide"_s << true << u""_s;
+}
+
+void TestViewerSession::tabStepsThroughThePageByNumber()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, forward);
+    QFETCH(QString, to);
+    seed({{.number = 3},
+          {.number = 1},
+          {.visible = false, .number = 2},
+          {.number = 5},
+          {.number = 4},
+          {.page = 1, .number = 2}});
+    if (from == u"hide"_s) {
+        m_viewer->toggleLayer(LayerType::balloon);
+    } else if (!from.isEmpty()) {
+        m_session->selectBalloon(balloon(from.mid(1).toInt()));
+    }
+    m_session->setMultiSelection({u"b0"_s, u"b4"_s});
+    QSignalSpy selection(m_session.get(), &ViewerSession::selectionChanged);
+
+    QCOMPARE(m_session->stepSelection(forward), !to.isEmpty());
+    const std::optional<Balloon> selected = m_session->selectedBalloon();
+    QCOMPARE(selected ? selected->id : QString(), to);
+    QVERIFY(m_session->multiSelection().isEmpty());
+    QCOMPARE(selection.size(), 1);
 }
 
 void TestViewerSession::escapeLeavesEveryMode()

@@ -8,9 +8,12 @@
 #include "screens/projects_screen.h"
 #include "screens/splash_screen.h"
 #include "theme/active_theme.h"
+#include "widgets/app_fonts.h"
 #include "widgets/theme_picker_dialog.h"
 
+#include <QApplication>
 #include <QCoroSignal>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void forcedUpdateReplacesTheApplication();
     void textScaleIsClamped_data();
     void textScaleIsClamped();
+    void textScaleReachesInterfaceTextNotTheDrawing();
     void navigatorPushPopReplace();
     void themeChangeKeepsScreensOpen();
 };
@@ -141,6 +145,21 @@ void TestAppShell::textScaleIsClamped()
     QFETCH(double, applied);
     const auto factor = platform < 0 ? std::nullopt : std::optional<double>(platform);
     QCOMPARE(clampedTextScale(factor), applied);
+}
+
+void TestAppShell::textScaleReachesInterfaceTextNotTheDrawing()
+{
+    const auto restore = qScopeGuard([] { AppFonts::setTextScale(1.0); });
+    MarkoraApp::Options options;
+    options.showSplash = false;
+    options.textScale = 1.2;
+    MarkoraApp app(options, nullptr);
+    QCOMPARE(QApplication::font().pixelSize(), 16); // 13 px
+    QCOMPARE(AppFonts::inter(10).pixelSize(), 12);
+    QVERIFY2(qApp->styleSheet().contains(u"font-size: 15.6px"_s), "the buttons' 13 px");
+    QVERIFY(!qApp->styleSheet().contains(u"font-size: 13px"_s));
+    // Balloon numbers and annotations are part of the drawing.
+    QCOMPARE(AppFonts::canvasInter(10).pixelSize(), 10);
 }
 
 void TestAppShell::navigatorPushPopReplace()

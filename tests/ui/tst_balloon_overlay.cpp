@@ -1,6 +1,9 @@
 #include "common/clock.h"
 #include "widgets/canvas/balloon_overlay.h"
 
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -135,6 +138,31 @@ void drag(QWidget *w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = 
     QTest::mouseRelease(w, Qt::LeftButton, modifiers, to);
 }
 
+// The union of what a widget was asked to paint since the last clear().
+class PaintedRegion final : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    const QRegion &region() const { return m_region; }
+    void clear() { m_region = QRegion(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    QRegion m_region;
+};
+
 bool near(QPointF a, QPointF b)
 {
     return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9;
@@ -164,6 +192,8 @@ private Q_SLOTS:
     void panToolCursors();
     void annotationToolTakesNoInput();
     void capturingActsAsSelectWithoutSelection();
+    void changesRepaintOnlyWhatTheyTouch_data();
+    void changesRepaintOnlyWhatTheyTouch();
 
 private:
     QWidget *m_window = nullptr;
@@ -438,6 +468,92 @@ void TestBalloonOverlay::capturingActsAsSelectWithoutSelection()
     // As select with nothing selected: an empty click places nothing and clears nothing.
     QTest::mouseClick(m_overlay, Qt::LeftButton, Qt::NoModifier, QPoint(800, 800));
     QVERIFY(m_viewer.log.isEmpty());
+}
+
+void TestBalloonOverlay::changesRepaintOnlyWhatTheyTouch_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("touched");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("ring"); // the keyboard's focus ring on the selected balloon
+    QTest::newRow("drag step") << u"move a"_s << QStringList {u"a"_s} << false << false;
+    QTest::newRow("selection moves") << u"select b"_s << QStringList {u"a"_s, u"b"_s} << false
+                                     << false;
+    QTest::newRow("multi-selection grows") << u"multi c"_s << QStringList {u"c"_s} << false
+                                           << false;
+    QTest::newRow("record saved, same look elsewhere")
+        << u"same list, then move b"_s << QStringList {u"b"_s} << false << false;
+    QTest::newRow("a balloon added") << u"add"_s << QStringList {} << true << false;
+    QTest::newRow("many moved") << u"move all"_s << QStringList {} << true << false;
+    QTest::newRow("focus ring follows Tab") << u"select b"_s << QStringList {u"a"_s, u"b"_s}
+                                            << false << true;
+    QTest::newRow("focus ring follows a nudge") << u"move a"_s << QStringList {u"a"_s} << false
+                                                << true;
+}
+
+void TestBalloonOverlay::changesRepaintOnlyWhatTheyTouch()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, touched);
+    QFETCH(bool, whole);
+    QFETCH(bool, ring);
+    m_overlay->setKeyboardFocus(ring);
+    m_overlay->setFocusRingShown(ring);
+    // Ten balloons in a row; "far" sits in the opposite corner from every change.
+    for (int i = 0; i < 10; ++i)
+        m_viewer.balloons.append(balloonAt(QString(QChar(u'a' + i)), QPointF(100 + 60 * i, 150)));
+    m_viewer.balloons.append(balloonAt(u"far"_s, QPointF(1100, 800)));
+    m_viewer.selected = m_viewer.balloons.first();
+    m_viewer.publish();
+    PaintedRegion painted(m_overlay);
+    QTRY_VERIFY(!painted.region().isEmpty());
+    painted.clear();
+    const QList<Balloon> before = m_viewer.balloons;
+
+    if (change == u"move a"_s) {
+        m_viewer.move(u"a"_s, QPointF(110 / 1200.0, 165 / 900.0), true);
+    } else if (change == u"select b"_s) {
+        m_viewer.selected = m_viewer.balloons.at(1);
+        m_viewer.publish();
+    } else if (change == u"multi c"_s) {
+        m_viewer.multi = {u"c"_s};
+        m_viewer.publish();
+    } else if (change == u"same list, then move b"_s) {
+        m_viewer.publish();
+        m_viewer.move(u"b"_s, QPointF(170 / 1200.0, 120 / 900.0), true);
+    } else if (change == u"add"_s) {
+        m_viewer.balloons.append(balloonAt(u"new"_s, QPointF(600, 600)));
+        m_viewer.publish();
+    } else {
+        for (Balloon &b : m_viewer.balloons)
+            b.normalizedY += 0.01;
+        m_viewer.publish();
+    }
+    QTRY_VERIFY(!painted.region().isEmpty());
+    const QRegion region = painted.region();
+
+    const QRect far(1060, 760, 80, 80);
+    QCOMPARE(region.intersects(far), whole);
+    // What is on screen now matches a full repaint: nothing of the old look is left behind.
+    const QImage shown = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    const QImage fresh = m_window->grab().toImage();
+    QCOMPARE(
+        shown.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
+    if (whole)
+        return;
+    // The old and the new look of each touched balloon are repainted, so nothing is left behind.
+    for (const QString &id : touched) {
+        for (const QList<Balloon> &list : {before, m_viewer.balloons}) {
+            const auto b = std::find_if(
+                list.cbegin(), list.cend(), [&](const Balloon &x) { return x.id == id; });
+            const QPointF centre(b->normalizedX * 1200, b->normalizedY * 900);
+            const QRect bubble = QRectF(centre - QPointF(24, 24), QSizeF(48, 48)).toRect();
+            QVERIFY2(region.contains(bubble), qPrintable(id));
+        }
+    }
+    // Balloons the change does not touch are not repainted whole.
+    const QRect untouched = QRectF(QPointF(100 + 60 * 8 - 10, 140), QSizeF(20, 20)).toRect();
+    QVERIFY(!region.contains(untouched));
 }
 
 QTEST_MAIN(TestBalloonOverlay)

@@ -1,9 +1,19 @@
+#include "controllers/canvas_interaction_controller.h"
+#include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
+#include "providers/balloons_notifier.h"
+#include "providers/viewer_session.h"
+#include "screens/drawing_viewer_screen.h"
 #include "screens/project_detail_screen.h"
+#include "widgets/viewer/bulk_action_bar.h"
+#include "widgets/viewer/viewer_right_panel.h"
+#include "theme/active_theme.h"
+#include "widgets/canvas/balloon_overlay.h"
+#include "widgets/project_detail/drawing_grid_view.h"
 #include "screens/projects_screen.h"
 #include "widgets/button_key_activator.h"
 #include "widgets/message_dialog.h"
@@ -12,7 +22,19 @@
 #include "widgets/projects/settings_dialog.h"
 #include "widgets/revisions/revision_history_dialog.h"
 #include "widgets/theme_picker_dialog.h"
+#include "widgets/gdt_reference_sheet.h"
+#include "widgets/inspection/column_customizer_dialog.h"
+#include "widgets/inspection/plan_parameter_sheet.h"
+#include "widgets/recognition/ai_result_dialog.h"
+#include "widgets/recognition/scan_progress_dialog.h"
+#include "widgets/revisions/new_revision_dialog.h"
+#include "widgets/inspection/group_edit_dialog.h"
+#include "widgets/recognition/api_key_dialog.h"
+#include "widgets/recognition/feature_edit_dialog.h"
+#include "widgets/recognition/full_page_scan_dialog.h"
+#include "widgets/viewer/annotation_text_dialog.h"
 #include "widgets/viewer/keyboard_shortcuts_dialog.h"
+#include "widgets/viewer/renumber_dialog.h"
 #include "widgets/projects/project_grid_view.h"
 
 #include <QAbstractButton>
@@ -62,7 +84,7 @@ bool isInteractive(const QWidget *w)
     return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
            || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
            || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w)
-           || qobject_cast<const CardGridView *>(w);
+           || qobject_cast<const CardGridView *>(w) || qobject_cast<const BalloonOverlay *>(w);
 }
 
 // Interactive widgets on show that assistive technology would announce without a name.
@@ -74,9 +96,12 @@ QStringList unnamedControls(QWidget *root)
     for (QWidget *w : std::as_const(widgets)) {
         if (!w->isVisibleTo(root) || !isInteractive(w))
             continue;
-        // A scroll bar belongs to its scroll area, which carries the name.
+        // A scroll bar belongs to its scroll area, the text of a spin box to the box: they
+        // carry the name.
         if (qobject_cast<QAbstractSlider *>(w) && w->parentWidget()
             && w->parentWidget()->objectName().startsWith(u"qt_scrollarea"_s))
+            continue;
+        if (w->objectName() == u"qt_spinbox_lineedit"_s)
             continue;
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
@@ -84,6 +109,40 @@ QStringList unnamedControls(QWidget *root)
                            + u"'"_s;
     }
     return unnamed;
+}
+
+// A one-page drawing of the project whose balloons lie in the list as numbers 2, 1, 3, the
+// first with a full record, so number order and list order differ.
+Drawing seedDrawing(DatabaseService &db, const QString &projectId)
+{
+    const Drawing drawing{.id = u"drawing-"_s + projectId,
+                          .projectId = projectId,
+                          .name = u"Gearbox sheet"_s,
+                          .type = DrawingType::pdf,
+                          .pageCount = 1,
+                          .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    db.insertDrawing(drawing);
+    const struct { int number; double x, y; } rows[] = {{2, 0.7, 0.3}, {1, 0.2, 0.2}, {3, 0.5, 0.8}};
+    for (const auto &row : rows) {
+        const QString id = u"b%1-"_s.arg(row.number) + projectId;
+        db.insertBalloon(Balloon{.id = id, .drawingId = drawing.id, .normalizedX = row.x,
+                                 .normalizedY = row.y, .number = row.number});
+        InspectionData record{.id = id + u"_insp"_s, .balloonId = id};
+        if (row.number == 2) {
+            record.dimensionValue = u"Ø10 H7"_s;
+            record.nominalValue = u"10.000"_s;
+            record.status = InspectionStatus::fail;
+        }
+        db.upsertInspection(record);
+    }
+    return drawing;
+}
+
+QString focusName()
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? QString::fromLatin1(w->metaObject()->className()) + u" "_s + w->objectName()
+             : u"none"_s;
 }
 
 } // namespace
@@ -105,10 +164,13 @@ private Q_SLOTS:
     void everyControlHasAName();
     void everyDialogControlHasAName_data();
     void everyDialogControlHasAName();
-    void keyboardOnlyFromStartToProject();
+    void keyboardOnlyFromStartToBalloon();
+    void tabWalksThePageAndLeavesAtTheEnd();
+    void canvasIsAnAccessibleListOfBalloons();
 
 private:
     ProjectsScreen *projectsScreen() const;
+    DrawingViewerScreen *openViewer();
 
     QTemporaryDir m_dir;
     std::unique_ptr<DatabaseService> m_db;
@@ -247,6 +309,16 @@ void TestKeyboardAccess::enterPressesTheFocusedButton()
     QCOMPARE(clicked.size(), 2);
 }
 
+DrawingViewerScreen *TestKeyboardAccess::openViewer()
+{
+    const Project project = makeProject(u"Gearbox"_s);
+    m_app->providers()->projectsProvider().addProject(project);
+    const Drawing drawing = seedDrawing(*m_db, project.id);
+    auto *viewer = new DrawingViewerScreen(m_app->context(), drawing, project.id);
+    m_app->navigator()->push(viewer, Transition::none);
+    return viewer;
+}
+
 void TestKeyboardAccess::everyControlHasAName()
 {
     // The empty state, then the full screen with cards, then a project's screen.
@@ -257,13 +329,33 @@ void TestKeyboardAccess::everyControlHasAName()
     QTest::keyClick(projectsScreen()->findChild<ProjectGridView *>(), Qt::Key_Return);
     QTRY_VERIFY(qobject_cast<ProjectDetailScreen *>(m_app->navigator()->top()));
     QVERIFY2(unnamedControls(m_app.get()).isEmpty(), qPrintable(unnamedControls(m_app.get()).join(u", "_s)));
+    // The viewer with every panel on show.
+    DrawingViewerScreen *viewer = openViewer();
+    viewer->setMinimapShown(true);
+    viewer->session().selectBalloon(viewer->session().balloonList().first());
+    QVERIFY2(unnamedControls(viewer).isEmpty(), qPrintable(unnamedControls(viewer).join(u", "_s)));
+    // The side panels, the layers and the bulk bar.
+    for (const char *tile : {"shapeTile", "positionTile"}) {
+        auto *button = viewer->findChild<QAbstractButton *>(QString::fromLatin1(tile));
+        QVERIFY(button);
+        button->click();
+        QVERIFY2(unnamedControls(viewer).isEmpty(),
+                 qPrintable(unnamedControls(viewer).join(u", "_s)));
+    }
+    viewer->rightPanel()->tabBar()->setCurrentIndex(1);
+    QTest::keyClick(viewer, Qt::Key_A, Qt::ControlModifier);
+    QTRY_VERIFY(viewer->findChild<BulkActionBar *>()->isVisible());
+    QVERIFY2(unnamedControls(viewer).isEmpty(), qPrintable(unnamedControls(viewer).join(u", "_s)));
 }
 
 void TestKeyboardAccess::everyDialogControlHasAName_data()
 {
     QTest::addColumn<QString>("dialog");
     for (const char *name :
-         {"create", "settings", "theme", "revisions", "message", "shortcuts", "pdf studio"})
+         {"create", "settings", "theme", "revisions", "message", "shortcuts", "pdf studio",
+          "renumber", "annotation text", "full page scan", "recognition key", "columns",
+          "group edit", "feature edit", "gdt sheet", "plan parameters", "new revision",
+          "scan progress", "recognition results"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -289,6 +381,33 @@ void TestKeyboardAccess::everyDialogControlHasAName()
     } else if (dialog == u"pdf studio") {
         shown = std::make_unique<PdfExportDialog>(PdfExportDialog::Inputs{
             Project{.name = u"Bracket"_s}, Drawing{.name = u"Sheet"_s}, {}, {}});
+    } else if (dialog == u"renumber") {
+        shown = std::make_unique<RenumberDialog>();
+    } else if (dialog == u"annotation text") {
+        shown = std::make_unique<AnnotationTextDialog>();
+    } else if (dialog == u"full page scan") {
+        shown = std::make_unique<FullPageScanDialog>();
+    } else if (dialog == u"recognition key") {
+        shown = std::make_unique<ApiKeyDialog>();
+    } else if (dialog == u"columns") {
+        shown = std::make_unique<ColumnCustomizerDialog>(QSet<QString>{});
+    } else if (dialog == u"group edit") {
+        shown = std::make_unique<GroupEditDialog>(3);
+    } else if (dialog == u"feature edit") {
+        shown = std::make_unique<FeatureEditDialog>(DetectedFeature{}, 1);
+    } else if (dialog == u"gdt sheet") {
+        shown = std::make_unique<GdtReferenceSheet>();
+    } else if (dialog == u"plan parameters") {
+        shown = std::make_unique<PlanParameterSheet>(
+            Balloon{.id = u"b1"_s, .number = 4, .inspectionData = InspectionData{}});
+    } else if (dialog == u"new revision") {
+        shown = std::make_unique<NewRevisionDialog>();
+    } else if (dialog == u"scan progress") {
+        shown = std::make_unique<ScanProgressDialog>();
+    } else if (dialog == u"recognition results") {
+        DetectedFeature feature;
+        feature.featureDescription = u"Ø10 H7"_s;
+        shown = std::make_unique<AiResultDialog>(QList<DetectedFeature>{feature, feature});
     } else {
         shown = std::make_unique<KeyboardShortcutsDialog>(m_app->providers()->shortcutsProvider());
     }
@@ -297,7 +416,7 @@ void TestKeyboardAccess::everyDialogControlHasAName()
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
 }
 
-void TestKeyboardAccess::keyboardOnlyFromStartToProject()
+void TestKeyboardAccess::keyboardOnlyFromStartToBalloon()
 {
     QVERIFY(projectsScreen());
     // Tab through the screen until "New Project" has the focus.
@@ -327,6 +446,7 @@ void TestKeyboardAccess::keyboardOnlyFromStartToProject()
     QTest::keyClick(newProject, Qt::Key_Return);
     QVERIFY(answered);
     QCOMPARE(m_app->providers()->projectsProvider().state().size(), 1);
+    seedDrawing(*m_db, m_app->providers()->projectsProvider().state().first().id);
     m_app->activateWindow(); // as the window system does when the dialog goes
     QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
 
@@ -337,7 +457,134 @@ void TestKeyboardAccess::keyboardOnlyFromStartToProject()
     auto *detail = qobject_cast<ProjectDetailScreen *>(m_app->navigator()->top());
     QVERIFY(detail);
     QCOMPARE(detail->project().name, u"Gearbox"_s);
+
+    // Tab to the drawings (arriving puts the focus on the first card), Enter opens the viewer.
+    auto *drawings = detail->findChild<DrawingGridView *>();
+    QTRY_COMPARE(drawings->cardCount(), 1);
+    for (int i = 0; i < 40 && !drawings->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get(),
+                        Qt::Key_Tab);
+    QVERIFY2(drawings->hasFocus(), qPrintable(focusName()));
+    QTest::keyClick(drawings, Qt::Key_Return);
+    auto *viewer = qobject_cast<DrawingViewerScreen *>(m_app->navigator()->top());
+    QVERIFY(viewer);
+    QTRY_VERIFY2(viewer->hasFocus(), qPrintable(focusName()));
+
+    // Tab selects balloon 1 (the second in the list), an arrow moves it one canvas unit.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const std::optional<Balloon> selected = viewer->session().selectedBalloon();
+    QVERIFY(selected);
+    QCOMPARE(selected->number, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    const QList<Balloon> stored = m_db->getBalloonsForDrawing(selected->drawingId);
+    const auto moved = std::find_if(stored.cbegin(), stored.cend(),
+                                    [&](const Balloon &b) { return b.id == selected->id; });
+    QVERIFY(moved != stored.cend());
+    QCOMPARE(moved->normalizedX, selected->normalizedX + 1.0 / 1200.0);
+    QCOMPARE(moved->normalizedY, selected->normalizedY);
 }
+
+void TestKeyboardAccess::tabWalksThePageAndLeavesAtTheEnd()
+{
+    DrawingViewerScreen *viewer = openViewer();
+    QTRY_VERIFY(viewer->hasFocus());
+    BalloonOverlay *overlay = viewer->overlay();
+    QTRY_VERIFY(!viewer->transformation().value().isIdentity()); // fitted after the first frame
+    const auto selectedNumber = [viewer] {
+        const std::optional<Balloon> b = viewer->session().selectedBalloon();
+        return b ? b->number : 0;
+    };
+
+    // Close in on balloon 1, so balloon 3 lies off the view until Tab reaches it.
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QCOMPARE(selectedNumber(), 1);
+    viewer->canvasController().fitToScreen(QSizeF(overlay->size()));
+    viewer->canvasController().zoomToPointer(
+        overlay->calloutRect(*viewer->session().selectedBalloon()).center(), 4.0);
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QCOMPARE(selectedNumber(), 2);
+    const Balloon third = ViewerSession::inNumberOrder(viewer->session().balloonList(), 0).last();
+    QVERIFY(!QRectF(overlay->rect()).contains(overlay->calloutRect(third)));
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QCOMPARE(selectedNumber(), 3);
+    const QRectF shown = overlay->calloutRect(*viewer->session().selectedBalloon());
+    QVERIFY2(QRectF(overlay->rect()).contains(shown), "the view did not follow the selection");
+
+    // The focus ring is drawn round the focused balloon in the theme's ring colour.
+    const QImage image = overlay->grab().toImage();
+    const QColor ring = ActiveTheme::instance().theme().focusRing();
+    const QPoint above = (shown.center() - QPointF(0, shown.height() / 2
+                                                          + BalloonOverlay::focusRingGap))
+                             .toPoint();
+    bool found = false;
+    for (int dy = -3; dy <= 3 && !found; ++dy) {
+        const QColor pixel = image.pixelColor(above + QPoint(0, dy));
+        found = qAbs(pixel.red() - ring.red()) < 24 && qAbs(pixel.green() - ring.green()) < 24
+                && qAbs(pixel.blue() - ring.blue()) < 24;
+    }
+    QVERIFY2(found, "no focus ring above the balloon");
+
+    // Past the last balloon the focus leaves the canvas and the selection ends; Shift+Tab
+    // comes back and walks from the other end.
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QVERIFY2(!viewer->hasFocus(), qPrintable(focusName()));
+    QCOMPARE(selectedNumber(), 0);
+    viewer->setFocus(Qt::BacktabFocusReason);
+    QTest::keyClick(viewer, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(selectedNumber(), 3);
+    QTest::keyClick(viewer, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(selectedNumber(), 2);
+
+    // A text field with the focus keeps its Tab.
+    QLineEdit *field = nullptr;
+    for (QLineEdit *candidate : viewer->findChildren<QLineEdit *>()) {
+        if (!field && candidate->isVisible())
+            field = candidate;
+    }
+    QVERIFY(field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(selectedNumber(), 2);
+}
+
+void TestKeyboardAccess::canvasIsAnAccessibleListOfBalloons()
+{
+    DrawingViewerScreen *viewer = openViewer();
+    QTRY_VERIFY(viewer->hasFocus());
+    QAccessibleInterface *canvas = QAccessible::queryAccessibleInterface(viewer->overlay());
+    QVERIFY(canvas);
+    QCOMPARE(canvas->role(), QAccessible::List);
+    QCOMPARE(canvas->text(QAccessible::Name), u"Drawing canvas"_s);
+    QCOMPARE(canvas->childCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(canvas->child(i)->text(QAccessible::Name), u"Balloon %1"_s.arg(i + 1));
+    QAccessibleInterface *second = canvas->child(1);
+    QCOMPARE(second->role(), QAccessible::ListItem);
+    QCOMPARE(second->text(QAccessible::Description), u"Ø10 H7, nominal 10.000, result fail"_s);
+    QCOMPARE(canvas->child(0)->text(QAccessible::Description), u"result pending"_s);
+    QCOMPARE(second->parent(), canvas);
+    QCOMPARE(canvas->indexOfChild(second), 1);
+    const QRect where = second->rect();
+    QCOMPARE(canvas->childAt(where.center().x(), where.center().y()), second);
+
+    // The keyboard's balloon is the focused child. (The events that tell a screen reader so
+    // are sent only while one listens, which the offscreen platform never does.)
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QCOMPARE(canvas->focusChild(), second);
+    QVERIFY(second->state().focused && second->state().selected);
+
+    // The item stays itself while its balloon moves; a deleted balloon leaves the list (and
+    // the one after it moves up).
+    QTest::keyClick(viewer, Qt::Key_Down);
+    QCOMPARE(canvas->child(1), second);
+    QTest::keyClick(viewer, Qt::Key_Delete);
+    QCOMPARE(canvas->childCount(), 2);
+    QVERIFY(canvas->child(1) != second);
+    QCOMPARE(canvas->child(1)->text(QAccessible::Description), u"result pending"_s);
+}
+
+
 
 QTEST_MAIN(TestKeyboardAccess)
 #include "tst_keyboard_access.moc"

@@ -59,7 +59,7 @@ struct TextFont
     explicit TextFont(double fontSize)
     {
         const double whole = std::max(1.0, std::round(fontSize));
-        font = AppFonts::inter(whole, QFont::DemiBold);
+        font = AppFonts::canvasInter(whole, QFont::DemiBold);
         scale = fontSize > 0.0 ? fontSize / whole : 1.0;
     }
 };

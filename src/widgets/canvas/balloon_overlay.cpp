@@ -3,13 +3,19 @@
 #include "common/clock.h"
 #include "controllers/balloon_geometry.h"
 #include "controllers/canvas_geometry.h"
+#include "providers/viewer_session.h"
+#include "theme/active_theme.h"
+#include "widgets/canvas/balloon_overlay_accessible.h"
 #include "widgets/canvas/balloon_painter.h"
 #include "widgets/canvas/held_keys.h"
 #include "widgets/canvas/rect_painter.h"
 
+#include <QAccessible>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -39,6 +45,11 @@ BalloonOverlay::BalloonOverlay(QWidget *parent)
     m_viewSettle.setSingleShot(true);
     m_viewSettle.setInterval(120);
     connect(&m_viewSettle, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this,
+            qOverload<>(&QWidget::update));
+    // Before anything asks for the interface: Qt keeps the first one it makes.
+    BalloonOverlayAccessible::installFactory();
+    setAccessibleName(QStringLiteral("Drawing canvas"));
     updateInputMode();
 }
 
@@ -51,39 +62,11 @@ void BalloonOverlay::setCallbacks(Callbacks callbacks)
 
 void BalloonOverlay::setBalloons(const QList<Balloon> &balloons)
 {
-    const QList<Balloon> before = m_visible;
+    QList<Balloon> visible = BalloonGeometry::visibleBalloons(balloons, m_page);
     m_balloons = balloons;
-    m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
-    repaintChanged(before);
-}
-
-// A drag or nudge step changes one balloon: only where it was and where it is now repaints, so
-// the page under this layer is not drawn again whole. Any other change repaints everything.
-void BalloonOverlay::repaintChanged(const QList<Balloon> &before)
-{
-    if (before.size() != m_visible.size()) {
-        update();
-        return;
-    }
-    const QString selectedId = effectiveSelectedId();
-    const QStringList multi = m_capturing ? QStringList() : m_selectedIds;
-    QRectF dirty;
-    for (qsizetype i = 0; i < m_visible.size(); ++i) {
-        const Balloon &was = before.at(i);
-        const Balloon &now = m_visible.at(i);
-        if (was == now)
-            continue;
-        if (was.id != now.id) {
-            update();
-            return;
-        }
-        for (const Balloon *b : {&was, &now}) {
-            dirty |= BalloonPainter::bounds(
-                *b, b->id == selectedId, multi.contains(b->id), m_leaderLines);
-        }
-    }
-    if (!dirty.isEmpty())
-        update(canvasToWidget().mapRect(dirty).toAlignedRect().adjusted(-2, -2, 2, 2));
+    updateChanged(m_visible, visible);
+    m_visible = std::move(visible);
+    reorder();
 }
 
 void BalloonOverlay::setCurrentPage(int page)
@@ -92,7 +75,33 @@ void BalloonOverlay::setCurrentPage(int page)
         return;
     m_page = page;
     m_visible = BalloonGeometry::visibleBalloons(m_balloons, m_page);
+    reorder();
     update();
+}
+
+const QList<Balloon> &BalloonOverlay::balloonsInNumberOrder() const
+{
+    if (m_orderStale) {
+        m_ordered = ViewerSession::inNumberOrder(m_visible, m_page);
+        m_orderStale = false;
+    }
+    return m_ordered;
+}
+
+void BalloonOverlay::reorder()
+{
+    if (!QAccessible::isActive()) {
+        m_orderStale = true;
+        return;
+    }
+    QList<Balloon> ordered = ViewerSession::inNumberOrder(m_visible, m_page);
+    const bool sameOrder = std::equal(ordered.cbegin(), ordered.cend(), m_ordered.cbegin(),
+                                      m_ordered.cend(),
+                                      [](const Balloon &a, const Balloon &b) { return a.id == b.id; });
+    m_ordered = std::move(ordered);
+    m_orderStale = false;
+    if (!sameOrder)
+        BalloonOverlayAccessible::balloonsReordered(this);
 }
 
 void BalloonOverlay::setTool(ToolMode tool)
@@ -106,20 +115,115 @@ void BalloonOverlay::setTool(ToolMode tool)
 
 void BalloonOverlay::setSelectedBalloon(const std::optional<Balloon> &balloon)
 {
-    // The selected balloon's record follows every move; only another id changes the marks.
     const QString before = effectiveSelectedId();
-    const bool had = m_selected.has_value();
     m_selected = balloon;
-    if (effectiveSelectedId() != before || m_selected.has_value() != had)
+    const QString after = effectiveSelectedId();
+    if (before == after)
+        return;
+    BalloonOverlayAccessible::selectionMoved(this);
+    // The ring round the canvas's edge goes or comes with the first or last selected balloon.
+    if (m_keyboardFocus && m_ringShown && (before.isEmpty() || after.isEmpty()))
         update();
+    else
+        updateBalloonsWithIds({before, after});
+}
+
+bool BalloonOverlay::isMarked(const QString &id) const
+{
+    return !id.isEmpty() && (id == effectiveSelectedId() || (!m_capturing && m_selectedIds.contains(id)));
+}
+
+QRectF BalloonOverlay::calloutRect(const Balloon &balloon) const
+{
+    const QTransform toWidget = canvasToWidget();
+    const QPointF centre = toWidget.map(BalloonGeometry::bubbleCentre(balloon, m_leaderLines));
+    const double radius =
+        BalloonGeometry::radius(balloon) * TransformationController::scaleOf(toWidget);
+    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+}
+
+void BalloonOverlay::setKeyboardFocus(bool focused)
+{
+    if (focused == m_keyboardFocus)
+        return;
+    m_keyboardFocus = focused;
+    if (focused)
+        BalloonOverlayAccessible::selectionMoved(this);
+    update();
+}
+
+void BalloonOverlay::setFocusRingShown(bool shown)
+{
+    if (shown == m_ringShown)
+        return;
+    m_ringShown = shown;
+    update();
 }
 
 void BalloonOverlay::setSelectedIds(const QStringList &ids)
 {
     if (ids == m_selectedIds)
         return;
+    QStringList changed;
+    for (const QString &id : ids) {
+        if (!m_selectedIds.contains(id))
+            changed.append(id);
+    }
+    for (const QString &id : std::as_const(m_selectedIds)) {
+        if (!ids.contains(id))
+            changed.append(id);
+    }
     m_selectedIds = ids;
-    update();
+    if (!m_capturing)
+        updateBalloonsWithIds(changed);
+}
+
+QRect BalloonOverlay::areaOf(const Balloon &balloon) const
+{
+    // With every selection mark, so the area holds the balloon however it was and is drawn.
+    // And with its focus ring, which keeps its width in pixels at every zoom.
+    const QRectF bounds = BalloonPainter::bounds(balloon, true, true, m_leaderLines);
+    const int ring = qCeil(focusRingGap + focusRingWidth);
+    return canvasToWidget().mapRect(bounds).toAlignedRect().adjusted(-ring, -ring, ring, ring);
+}
+
+void BalloonOverlay::updateChanged(const QList<Balloon> &before, const QList<Balloon> &after)
+{
+    // A nudge, a drag step or a saved record changes a balloon or two in place: only their
+    // old and new areas are drawn again, not the whole page under the layer.
+    if (before.size() != after.size()) {
+        update();
+        return;
+    }
+    QRegion dirty;
+    int changed = 0;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (before.at(i) == after.at(i))
+            continue;
+        if (before.at(i).id != after.at(i).id || ++changed > maxNarrowUpdates) {
+            update();
+            return;
+        }
+        dirty += areaOf(before.at(i));
+        dirty += areaOf(after.at(i));
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void BalloonOverlay::updateBalloonsWithIds(const QStringList &ids)
+{
+    if (ids.size() > maxNarrowUpdates) {
+        update();
+        return;
+    }
+    QRegion dirty;
+    for (const Balloon &b : std::as_const(m_visible)) {
+        if (ids.contains(b.id))
+            dirty += areaOf(b);
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 void BalloonOverlay::setShowLeaderLines(bool show)
@@ -207,6 +311,40 @@ void BalloonOverlay::paintEvent(QPaintEvent *)
     if (m_drawingRect)
         RectPainter::paint(
             painter, m_rectStart, m_rectEnd, RectPainter::colorForTool(effectiveTool()));
+    paintFocusRing(painter);
+}
+
+void BalloonOverlay::paintFocusRing(QPainter &painter) const
+{
+    if (!m_keyboardFocus || !m_ringShown)
+        return;
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    const std::optional<Balloon> focused = findVisible(effectiveSelectedId());
+    if (!focused) {
+        // The canvas itself has the keyboard, before its first balloon: ring its edge, which
+        // lies on the theme's background.
+        painter.save();
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(theme.focusRing(), 3.0));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+        painter.restore();
+        return;
+    }
+    // In widget pixels, so the ring keeps its width at every zoom. The halo keeps the ring
+    // apart from whatever lies under it: white paper, dark lines or the balloon's own colour.
+    const QRectF ring = calloutRect(*focused).adjusted(-focusRingGap, -focusRingGap,
+                                                       focusRingGap, focusRingGap);
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(theme.focusRingHalo(), focusRingWidth));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(theme.focusRing(), 3.0));
+    painter.drawEllipse(ring);
+    painter.restore();
 }
 
 void BalloonOverlay::mousePressEvent(QMouseEvent *event)
@@ -216,6 +354,7 @@ void BalloonOverlay::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    setFocusRingShown(false);
     m_pressed = true;
     m_dragging = false;
     m_pressPoint = widgetToCanvas(event->position());

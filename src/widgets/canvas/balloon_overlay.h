@@ -39,6 +39,8 @@ public:
     static constexpr double minMarqueeSize = 5.0;
     // How close to the canvas edge a dragged bubble may come.
     static constexpr double bubbleEdgeMargin = 20.0;
+    // Up to this many balloons changed at once are repainted alone; more repaint the layer.
+    static constexpr int maxNarrowUpdates = 8;
 
     // Points and rectangles are normalised (fractions of the canvas) unless said otherwise.
     // onAiRect and onScanRect are left empty while recognition is switched off.
@@ -77,6 +79,27 @@ public:
 
     ToolMode tool() const { return m_tool; }
     const QList<Balloon> &visibleBalloons() const { return m_visible; }
+    // The same balloons by number: the order in which the keyboard and assistive technology
+    // walk the page.
+    const QList<Balloon> &balloonsInNumberOrder() const;
+    int currentPage() const { return m_page; }
+    // The selected balloon's id, or "" (also while the drawing is captured).
+    QString selectedId() const { return effectiveSelectedId(); }
+    // Selected, or one of the multi-selection.
+    bool isMarked(const QString &id) const;
+    // Where a balloon's callout is drawn, in widget pixels.
+    QRectF calloutRect(const Balloon &balloon) const;
+
+    // Whether the keyboard acts on this canvas now: the widget that takes the viewer's keys
+    // has the focus. The focus ring shows on the selected balloon while the canvas has the
+    // keyboard and the selection was reached by the keyboard; the pointer hides it again.
+    void setKeyboardFocus(bool focused);
+    bool hasKeyboardFocus() const { return m_keyboardFocus; }
+    void setFocusRingShown(bool shown);
+    bool isFocusRingShown() const { return m_ringShown; }
+    // Pixels between a balloon's callout and its focus ring, and the ring's width with its halo.
+    static constexpr double focusRingGap = 6.0;
+    static constexpr double focusRingWidth = 7.0;
 
     // Ends a running gesture without acting on it.
     void cancelGesture();
@@ -90,7 +113,11 @@ protected:
     void viewChanged() override;
 
 private:
-    void repaintChanged(const QList<Balloon> &before);
+    void paintFocusRing(QPainter &painter) const;
+    // The balloons or the page changed: the number order is made again when next asked for,
+    // at once only while assistive technology listens (to tell it when the order changed), so
+    // a drag over a thousand balloons does not sort them at every step.
+    void reorder();
     ToolMode effectiveTool() const;
     QString effectiveSelectedId() const;
     bool hasSelection() const;
@@ -104,11 +131,18 @@ private:
     void dragEnd();
     void resetGesture();
     void updateInputMode();
+    QRect areaOf(const Balloon &balloon) const;
+    void updateChanged(const QList<Balloon> &before, const QList<Balloon> &after);
+    void updateBalloonsWithIds(const QStringList &ids);
 
     Callbacks m_callbacks;
     QList<Balloon> m_balloons;
     QList<Balloon> m_visible;
+    mutable QList<Balloon> m_ordered;
+    mutable bool m_orderStale = false;
     int m_page = 0;
+    bool m_keyboardFocus = false;
+    bool m_ringShown = false;
     ToolMode m_tool = ToolMode::select;
     std::optional<Balloon> m_selected;
     QStringList m_selectedIds;

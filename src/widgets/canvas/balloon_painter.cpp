@@ -55,7 +55,7 @@ struct PaintContext
     PaintContext(const BalloonPainter::Inputs &in, BalloonSpriteCache *cache, const QPainter &p)
         : inputs(in)
         , sprites(cache)
-        , numberFont(AppFonts::inter(numberSize, QFont::Bold))
+        , numberFont(AppFonts::canvasInter(numberSize, QFont::Bold))
         , numberMetrics(numberFont)
     {
         for (const QString &id : in.selectedIds)
@@ -423,19 +423,6 @@ void drawFaded(QPainter &painter, const PaintContext &context, const Balloon &ba
 
 } // namespace
 
-QRectF BalloonPainter::bounds(
-    const Balloon &balloon, bool selected, bool multiSelected, bool showLeaderLines)
-{
-    quint8 marks = 0;
-    if (selected)
-        marks |= selectedMark;
-    if (multiSelected)
-        marks |= multiMark;
-    if (showLeaderLines)
-        marks |= leaderMark;
-    return balloonBounds(balloon, marks);
-}
-
 QPainterPath BalloonPainter::shapePath(BalloonShape shape, const QPointF &centre, double radius)
 {
     QPainterPath path;
@@ -467,6 +454,14 @@ QPainterPath BalloonPainter::shapePath(BalloonShape shape, const QPointF &centre
         break;
     }
     return path;
+}
+
+QRectF BalloonPainter::bounds(
+    const Balloon &balloon, bool selected, bool multiSelected, bool leaderLines)
+{
+    const quint8 marks = (selected ? selectedMark : 0) | (multiSelected ? multiMark : 0)
+        | (leaderLines ? leaderMark : 0);
+    return balloonBounds(balloon, marks);
 }
 
 void BalloonPainter::paint(QPainter &painter, const Inputs &inputs, BalloonSpriteCache *sprites)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QRgb>
 #include <QSizeF>
 #include <QString>
@@ -45,10 +46,10 @@ public:
     static void paint(
         QPainter &painter, const Inputs &inputs, BalloonSpriteCache *sprites = nullptr);
 
-    // Everything a balloon touches, in canvas units, with the marks it is drawn with; a layer
-    // repaints just there when only that balloon changed.
-    static QRectF bounds(const Balloon &balloon, bool selected, bool multiSelected,
-        bool showLeaderLines);
+    // Everything a balloon's drawing touches, in canvas units: a layer that repaints only what
+    // changed asks for the bounds before and after the change.
+    static QRectF bounds(
+        const Balloon &balloon, bool selected, bool multiSelected, bool leaderLines);
 
     // The outline of a balloon shape centred on a point.
     static QPainterPath shapePath(BalloonShape shape, const QPointF &centre, double radius);

@@ -259,12 +259,12 @@ void DrawingCanvas::showMessage(QPainter &painter, bool missing)
     centredText(painter,
         missing ? QStringLiteral("Drawing file not found")
                 : QStringLiteral("Failed to load drawing"),
-        titleTop, 22, AppFonts::inter(titleSize, QFont::Bold), theme.text);
-    centredText(painter, m_drawing.filePath, pathTop, 16, AppFonts::inter(pathSize),
+        titleTop, 22, AppFonts::canvasInter(titleSize, QFont::Bold), theme.text);
+    centredText(painter, m_drawing.filePath, pathTop, 16, AppFonts::canvasInter(pathSize),
         QColor::fromRgba(grey));
 
     if (!missing) {
-        centredText(painter, m_error, buttonTop - 12, 16, AppFonts::inter(pathSize), theme.error);
+        centredText(painter, m_error, buttonTop - 12, 16, AppFonts::canvasInter(pathSize), theme.error);
         return;
     }
 
@@ -275,7 +275,7 @@ void DrawingCanvas::showMessage(QPainter &painter, bool missing)
     if (m_locatePressed)
         fill = fill.darker(115);
     painter.fillPath(pill, fill);
-    const QFont label = AppFonts::inter(14, QFont::DemiBold);
+    const QFont label = AppFonts::canvasInter(14, QFont::DemiBold);
     const QString text = QStringLiteral("Locate File");
     const double textWidth = QFontMetricsF(label).horizontalAdvance(text);
     const double iconWidth = 18.0;
@@ -288,7 +288,7 @@ void DrawingCanvas::showMessage(QPainter &painter, bool missing)
     painter.drawText(QRectF(left + iconWidth + gap, button.top(), textWidth + 2, button.height()),
         Qt::AlignLeft | Qt::AlignVCenter, text);
 
-    const QFont note = AppFonts::inter(noteSize);
+    const QFont note = AppFonts::canvasInter(noteSize);
     centredText(painter, QStringLiteral("Balloon data is preserved."), noteTop, 16, note,
         QColor::fromRgba(grey));
     centredText(painter, QStringLiteral("Pick the same PDF from its new location."), noteTop + 16,

@@ -257,6 +257,20 @@ QWidget *BalloonPropertiesPanel::labelled(const QString &label, QWidget *field)
     caption->setFont(AppFonts::inter(11, QFont::DemiBold));
     column->addWidget(caption);
     column->addWidget(field);
+    // The caption names the field for assistive technology; a row of widgets lends it to the
+    // first control in it.
+    QWidget *target = field;
+    if (field->focusPolicy() == Qt::NoFocus) {
+        for (QWidget *child : field->findChildren<QWidget *>()) {
+            if (child->focusPolicy() != Qt::NoFocus) {
+                target = child;
+                break;
+            }
+        }
+    }
+    caption->setBuddy(target);
+    if (target->accessibleName().isEmpty())
+        target->setAccessibleName(label);
     return box;
 }
 
@@ -447,6 +461,7 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     gdtHeader->addStretch(1);
     m_gdtSwitch = new ToggleSwitch;
     m_gdtSwitch->setObjectName(u"gdtSwitch"_s);
+    m_gdtSwitch->setAccessibleName(u"GD&T feature control frame"_s);
     connect(m_gdtSwitch, &QAbstractButton::clicked, this, [this](bool on) { setGdtEnabled(on); });
     gdtHeader->addWidget(m_gdtSwitch);
     column->addLayout(gdtHeader);
@@ -637,7 +652,7 @@ void BalloonPropertiesPanel::applyTheme()
 {
     const AppTheme &theme = ActiveTheme::instance().theme();
     const QColor muted = theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF64748B);
-    setStyleSheet(
+    setStyleSheet(AppFonts::scaledStyleSheet(
         u"QLabel[sectionTitle=\"true\"] { color: %1; }"
         "QLabel[fieldLabel=\"true\"] { color: %2; }"
         "QLabel[paletteTitle=\"true\"] { color: %3; }"
@@ -651,7 +666,7 @@ void BalloonPropertiesPanel::applyTheme()
             .arg(cssColor(theme.primary), cssColor(muted), cssColor(QColor::fromRgba(0xFFD97706)),
                  cssColor(theme.isDark ? QColor(255, 255, 255, 8) : QColor::fromRgba(0xFFF8FAFC)),
                  cssColor(theme.border), cssColor(theme.inputFill), cssColor(theme.text),
-                 cssColor(theme.inputBorder), cssColor(theme.surface)));
+                 cssColor(theme.inputBorder), cssColor(theme.surface))));
     if (auto *touch = findChild<QLabel *>(u"touchIcon"_s))
         touch->setPixmap(MaterialIcon::pixmap(u"touch_app"_s, 40, muted, devicePixelRatioF()));
     if (auto *text = findChild<QLabel *>(u"noBalloonText"_s))
@@ -789,8 +804,9 @@ void BalloonPropertiesPanel::refreshDates()
     const bool overdue = inspection::isCalibrationOverdue(m_calibrationDue, Clock::now());
     const QColor grey = QColor::fromRgba(0xFF9E9E9E);
     m_calibrationDate->setProperty("overdue", overdue);
-    const QString base = u"QPushButton { text-align: left; background: %1; border-radius: 7px;"
-                         " padding: 6px 10px; font-size: 12px; color: %2; border: 1px solid %3; }"_s;
+    const QString base = AppFonts::scaledStyleSheet(
+        u"QPushButton { text-align: left; background: %1; border-radius: 7px;"
+        " padding: 6px 10px; font-size: 12px; color: %2; border: 1px solid %3; }"_s);
     const QColor light = theme.isDark ? QColor::fromRgba(0xFF334155) : QColor::fromRgba(0xFFE0E0E0);
     m_calibrationDate->setStyleSheet(base.arg(
         cssColor(theme.inputFill),

@@ -44,6 +44,7 @@ public:
         connect(box, &QCheckBox::clicked, this, [this] { m_toggle(); });
         row->addWidget(box);
         auto *label = new QLabel(def.label.isEmpty() ? def.id.toUpper() : def.label);
+        box->setAccessibleName(label->text());
         label->setFont(AppFonts::inter(13, QFont::Medium));
         label->setEnabled(!m_locked);
         row->addWidget(label, 1);
@@ -127,8 +128,10 @@ ColumnCustomizerDialog::ColumnCustomizerDialog(const QSet<QString> &visible, QWi
     m_search = new QLineEdit;
     m_search->setObjectName(u"columnSearch"_s);
     m_search->setPlaceholderText(u"Search columns..."_s);
+    m_search->setAccessibleName(u"Search columns"_s);
     m_search->addAction(MaterialIcon::icon(u"search"_s, theme.hintText, 18),
-                        QLineEdit::LeadingPosition);
+                        QLineEdit::LeadingPosition)
+        ->setText(u"Search"_s);
     connect(m_search, &QLineEdit::textChanged, this, &ColumnCustomizerDialog::rebuildList);
     layout->addWidget(m_search);
 

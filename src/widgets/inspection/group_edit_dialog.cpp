@@ -65,6 +65,8 @@ GroupEditDialog::GroupEditDialog(int count, QWidget *parent)
         layout->addWidget(caption);
         auto *edit = new QLineEdit;
         edit->setObjectName(name);
+        edit->setAccessibleName(label);
+        caption->setBuddy(edit);
         edit->setPlaceholderText(u"leave blank to keep existing"_s);
         layout->addWidget(edit);
         return edit;

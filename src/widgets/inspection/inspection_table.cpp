@@ -235,7 +235,9 @@ QWidget *InspectionTable::buildToolbar()
     m_search->setFixedWidth(190);
     m_search->setPlaceholderText(u"Search callout, tool, #..."_s);
     m_search->setClearButtonEnabled(false);
+    m_search->setAccessibleName(u"Search the inspection table"_s);
     m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_searchIcon->setText(u"Search"_s);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_table.setSearch(text);
     });
@@ -301,6 +303,7 @@ QWidget *InspectionTable::buildToolbar()
         button->setObjectName(name);
         button->setText(text);
         button->setToolTip(tooltip);
+        button->setAccessibleName(tooltip.isEmpty() ? text : tooltip);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedHeight(28);
         button->setAutoRaise(true);
@@ -344,7 +347,7 @@ void InspectionTable::applyTheme()
     const AppTheme &theme = ActiveTheme::instance().theme();
     const QColor grey = theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF64748B);
     m_searchIcon->setIcon(MaterialIcon::icon(u"search"_s, grey, 18));
-    m_search->setStyleSheet(u"QLineEdit { padding: 3px 8px; font-size: 12px; border-radius: 8px; }"_s);
+    m_search->setStyleSheet(AppFonts::scaledStyleSheet(u"QLineEdit { padding: 3px 8px; font-size: 12px; border-radius: 8px; }"_s));
     m_navButtons.at(0)->setIcon(MaterialIcon::icon(u"chevron_left"_s, theme.text, 20));
     m_navButtons.at(4)->setIcon(MaterialIcon::icon(u"chevron_right"_s, theme.text, 20));
     const QString navStyle = u"QToolButton { color: %1; background: transparent; border: 1px solid %2;"
@@ -354,13 +357,14 @@ void InspectionTable::applyTheme()
                                       cssColor(theme.isDark ? QColor(255, 255, 255, 18)
                                                             : QColor(15, 23, 42, 12)));
     for (QToolButton *button : std::as_const(m_navButtons))
-        button->setStyleSheet(navStyle);
-    const QString small = u"QPushButton { padding: 4px 12px; font-size: 12px; border-radius: 7px; }"_s;
+        button->setStyleSheet(AppFonts::scaledStyleSheet(navStyle));
+    const QString small = AppFonts::scaledStyleSheet(
+        u"QPushButton { padding: 4px 12px; font-size: 12px; border-radius: 7px; }"_s);
     m_columns->setStyleSheet(small);
     m_edit->setStyleSheet(small);
     m_delete->setStyleSheet(
         small + u"QPushButton { background: #DC2626; color: white; } QPushButton:hover { background: #B91C1C; }"_s);
-    m_reset->setStyleSheet(u"QPushButton { padding: 4px 8px; font-size: 12px; }"_s);
+    m_reset->setStyleSheet(AppFonts::scaledStyleSheet(u"QPushButton { padding: 4px 8px; font-size: 12px; }"_s));
     if (auto *icon = m_empty->findChild<QLabel *>(u"emptyIcon"_s))
         icon->setPixmap(MaterialIcon::pixmap(u"table_chart"_s, 40, grey, devicePixelRatioF()));
     if (auto *text = m_empty->findChild<QLabel *>(u"emptyText"_s))
@@ -419,12 +423,12 @@ void InspectionTable::refreshToolbar()
         const bool on = value.has_value();
         button->setText(on ? value->toUpper() : label);
         button->setIcon(MaterialIcon::icon(icon, on ? QColor(Qt::white) : grey, 16));
-        button->setStyleSheet(
+        button->setStyleSheet(AppFonts::scaledStyleSheet(
             u"QToolButton { color: %1; background: %2; border: 1px solid %3; border-radius: 7px;"
             " padding: 2px 8px; font-size: 11.5px; font-weight: 600; }"
             "QToolButton::menu-indicator { image: none; width: 0; }"_s
                 .arg(on ? u"white"_s : cssColor(grey), on ? cssColor(highlight) : u"transparent"_s,
-                     on ? cssColor(highlight) : cssColor(theme.border)));
+                     on ? cssColor(highlight) : cssColor(theme.border))));
     };
     styleFilter(m_classFilter, u"filter_list"_s, u"Class"_s, state.criticalityFilter);
     styleFilter(m_statusFilter, u"rule"_s, u"Status"_s, state.statusFilter);

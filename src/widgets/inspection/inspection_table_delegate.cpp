@@ -371,10 +371,10 @@ QWidget *InspectionTableDelegate::createEditor(QWidget *parent, const QStyleOpti
     editor->setFrame(false);
     editor->setFont(cellFont());
     const AppTheme &theme = ActiveTheme::instance().theme();
-    editor->setStyleSheet(
+    editor->setStyleSheet(AppFonts::scaledStyleSheet(
         u"QLineEdit { background: %1; color: %2; border: 1.5px solid %3; border-radius: 4px;"
         " padding: 0 3px; font-size: 12px; }"_s.arg(cssColor(theme.inputFill), cssColor(theme.text),
-                                                   cssColor(rgba(0xFF3B82F6))));
+                                                   cssColor(rgba(0xFF3B82F6)))));
     return editor;
 }
 

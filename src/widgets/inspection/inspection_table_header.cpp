@@ -12,6 +12,7 @@ InspectionTableHeader::InspectionTableHeader(QWidget *parent)
     : QHeaderView(Qt::Horizontal, parent)
 {
     setObjectName(QStringLiteral("inspectionTableHeader"));
+    setAccessibleName(QStringLiteral("Inspection table columns"));
     setSectionsClickable(true);
     setHighlightSections(false);
     setSectionResizeMode(QHeaderView::Fixed);

@@ -16,6 +16,7 @@ InspectionTableView::InspectionTableView(QWidget *parent)
     : QTableView(parent)
 {
     setObjectName(QStringLiteral("inspectionTableView"));
+    setAccessibleName(QStringLiteral("Inspection table"));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);

@@ -195,9 +195,9 @@ QWidget *ThumbnailManagerSheet::buildDrawingSection(const Drawing &drawing)
     badge->setObjectName(QStringLiteral("pageCountBadge"));
     QColor fill = theme.primary;
     fill.setAlphaF(0.14f);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px;"
+    badge->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px;"
                                         " padding: 2px 8px; font-size: 11px; font-weight: 600;")
-                             .arg(cssColor(fill), cssColor(theme.primary)));
+                             .arg(cssColor(fill), cssColor(theme.primary))));
     header->addWidget(badge);
     header->addStretch(1);
     column->addLayout(header);

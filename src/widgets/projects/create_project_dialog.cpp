@@ -57,7 +57,7 @@ CreateProjectDialog::CreateProjectDialog(Create create, QWidget *parent)
     auto *nameColumn = field(QStringLiteral("Project Name *"), m_name);
     m_nameError = new QLabel(QStringLiteral("Required"));
     m_nameError->setObjectName(QStringLiteral("nameError"));
-    m_nameError->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(theme.error)));
+    m_nameError->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(theme.error))));
     m_nameError->hide();
     nameColumn->addWidget(m_nameError);
     layout->addLayout(nameColumn);

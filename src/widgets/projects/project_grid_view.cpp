@@ -53,9 +53,11 @@ void paintChip(QPainter &p, const QRectF &r, const ChipSpec &chip)
         x += 18;
     }
     p.setPen(chip.color);
-    p.setFont(AppFonts::inter(11, QFont::DemiBold));
-    p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               chip.text);
+    const QFont font = AppFonts::inter(11, QFont::DemiBold);
+    p.setFont(font);
+    const QRectF text(x, r.top(), r.right() - x - (chip.arrow ? 16 : 0), r.height());
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(font).elidedText(chip.text, Qt::ElideRight, text.width() + 0.5));
     if (chip.arrow)
         MaterialIcon::paint(p, QStringLiteral("arrow_drop_down"),
                             QRectF(r.right() - 20, r.center().y() - 8, 16, 16), chip.color);
@@ -261,12 +263,16 @@ void ProjectGridView::paintCard(QPainter &p, const QRectF &r, const Project &pro
     QRectF chipRect = statusPillRect(r, project);
     paintChip(p, chipRect, {style.icon, style.label, style.color, true});
     const QColor neutral = theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF475569);
+    // A chip that does not fit beside the last one starts a second row (larger text, long
+    // part numbers), and one wider than the card is shortened, so none is ever left out.
+    const qreal rowLeft = r.left() + 14;
+    const qreal rowRight = r.right() - 12;
     const auto addChip = [&](const QString &text) {
         const ChipSpec chip{{}, text, neutral, false};
-        const qreal w = chipWidth(chip);
-        const QRectF next(chipRect.right() + 6, chipRect.top(), w, chipRect.height());
-        if (next.right() > r.right() - 12)
-            return;
+        const qreal w = qMin(chipWidth(chip), rowRight - rowLeft);
+        QRectF next(chipRect.right() + 6, chipRect.top(), w, chipRect.height());
+        if (next.right() > rowRight)
+            next.moveTopLeft(QPointF(rowLeft, chipRect.bottom() + 6));
         paintChip(p, next, chip);
         chipRect = next;
     };

@@ -308,6 +308,8 @@ QWidget *AiResultDialog::buildCard(int index)
 
     auto *check = new QCheckBox;
     check->setObjectName(QStringLiteral("itemCheck"));
+    check->setAccessibleName(QStringLiteral("Add feature %1").arg(index + 1));
+    check->setAccessibleDescription(item.featureDescription.value_or(QString()));
     check->setChecked(ticked);
     check->setCursor(Qt::PointingHandCursor);
     // Queued: the card that owns the check box is rebuilt by the toggle.

@@ -27,6 +27,8 @@ QWidget *labelled(const QString &label, QWidget *field)
     caption->setProperty("role", QStringLiteral("muted"));
     column->addWidget(caption);
     column->addWidget(field);
+    caption->setBuddy(field);
+    field->setAccessibleName(label);
     return box;
 }
 

@@ -97,9 +97,9 @@ RevisionHistoryDialog::RevisionHistoryDialog(Drawing drawing, SaveAction save, Q
     header->addLayout(titles, 1);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("revisionCount"));
-    m_count->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;"
+    m_count->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;"
                                           " padding: 3px 10px; font-size: 11.5px; font-weight: 600;")
-                               .arg(cssColor(tint), cssColor(theme.primary)));
+                               .arg(cssColor(tint), cssColor(theme.primary))));
     header->addWidget(m_count, 0, Qt::AlignTop);
     layout->addLayout(header);
 

@@ -402,10 +402,10 @@ void AppUpdateDialog::applyTheme()
         ->setStyleSheet(u"QScrollArea { background: transparent; }"
                         " QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     m_storeLink->setIcon(MaterialIcon::icon(u"storefront"_s, theme.primary, 17));
-    m_storeLink->setStyleSheet(
+    m_storeLink->setStyleSheet(AppFonts::scaledStyleSheet(
         u"QPushButton { background: transparent; border: none; color: %1; padding: 2px 0;"
         " font-size: 12px; font-weight: 600; text-align: left; }"
-        " QPushButton:hover { text-decoration: underline; }"_s.arg(cssColor(theme.primary)));
+        " QPushButton:hover { text-decoration: underline; }"_s.arg(cssColor(theme.primary))));
     m_progressBar->setStyleSheet(
         u"QProgressBar { background: %1; border: none; border-radius: 4px; }"
         " QProgressBar::chunk { background: %2; border-radius: 4px; }"_s.arg(

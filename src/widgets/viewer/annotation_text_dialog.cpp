@@ -22,6 +22,7 @@ AnnotationTextDialog::AnnotationTextDialog(QWidget *parent)
 
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("annotationTextField"));
+    m_field->setAccessibleName(QStringLiteral("Annotation text"));
     m_field->setPlaceholderText(QStringLiteral("Enter annotation text..."));
     m_field->setFont(AppFonts::inter(13.5));
     // Enter in the field adds, as the "Add" button does.

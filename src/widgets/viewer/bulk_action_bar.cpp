@@ -78,7 +78,7 @@ QLineEdit *field(const QString &objectName)
     f->setObjectName(objectName);
     f->setFixedWidth(46);
     f->setAlignment(Qt::AlignCenter);
-    f->setStyleSheet(kFieldStyle);
+    f->setStyleSheet(AppFonts::scaledStyleSheet(kFieldStyle));
     return f;
 }
 
@@ -146,8 +146,10 @@ BulkActionBar::BulkActionBar(QWidget *parent)
 
     row->addWidget(textLabel(u"Size"_s, 12, QFont::DemiBold, u"#94A3B8"_s));
     m_scaleSlider = slider(u"scaleSlider"_s, qRound(minScale * kSteps), qRound(maxScale * kSteps));
+    m_scaleSlider->setAccessibleName(u"Size of the selected balloons"_s);
     row->addWidget(m_scaleSlider);
     m_scaleField = field(u"scaleField"_s);
+    m_scaleField->setAccessibleName(u"Size factor"_s);
     row->addWidget(m_scaleField);
     row->addWidget(textLabel(u"×"_s, 12, QFont::DemiBold, u"#94A3B8"_s));
     row->addSpacing(8);
@@ -155,8 +157,10 @@ BulkActionBar::BulkActionBar(QWidget *parent)
     row->addWidget(textLabel(u"Opacity"_s, 12, QFont::DemiBold, u"#94A3B8"_s));
     m_opacitySlider = slider(u"opacitySlider"_s, qRound(minOpacity * kSteps),
                              qRound(maxOpacity * kSteps));
+    m_opacitySlider->setAccessibleName(u"Opacity of the selected balloons"_s);
     row->addWidget(m_opacitySlider);
     m_opacityField = field(u"opacityField"_s);
+    m_opacityField->setAccessibleName(u"Opacity in percent"_s);
     row->addWidget(m_opacityField);
     row->addWidget(textLabel(u"%"_s, 12, QFont::DemiBold, u"#94A3B8"_s));
     row->addSpacing(4);

@@ -25,6 +25,7 @@ QToolButton *stepButton(const QString &objectName, const QString &tooltip)
     auto *button = new QToolButton;
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);

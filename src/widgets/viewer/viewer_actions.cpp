@@ -173,7 +173,9 @@ void ViewerActions::applyShortcuts()
 
 bool ViewerActions::handleKey(int key, bool ctrl, bool shift)
 {
-    // Read at every key, so a binding changed in the shortcuts dialog applies at once.
+    // Tab and Shift+Tab never arrive here: CanvasKeyboardFocus walks the balloons with them
+    // before Qt would move the focus. Read at every key, so a binding changed in the shortcuts
+    // dialog applies at once.
     const KeyboardShortcuts keys = m_shortcuts.state();
     const auto matches = [&](const ShortcutKey &binding) {
         return binding.matches(key, ctrl, shift);

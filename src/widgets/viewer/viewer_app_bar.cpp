@@ -19,9 +19,10 @@ namespace {
 
 IconButton *appBarButton(const QString &icon, const QString &name)
 {
+    // Reached by Tab (after the canvas), never by a click, so a click leaves the viewer's keys
+    // with the canvas.
     auto *button = new IconButton(icon, QString());
     button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -117,6 +118,7 @@ void ViewerAppBar::buildButtons()
     m_recognitionButton = button(ViewerCommand::toggleRecognition, QStringLiteral("auto_awesome"),
                                  QStringLiteral("recognitionButton"));
     m_menuButton = appBarButton(QStringLiteral("more_vert"), QStringLiteral("menuButton"));
+    m_menuButton->setToolTip(QStringLiteral("More actions"));
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("viewerMenu"));
     connect(m_menuButton, &IconButton::clicked, this, [this] {

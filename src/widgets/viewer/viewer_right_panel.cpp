@@ -74,7 +74,9 @@ ViewerRightPanel::ViewerRightPanel(QWidget *layers, QWidget *parent)
 
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("propertiesColumn"));
-    m_column->setFixedWidth(tabsWidth);
+    // Larger text needs a wider column, or the properties' rows of chips and paired fields
+    // are cut at the right.
+    m_column->setFixedWidth(qRound(tabsWidth * qMax(1.0, AppFonts::textScale())));
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
