@@ -6,12 +6,20 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <poppler-qt6.h>
+#include <QFile>
+
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
+#include <goo/GooString.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <memory>
 #include <numeric>
 
@@ -21,21 +29,55 @@ namespace markora {
 
 namespace {
 
-// Reading directions of a word, as quarter turns clockwise from left-to-right text.
-constexpr int kUnknownDirection = -1;
-
-// One word of the text layer as the PDF library splits it. Slanted and rotated text comes
-// apart into several words (one per direction change the library notices), which the
-// grouping below puts together again.
+// One word of the text layer: a run of glyphs that follow each other along one baseline.
+// Positions come from the glyphs themselves (origin, advance, font matrix), so text at any
+// angle, slanted or sheared as 3D views draw it, is read as exactly as level text.
 struct Piece
 {
     QString text;
-    QRectF box; // page points
-    int direction = kUnknownDirection;
-    double size = 0; // extent across the reading direction: the font's height
+    QPointF start;    // origin of the first glyph, page points, y down
+    QPointF end;      // origin of the last glyph plus its advance
+    QPointF right;    // unit vector of the reading direction
+    QPointF up;       // unit vector from the baseline towards the tops of the glyphs
+    double size = 0;  // height of the glyph box: ascent plus descent
+    double angle = 0; // of `right`, radians
+
+    std::array<QPointF, 4> corners() const
+    {
+        const QPointF top = up * (kAscent * size / (kAscent + kDescent));
+        const QPointF foot = -up * (kDescent * size / (kAscent + kDescent));
+        return {start + top, end + top, end + foot, start + foot};
+    }
+    QRectF box() const
+    {
+        const std::array<QPointF, 4> c = corners();
+        double x0 = c[0].x(), x1 = x0, y0 = c[0].y(), y1 = y0;
+        for (const QPointF &p : c) {
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+        }
+        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+
+    static constexpr double kAscent = 0.75;
+    static constexpr double kDescent = 0.2;
 };
 
-// Coordinates in the frame of text read in `direction`: `along` grows in reading order,
+double dot(const QPointF &a, const QPointF &b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// Difference of two reading directions, 0..π.
+double angleBetween(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), 2 * std::numbers::pi);
+    return d > std::numbers::pi ? 2 * std::numbers::pi - d : d;
+}
+
+// Coordinates in the frame of text read along `right`: `along` grows in reading order,
 // `across` grows from the top of the glyphs to their feet.
 struct FrameBox
 {
@@ -43,42 +85,104 @@ struct FrameBox
     double acrossCentre() const { return (across0 + across1) / 2; }
 };
 
-FrameBox toFrame(const QRectF &r, int direction)
+struct Frame
 {
-    switch (direction) {
-    case 1: // top to bottom, glyph tops face right
-        return {r.top(), r.bottom(), -r.right(), -r.left()};
-    case 2:
-        return {-r.right(), -r.left(), -r.bottom(), -r.top()};
-    case 3: // bottom to top, glyph tops face left
-        return {-r.bottom(), -r.top(), r.left(), r.right()};
-    default:
-        return {r.left(), r.right(), r.top(), r.bottom()};
+    QPointF right {1, 0};
+    QPointF up {0, -1};
+};
+
+FrameBox toFrame(const Piece &piece, const Frame &frame)
+{
+    FrameBox f {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+    for (const QPointF &c : piece.corners()) {
+        const double along = dot(c, frame.right);
+        const double across = -dot(c, frame.up);
+        f.along0 = std::min(f.along0, along);
+        f.along1 = std::max(f.along1, along);
+        f.across0 = std::min(f.across0, across);
+        f.across1 = std::max(f.across1, across);
     }
+    return f;
 }
 
-int directionOf(const Poppler::TextBox &word)
+Frame frameOf(const Piece &piece)
 {
-    const qsizetype n = word.text().size();
-    if (n < 2)
-        return kUnknownDirection;
-    const QPointF first = word.charBoundingBox(0).center();
-    const QPointF last = word.charBoundingBox(int(n - 1)).center();
-    const double dx = last.x() - first.x();
-    const double dy = last.y() - first.y();
-    if (std::abs(dx) >= std::abs(dy))
-        return dx >= 0 ? 0 : 2;
-    return dy >= 0 ? 1 : 3;
+    return {piece.right, piece.up};
 }
 
-double sizeOf(const QRectF &box, int direction)
+// Directions closer than this are one direction: the font matrices of one text differ in
+// their last digits.
+constexpr double kSameDirection = 4.0 * std::numbers::pi / 180;
+
+// Collects the glyphs a page draws, in the order it draws them, as runs along one baseline.
+class GlyphRuns : public OutputDev
 {
-    if (direction == 0 || direction == 2)
-        return box.height();
-    if (direction == 1 || direction == 3)
-        return box.width();
-    return std::max(box.width(), box.height());
-}
+public:
+    QList<Piece> runs;
+    QSizeF pageSize;
+
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return false; }
+
+    void startPage(int, GfxState *state, XRef *) override
+    {
+        pageSize = QSizeF(state->getPageWidth(), state->getPageHeight());
+    }
+
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX,
+                  double originY, CharCode, int, const Unicode *u, int uLen) override
+    {
+        // Invisible text counts: some exports draw their annotations as strokes and lay the
+        // same text invisibly over them.
+        if (uLen <= 0)
+            return;
+        double ox = 0, oy = 0, ax = 0, ay = 0;
+        state->transform(x - originX, y - originY, &ox, &oy);
+        state->transformDelta(dx, dy, &ax, &ay);
+        double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+        state->getFontTransMat(&m0, &m1, &m2, &m3);
+        const double width = std::hypot(m0, m1);
+        const double height = std::hypot(m2, m3);
+        if (width < 1e-3 || height < 1e-3)
+            return;
+        const QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(u), uLen);
+        const QPointF origin(ox, oy);
+        const QPointF advance(ax, ay);
+        if (text.trimmed().isEmpty()) {
+            m_open = false;
+            return;
+        }
+        // The glyph's own axes: its baseline runs along the font matrix's x axis; up is the
+        // part of its y axis square to the baseline (sheared text leans, it does not rise).
+        const QPointF right(m0 / width, m1 / width);
+        QPointF up(-right.y(), right.x());
+        if (dot(up, QPointF(m2, m3)) < 0)
+            up = -up;
+        const double size = (Piece::kAscent + Piece::kDescent) * std::abs(dot(QPointF(m2, m3), up));
+        const double angle = std::atan2(right.y(), right.x());
+        if (m_open && !runs.isEmpty()) {
+            Piece &run = runs.last();
+            const QPointF offset = origin - run.end;
+            const double along = dot(offset, run.right);
+            const double across = dot(offset, run.up);
+            if (angleBetween(angle, run.angle) < kSameDirection
+                && std::abs(size - run.size) < 0.15 * run.size && along > -0.3 * run.size
+                && along < 0.25 * run.size && std::abs(across) < 0.15 * run.size) {
+                run.text += text;
+                run.end = origin + advance;
+                return;
+            }
+        }
+        runs.append({text, origin, origin + advance, right, up, size, angle});
+        m_open = true;
+    }
+
+private:
+    bool m_open = false;
+};
 
 struct UnionFind
 {
@@ -97,18 +201,15 @@ struct UnionFind
 // character) or sit on neighbouring lines (a tolerance stack, the rows of a frame).
 bool belongTogether(const Piece &a, const Piece &b)
 {
-    int direction = a.direction != kUnknownDirection ? a.direction : b.direction;
-    if (direction == kUnknownDirection)
-        direction = 0;
-    const FrameBox fa = toFrame(a.box, direction);
-    const FrameBox fb = toFrame(b.box, direction);
+    // The longer word's direction is the better measured one.
+    const Frame frame = frameOf(a.text.size() >= b.text.size() ? a : b);
+    const FrameBox fa = toFrame(a, frame);
+    const FrameBox fb = toFrame(b, frame);
     const double size = std::min(a.size, b.size);
     const double gapAlong = std::max(fa.along0, fb.along0) - std::min(fa.along1, fb.along1);
     const double gapAcross = std::max(fa.across0, fb.across0) - std::min(fa.across1, fb.across1);
-    const bool crossed = a.direction != kUnknownDirection && b.direction != kUnknownDirection
-                         && a.direction != b.direction;
-    // Words the library read in different directions are pieces of one slanted text only
-    // when they touch.
+    // Words in different directions belong together only when they touch.
+    const bool crossed = angleBetween(a.angle, b.angle) > kSameDirection;
     // A datum letter sits a frame cell away from the tolerance before it.
     const auto isLetter = [](const Piece &p) { return p.text.size() == 1 && p.text[0].isUpper(); };
     const bool datum = isLetter(a) != isLetter(b);
@@ -167,17 +268,25 @@ bool isToleranceText(const QString &text)
 QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &members)
 {
     // The direction most of the text runs in decides the frame.
-    std::array<qsizetype, 4> votes {};
+    int leader = members.first();
+    qsizetype leaderVotes = -1;
     for (int i : members) {
-        if (all[i].direction != kUnknownDirection)
-            votes[size_t(all[i].direction)] += all[i].text.size();
+        qsizetype votes = 0;
+        for (int j : members) {
+            if (angleBetween(all[i].angle, all[j].angle) < kSameDirection)
+                votes += all[j].text.size();
+        }
+        if (votes > leaderVotes) {
+            leaderVotes = votes;
+            leader = i;
+        }
     }
-    const int direction = int(std::max_element(votes.begin(), votes.end()) - votes.begin());
+    const Frame frame = frameOf(all[leader]);
 
     QList<FrameBox> frames(all.size());
     double size = 0;
     for (int i : members) {
-        frames[i] = toFrame(all[i].box, direction);
+        frames[i] = toFrame(all[i], frame);
         size = std::max(size, all[i].size);
     }
     QList<int> byAcross = members;
@@ -298,28 +407,21 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
 {
     // A document is never shared between threads: each call opens its own (about a
     // millisecond).
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdfPath);
-    if (!document || document->isLocked() || pageIndex < 0 || pageIndex >= document->numPages())
+    const GlobalParamsIniter libraryParams([](ErrorCategory, Goffset, const char *) {});
+    PDFDoc document(std::make_unique<GooString>(QFile::encodeName(pdfPath).toStdString()));
+    if (!document.isOk() || pageIndex < 0 || pageIndex >= document.getNumPages())
         return std::nullopt;
-    const std::unique_ptr<Poppler::Page> page = document->page(pageIndex);
-    if (!page)
-        return std::nullopt;
-    const QSizeF pageSize = page->pageSizeF();
+    GlyphRuns glyphs;
+    document.displayPage(&glyphs, pageIndex + 1, 72, 72, 0, false, true, false);
+    const QSizeF pageSize = glyphs.pageSize;
     if (pageSize.isEmpty())
         return std::nullopt;
 
     QList<Piece> pieces;
-    for (const std::unique_ptr<Poppler::TextBox> &word : page->textList()) {
-        const QString text = word->text().trimmed();
-        if (text.isEmpty())
-            continue;
-        const QRectF box = word->boundingBox();
-        const QPointF centre(box.center().x() / pageSize.width(),
-                             box.center().y() / pageSize.height());
-        if (!region.contains(centre))
-            continue;
-        const int direction = directionOf(*word);
-        pieces.append({text, box, direction, sizeOf(box, direction)});
+    for (const Piece &run : std::as_const(glyphs.runs)) {
+        const QPointF centre = run.box().center();
+        if (region.contains(QPointF(centre.x() / pageSize.width(), centre.y() / pageSize.height())))
+            pieces.append(run);
     }
     const bool anyDigit = std::any_of(pieces.begin(), pieces.end(), [](const Piece &p) {
         return std::any_of(p.text.begin(), p.text.end(), [](QChar c) { return c.isDigit(); });
@@ -356,7 +458,7 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
         for (const Composed &composed : composeCallouts(pieces, group)) {
             QRectF box;
             for (int i : composed.pieces)
-                box = box.isNull() ? pieces[i].box : box.united(pieces[i].box);
+                box = box.isNull() ? pieces[i].box() : box.united(pieces[i].box());
             const QRectF fractions(box.left() / pageSize.width(), box.top() / pageSize.height(),
                                    box.width() / pageSize.width(),
                                    box.height() / pageSize.height());
@@ -373,6 +475,7 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     QList<DetectedFeature> features;
     for (const Callout &callout : callouts) {
         const std::optional<QString> cleaned = withoutProse(callout.text);
+        qCDebug(lcRecognition) << "text layer callout" << callout.text;
         if (!cleaned)
             continue;
         const QString text = OcrAnswerParser::normalizeOcrToken(*cleaned);
