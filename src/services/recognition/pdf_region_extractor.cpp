@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <GfxFont.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
 #include <OutputDev.h>
@@ -115,6 +116,31 @@ Frame frameOf(const Piece &piece)
 // their last digits.
 constexpr double kSameDirection = 4.0 * std::numbers::pi / 180;
 
+// CAD programs write the signs of hole callouts and frames with a symbol font whose letters
+// stand for the signs ("x" is the depth sign); their text layer holds the letters.
+QString fromSymbolFont(const QString &text)
+{
+    static const QHash<QChar, QChar> signs {
+        {u'a', u'\u2220'}, {u'b', u'\u22A5'}, {u'c', u'\u23E5'}, {u'd', u'\u2313'},
+        {u'e', u'\u25CB'}, {u'f', u'\u2225'}, {u'g', u'\u232D'}, {u'h', u'\u2197'},
+        {u'i', u'\u232F'}, {u'j', u'\u2295'}, {u'k', u'\u2312'}, {u'l', u'\u24C1'},
+        {u'm', u'\u24C2'}, {u'n', u'\u00D8'}, {u'p', u'\u24C5'}, {u'r', u'\u25CE'},
+        {u's', u'\u24C8'}, {u't', u'\u2330'}, {u'u', u'\u23E4'}, {u'v', u'\u2334'},
+        {u'w', u'\u2335'}, {u'x', u'\u21A7'}};
+    QString out = text;
+    for (QChar &c : out)
+        c = signs.value(c, c);
+    return out;
+}
+
+bool isSymbolFont(const GfxState &state)
+{
+    const std::shared_ptr<GfxFont> &font = state.getFont();
+    if (!font || !font->getName())
+        return false;
+    return QString::fromStdString(*font->getName()).contains(u"GDT"_s, Qt::CaseInsensitive);
+}
+
 // Collects the glyphs a page draws, in the order it draws them, as runs along one baseline.
 class GlyphRuns : public OutputDev
 {
@@ -148,7 +174,9 @@ public:
         const double height = std::hypot(m2, m3);
         if (width < 1e-3 || height < 1e-3)
             return;
-        const QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(u), uLen);
+        QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(u), uLen);
+        if (isSymbolFont(*state))
+            text = fromSymbolFont(text);
         const QPointF origin(ox, oy);
         const QPointF advance(ax, ay);
         if (text.trimmed().isEmpty()) {
