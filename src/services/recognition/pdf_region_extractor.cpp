@@ -253,7 +253,9 @@ struct Line
     double along0 = 0;
     QString text;
     bool tolerance = false; // "+0.10", "-.000", "±0.05", "0": half of a tolerance stack
-    int host = -1;          // the line a tolerance belongs to
+    bool limit = false;     // the lower limit under the upper one
+    int host = -1;          // the line a tolerance, a lower limit or a lone sign belongs to
+    double along1 = 0;
 };
 
 // One callout of a group of words: its text and the words it is made of.
@@ -330,13 +332,19 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
             line.across = (line.across * double(line.pieces.size() - 1) + centre)
                           / double(line.pieces.size());
         } else {
-            lines.append({{i}, centre, 0, {}, false, -1});
+            Line line;
+            line.pieces = {i};
+            line.across = centre;
+            line.along1 = std::numeric_limits<double>::lowest();
+            lines.append(line);
         }
     }
     for (Line &line : lines) {
         std::sort(line.pieces.begin(), line.pieces.end(),
                   [&](int a, int b) { return frames[a].along0 < frames[b].along0; });
         line.along0 = frames[line.pieces.first()].along0;
+        for (int i : line.pieces)
+            line.along1 = std::max(line.along1, frames[i].along1);
         line.text = joinPieces(all, frames, line.pieces, size);
         line.tolerance = isToleranceText(line.text);
     }
@@ -349,6 +357,50 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
         for (qsizetype h = 0; h < lines.size(); ++h) {
             const double distance = std::abs(lines[h].across - lines[l].across);
             if (!lines[h].tolerance && lines[h].along0 < lines[l].along0 + 0.5 * size
+                && distance < nearest) {
+                nearest = distance;
+                lines[l].host = int(h);
+            }
+        }
+    }
+
+    // A limit dimension stacks its upper limit over its lower one: two numbers of one form,
+    // one under the other, that differ by a tolerance.
+    static const QRegularExpression plainNumber(u"^\\d*[.,](\\d+)$"_s);
+    static const QRegularExpression sign(u"^(?:[\u00D8\u2300\u2205]|S[\u00D8R]|C?R|[\u2334\u2335\u21A7])$"_s);
+    for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
+        // A sign before the pair may sit between its lines.
+        qsizetype next = l + 1;
+        while (next + 1 < lines.size() && sign.match(lines[next].text).hasMatch())
+            ++next;
+        Line &upper = lines[l];
+        Line &lower = lines[next];
+        if (upper.tolerance || lower.tolerance || upper.host >= 0 || lower.host >= 0
+            || std::abs(upper.along0 - lower.along0) > 0.5 * size
+            || lower.across - upper.across > 1.5 * size)
+            continue;
+        const QRegularExpressionMatch a = plainNumber.match(upper.text);
+        const QRegularExpressionMatch b = plainNumber.match(lower.text);
+        if (!a.hasMatch() || !b.hasMatch() || a.captured(1).size() != b.captured(1).size())
+            continue;
+        const double hi = QString(upper.text).replace(u',', u'.').toDouble();
+        const double lo = QString(lower.text).replace(u',', u'.').toDouble();
+        if (hi <= 0 || lo <= 0 || std::min(hi, lo) < 0.8 * std::max(hi, lo))
+            continue;
+        lower.host = int(l);
+        lower.limit = true;
+    }
+    // A size sign standing alone ("R" before a stacked limit pair) belongs to the nearest line
+    // that starts where it ends.
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        if (lines[l].host >= 0 || !sign.match(lines[l].text).hasMatch())
+            continue;
+        double nearest = 1.5 * size;
+        for (qsizetype h = 0; h < lines.size(); ++h) {
+            const double distance = std::abs(lines[h].across - lines[l].across);
+            if (h != l && lines[h].host < 0 && !lines[h].tolerance
+                && !sign.match(lines[h].text).hasMatch()
+                && std::abs(lines[h].along0 - lines[l].along1) < 0.5 * size
                 && distance < nearest) {
                 nearest = distance;
                 lines[l].host = int(h);
@@ -369,8 +421,13 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
         }
         QList<int> order = lines[stack.first()].pieces;
         double orderStart = lines[stack.first()].along0;
+        const Line *lowerLimit = nullptr;
         for (qsizetype k = 1; k < stack.size(); ++k) {
             const Line &line = lines[stack[k]];
+            if (line.limit) {
+                lowerLimit = &line;
+                continue;
+            }
             if (line.along0 >= orderStart + 0.5 * size) {
                 order += line.pieces;
                 continue;
@@ -388,7 +445,12 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
             order = merged;
             orderStart = std::min(orderStart, line.along0);
         }
-        callouts.append({joinPieces(all, frames, order, size), order});
+        QString text = joinPieces(all, frames, order, size);
+        if (lowerLimit) {
+            text += u'/' + lowerLimit->text;
+            order += lowerLimit->pieces;
+        }
+        callouts.append({text, order});
     }
     return callouts;
 }
@@ -417,7 +479,10 @@ std::optional<QString> withoutProse(const QString &text)
     kept = kept.simplified();
     // The number of a note ("4.") or of a flag ("(2"), left when its words are gone.
     static const QRegularExpression noteNumber(u"^\\(?\\d{1,2}[.)]?$"_s);
-    if (noteNumber.match(kept).hasMatch())
+    // A sheet number ("SHEET 1 OF 2").
+    static const QRegularExpression sheetNumber(u"^\\d+\\s+OF\\s+\\d+$"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (noteNumber.match(kept).hasMatch() || sheetNumber.match(kept).hasMatch())
         return std::nullopt;
     return kept;
 }
