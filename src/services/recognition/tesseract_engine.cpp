@@ -387,8 +387,19 @@ QString TesseractEngine::repairReading(const QString &text)
     static const QRegularExpression misreadDiameter(u"(^|[\\sxX])[@©®¢]\\s?(?=\\.?\\d)"_s);
     // "25.40 +0.05" with nothing below zero: the engine lost the lower half of "±".
     static const QRegularExpression lostPlusMinus(u"^(\\S*\\d)\\s*\\+\\s?(\\d*\\.\\d+)$"_s);
+    // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
+    // O; the sign before it was a diameter sign.
+    static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
+    // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
+    // tolerance written as the nominal is.
+    static const QRegularExpression misreadPlusMinus(
+        u"^(.*\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)$"_s);
     QString repaired = text;
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
+    repaired.replace(zeroForDiameter, u"\\1Ø"_s);
+    if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
+        m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
+        repaired = m.captured(1) + u" ±"_s + m.captured(3);
     repaired.replace(lostPlusMinus, u"\\1 ±\\2"_s);
     repaired.replace(u'—', u'-');
     return repaired;
