@@ -1,6 +1,6 @@
 // Reading callouts from a PDF's text layer: a small PDF written here holds a rotated callout,
-// a stacked tolerance, stacked limits, a slanted callout, a frame with its datum, a sheet
-// number, and an area without text.
+// a stacked tolerance, stacked limits, a slanted callout, a frame with its datum, a general
+// note with a frame, a sheet number, and an area without text.
 #include "services/recognition/pdf_region_extractor.h"
 
 #include <QFont>
@@ -54,6 +54,8 @@ QString writeDrawing(const QString &folder)
     text(p, u"11.20"_s, {690, 362});
     // Bottom middle: the sheet number of a title block.
     text(p, u"SHEET 1 OF 1"_s, {700, 1400}, 0, 30);
+    // Along the bottom edge: a general note that applies a frame to the part.
+    text(p, u"4. 0.06 A B APPLIES TO ALL UNTOLERANCED SURFACES"_s, {150, 1480}, 0, 24);
     // Bottom right: a frame tolerance with its datum.
     text(p, u"0.05"_s, {1300, 1200});
     text(p, u"A"_s, {1420, 1200});
@@ -136,11 +138,20 @@ private Q_SLOTS:
         QCOMPARE(features->first().datumReference, u"A"_s);
     }
 
+    void readsFrameOfGeneralNote()
+    {
+        const std::optional<QList<DetectedFeature>> features = extract({0, 0.95, 0.6, 0.05});
+        QVERIFY(features);
+        QCOMPARE(features->size(), 1);
+        QVERIFY(features->first().nominalValue.value_or(QString()).endsWith(u"0.06"_s));
+        QCOMPARE(features->first().datumReference, u"A B"_s);
+    }
+
     void wholePageKeepsCalloutsApart()
     {
         const std::optional<QList<DetectedFeature>> features = extract({0, 0, 1, 1});
         QVERIFY(features);
-        QCOMPARE(features->size(), 5);
+        QCOMPARE(features->size(), 6);
     }
 
     // A region with no text, and a file that is not a PDF, send the caller to the image route.

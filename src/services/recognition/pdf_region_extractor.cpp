@@ -464,6 +464,12 @@ std::optional<QString> withoutProse(const QString &text)
     static const QStringList calloutWords {
         u"MAX"_s, u"MIN"_s, u"THRU"_s, u"DEEP"_s, u"TYP"_s, u"BSC"_s, u"UNC"_s,
         u"UNF"_s, u"UNEF"_s, u"DIA"_s, u"DEG"_s, u"RAD"_s, u"REF"_s, u"HEX"_s};
+    // A general note that applies a frame to the part ("4. .06 A B C APPLIES TO ALL
+    // UNTOLERANCED SURFACES") is a characteristic of its own: the frame is kept.
+    static const QRegularExpression generalFrame(
+        u"^\\(?\\d{1,2}[.)]\\s+(\\S*\\d\\S*(?:\\s+[A-Z])*)\\s+APPLIES\\s+TO\\b"_s);
+    if (const QRegularExpressionMatch m = generalFrame.match(text); m.hasMatch())
+        return m.captured(1);
     int prose = 0;
     QString kept = text;
     QRegularExpressionMatchIterator it = word.globalMatch(text);
