@@ -129,22 +129,26 @@ private Q_SLOTS:
                                                      .arg(box.height())));
     }
 
-    void readsFrameWithDatum()
+    // A frame beside its datum, and the frame of a general note that applies it to the part.
+    void readsFrames_data()
     {
-        const std::optional<QList<DetectedFeature>> features = extract({0.5, 0.7, 0.5, 0.3});
-        QVERIFY(features);
-        QCOMPARE(features->size(), 1);
-        QVERIFY(features->first().nominalValue.value_or(QString()).endsWith(u"0.05"_s));
-        QCOMPARE(features->first().datumReference, u"A"_s);
+        QTest::addColumn<QRectF>("region");
+        QTest::addColumn<QString>("tolerance");
+        QTest::addColumn<QString>("datums");
+        QTest::newRow("frame") << QRectF(0.5, 0.7, 0.5, 0.3) << u"0.05"_s << u"A"_s;
+        QTest::newRow("general note") << QRectF(0, 0.95, 0.6, 0.05) << u"0.06"_s << u"A B"_s;
     }
 
-    void readsFrameOfGeneralNote()
+    void readsFrames()
     {
-        const std::optional<QList<DetectedFeature>> features = extract({0, 0.95, 0.6, 0.05});
+        QFETCH(QRectF, region);
+        QFETCH(QString, tolerance);
+        QFETCH(QString, datums);
+        const std::optional<QList<DetectedFeature>> features = extract(region);
         QVERIFY(features);
         QCOMPARE(features->size(), 1);
-        QVERIFY(features->first().nominalValue.value_or(QString()).endsWith(u"0.06"_s));
-        QCOMPARE(features->first().datumReference, u"A B"_s);
+        QVERIFY(features->first().nominalValue.value_or(QString()).endsWith(tolerance));
+        QCOMPARE(features->first().datumReference, datums);
     }
 
     void wholePageKeepsCalloutsApart()
