@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace markora;
 using namespace Qt::StringLiterals;
 
@@ -129,26 +131,13 @@ private Q_SLOTS:
                                                      .arg(box.height())));
     }
 
-    // A frame beside its datum, and the frame of a general note that applies it to the part.
-    void readsFrames_data()
+    void readsFrameWithDatum()
     {
-        QTest::addColumn<QRectF>("region");
-        QTest::addColumn<QString>("tolerance");
-        QTest::addColumn<QString>("datums");
-        QTest::newRow("frame") << QRectF(0.5, 0.7, 0.5, 0.3) << u"0.05"_s << u"A"_s;
-        QTest::newRow("general note") << QRectF(0, 0.95, 0.6, 0.05) << u"0.06"_s << u"A B"_s;
-    }
-
-    void readsFrames()
-    {
-        QFETCH(QRectF, region);
-        QFETCH(QString, tolerance);
-        QFETCH(QString, datums);
-        const std::optional<QList<DetectedFeature>> features = extract(region);
+        const std::optional<QList<DetectedFeature>> features = extract({0.5, 0.7, 0.5, 0.3});
         QVERIFY(features);
         QCOMPARE(features->size(), 1);
-        QVERIFY(features->first().nominalValue.value_or(QString()).endsWith(tolerance));
-        QCOMPARE(features->first().datumReference, datums);
+        QVERIFY(features->first().nominalValue.value_or(QString()).endsWith(u"0.05"_s));
+        QCOMPARE(features->first().datumReference, u"A"_s);
     }
 
     void wholePageKeepsCalloutsApart()
@@ -156,12 +145,19 @@ private Q_SLOTS:
         const std::optional<QList<DetectedFeature>> features = extract({0, 0, 1, 1});
         QVERIFY(features);
         QCOMPARE(features->size(), 6);
+        // The general note's frame is among them.
+        QVERIFY(std::any_of(features->begin(), features->end(), [](const DetectedFeature &f) {
+            return f.nominalValue.value_or(QString()).endsWith(u"0.06"_s)
+                   && f.datumReference == u"A B"_s;
+        }));
     }
 
-    // A region with no text, and a file that is not a PDF, send the caller to the image route.
+    // A region with no text, one with only the notes (as on a sheet that draws its callouts
+    // as strokes), and a file that is not a PDF, send the caller to the image route.
     void answersNoneWithoutText()
     {
         QVERIFY(!extract({0.05, 0.65, 0.3, 0.3}));
+        QVERIFY(!extract({0, 0.95, 0.6, 0.05}));
         QVERIFY(!PdfRegionExtractor::instance().extractFeatures(m_dir.path() + u"/none.pdf"_s, 0,
                                                                 {0, 0, 1, 1}));
         QVERIFY(!PdfRegionExtractor::instance().extractFeatures(m_pdf, 3, {0, 0, 1, 1}));

@@ -455,6 +455,16 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
     return callouts;
 }
 
+// A general note that applies a frame to the part ("4. .06 A B C APPLIES TO ALL
+// UNTOLERANCED SURFACES") is a characteristic of its own: its frame.
+std::optional<QString> frameOfGeneralNote(const QString &text)
+{
+    static const QRegularExpression generalFrame(
+        u"^\\(?\\d{1,2}[.)]\\s+(\\S*\\d\\S*(?:\\s+[A-Z])*)\\s+APPLIES\\s+TO\\b"_s);
+    const QRegularExpressionMatch m = generalFrame.match(text);
+    return m.hasMatch() ? std::optional<QString>(m.captured(1)) : std::nullopt;
+}
+
 // The text layer holds every word of the sheet: notes, and on 3D views the words of notes and
 // labels that run into callouts. Text with two words or more is a sentence, not a callout; a
 // stray word beside a value is dropped from it.
@@ -464,12 +474,6 @@ std::optional<QString> withoutProse(const QString &text)
     static const QStringList calloutWords {
         u"MAX"_s, u"MIN"_s, u"THRU"_s, u"DEEP"_s, u"TYP"_s, u"BSC"_s, u"UNC"_s,
         u"UNF"_s, u"UNEF"_s, u"DIA"_s, u"DEG"_s, u"RAD"_s, u"REF"_s, u"HEX"_s};
-    // A general note that applies a frame to the part ("4. .06 A B C APPLIES TO ALL
-    // UNTOLERANCED SURFACES") is a characteristic of its own: the frame is kept.
-    static const QRegularExpression generalFrame(
-        u"^\\(?\\d{1,2}[.)]\\s+(\\S*\\d\\S*(?:\\s+[A-Z])*)\\s+APPLIES\\s+TO\\b"_s);
-    if (const QRegularExpressionMatch m = generalFrame.match(text); m.hasMatch())
-        return m.captured(1);
     int prose = 0;
     QString kept = text;
     QRegularExpressionMatchIterator it = word.globalMatch(text);
@@ -572,9 +576,11 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     });
 
     QList<DetectedFeature> features;
+    qsizetype fromNotes = 0;
     for (const Callout &callout : callouts) {
-        const std::optional<QString> cleaned = withoutProse(callout.text);
         qCDebug(lcRecognition) << "text layer callout" << callout.text;
+        const std::optional<QString> noteFrame = frameOfGeneralNote(callout.text);
+        const std::optional<QString> cleaned = noteFrame ? noteFrame : withoutProse(callout.text);
         if (!cleaned)
             continue;
         const QString text = OcrAnswerParser::normalizeOcrToken(*cleaned);
@@ -588,12 +594,14 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
             continue;
         feature->balloonNumber = int(features.size()) + 1;
         features.append(*feature);
+        if (noteFrame)
+            ++fromNotes;
     }
     qCDebug(lcRecognition) << "text layer:" << pieces.size() << "words," << callouts.size()
                          << "callouts," << features.size() << "features";
     // Stroked or scanned sheets still carry a title block or notes as text; when nothing in
-    // the region reads as a characteristic, the image route gets its turn.
-    if (features.isEmpty())
+    // the region but the notes reads as a characteristic, the image route gets its turn.
+    if (features.size() == fromNotes)
         return std::nullopt;
     return features;
 }
