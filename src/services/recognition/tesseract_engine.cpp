@@ -374,6 +374,10 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
             continue;
         if (looksLikeNoise(text))
             continue;
+        // A whole number alone that the engine doubts is mostly line art read as figures.
+        static const QRegularExpression wholeNumber(u"^\\d+$"_s);
+        if (r.confidence < 0.8 && wholeNumber.match(text).hasMatch())
+            continue;
         qCDebug(lcRecognition) << "OCR read" << text << r.confidence << r.box;
         taken.append(r);
         tokens.append({text, std::clamp(r.confidence, 0.0, 1.0), r.points});
