@@ -138,7 +138,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         int left = 0, top = 0, right = 0, bottom = 0;
         if (!it->BoundingBox(level, &left, &top, &right, &bottom))
             continue;
-        lines.append({text, it->Confidence(level) / 100.0,
+        lines.append({TesseractEngine::repairReading(text), it->Confidence(level) / 100.0,
                       QRectF(QPointF(left, top), QPointF(right, bottom))});
     } while (it->Next(level));
 
@@ -170,7 +170,6 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             else
                 host.text += u' ' + lines[t].text;
             host.box = host.box.united(tb);
-            host.confidence = std::min(host.confidence, lines[t].confidence);
             lines[t].text.clear();
             break;
         }
@@ -398,7 +397,13 @@ QString TesseractEngine::repairReading(const QString &text)
     // tolerance written as the nominal is.
     static const QRegularExpression misreadPlusMinus(
         u"^(.*\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)$"_s);
+    // "/+0.10\\", "4.00 |-0.20)": the strokes of a brace or a frame cell read beside a
+    // signed tolerance.
+    static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
+    static const QRegularExpression strokeAfter(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s);
     QString repaired = text;
+    repaired.replace(strokeBefore, u"\\1"_s);
+    repaired.replace(strokeAfter, u"\\1"_s);
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
     repaired.replace(zeroForDiameter, u"\\1Ø"_s);
     if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
