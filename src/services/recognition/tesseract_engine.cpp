@@ -373,9 +373,10 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
             continue;
         if (looksLikeNoise(text))
             continue;
-        // A whole number alone that the engine doubts is mostly line art read as figures.
-        static const QRegularExpression wholeNumber(u"^\\d+$"_s);
-        if (r.confidence < 0.8 && wholeNumber.match(text).hasMatch())
+        // Whole numbers alone that the engine doubts are mostly line art read as figures; a
+        // name with an underscore is a file or drawing name, never a callout.
+        static const QRegularExpression wholeNumbers(u"^\\d+(?:\\s\\d+)*$"_s);
+        if ((r.confidence < 0.8 && wholeNumbers.match(text).hasMatch()) || text.contains(u'_'))
             continue;
         qCDebug(lcRecognition) << "OCR read" << text << r.confidence << r.box;
         taken.append(r);
