@@ -16,6 +16,7 @@ needed=(
     "libgl-dev|Qt Gui's OpenGL headers"
     "qcoro-qt6-dev|asynchronous flows"
     "libpoppler-qt6-dev|PDF pages"
+    "libpoppler-private-dev|glyph positions of a PDF's text layer"
     "libxlsxwriter-dev|Excel reports"
     "libzip-dev|backups"
     "libsqlite3-dev|the database"

@@ -135,6 +135,16 @@ private Q_SLOTS:
         QTest::newRow("mail address kept") << u"qa@site"_s << u"qa@site"_s;
         QTest::newRow("plain number") << u"12.5"_s << u"12.5"_s;
         QTest::newRow("plus-minus read as plus") << u"25.40 +0.05"_s << u"25.40 ±0.05"_s;
+        QTest::newRow("zero for diameter") << u"8X 02.5"_s << u"8X Ø2.5"_s;
+        QTest::newRow("letter O for diameter") << u"2X SO1.250"_s << u"2X SØ1.250"_s;
+        QTest::newRow("zero before a point kept") << u"0.25 A"_s << u"0.25 A"_s;
+        QTest::newRow("plus-minus read as 4") << u"2X Ø.562 4.008"_s << u"2X Ø.562 ±.008"_s;
+        QTest::newRow("plus-minus read as pound") << u"CR.50 £4.02"_s << u"CR.50 ±.02"_s;
+        QTest::newRow("second size kept") << u"12.5 4.25"_s << u"12.5 4.25"_s;
+        QTest::newRow("brace around a tolerance") << u"/+0.10\\"_s << u"+0.10"_s;
+        QTest::newRow("cell stroke before a tolerance") << u"4.00 |-0.20)"_s << u"4.00 -0.20"_s;
+        QTest::newRow("stacked halves kept") << u"4.00 +0.10/-0.20"_s << u"4.00 +0.10/-0.20"_s;
+        QTest::newRow("unit length kept") << u"0.2/15"_s << u"0.2/15"_s;
         QTest::newRow("unilateral pair kept") << u"25.40 +0.05 -0"_s << u"25.40 +0.05 -0"_s;
     }
 

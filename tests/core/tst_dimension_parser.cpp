@@ -123,9 +123,9 @@ void TestDimensionParser::parse_data()
     row(u"25.00 0.05"_s, glued);
     row(u"25.000.05"_s, glued);
     // Below 1 the spaced form does not apply and the bare number rule reads "0.5".
-    row(u"0.5 0.05"_s,
-        numeric(u"0.5"_s, 0.5, u"+0.200"_s, u"-0.200"_s, 0.7, 0.3, u"minor"_s, kCaliper,
-            u"0.5 (+0.200 / -0.200)"_s));
+    const P half = numeric(u"0.5"_s, 0.5, u"+0.200"_s, u"-0.200"_s, 0.7, 0.3, u"minor"_s,
+        kCaliper, u"0.5 (+0.200 / -0.200)"_s);
+    row(u"0.5 0.05"_s, half);
 
     // Asymmetric: a separator must come before the minus sign.
     const P asym = numeric(
@@ -142,6 +142,12 @@ void TestDimensionParser::parse_data()
     row(u"10.5-10.7"_s, pair);
     row(u"10.5/10.7"_s, pair);
     row(u"10.7/10.5"_s, pair);
+    row(u"R11.30/11.20"_s,
+        numeric(u"R 11.250"_s, 11.25, u"+0.050"_s, u"-0.050"_s, 11.3, 11.2, u"minor"_s, kCaliper,
+            u"R 11.250 (+0.050 / -0.050)"_s));
+    // A tolerance over a unit length is no limit pair.
+    row(u"0.5/25"_s, half);
+    row(u"0.5 / 25"_s, half);
     row(u"10-12"_s,
         numeric(u"12"_s, 12, u"+0.500"_s, u"-0.500"_s, 12.5, 11.5, u"minor"_s, kCaliper,
             u"10X 12 (+0.500 / -0.500)"_s, 10));

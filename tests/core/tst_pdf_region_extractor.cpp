@@ -1,5 +1,6 @@
 // Reading callouts from a PDF's text layer: a small PDF written here holds a rotated callout,
-// a stacked tolerance, a frame with its datum, and an area without text.
+// a stacked tolerance, stacked limits, a slanted callout, a frame with its datum, a general
+// note with a frame, a sheet number, and an area without text.
 #include "services/recognition/pdf_region_extractor.h"
 
 #include <QFont>
@@ -8,6 +9,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace markora;
 using namespace Qt::StringLiterals;
@@ -47,6 +50,14 @@ QString writeDrawing(const QString &folder)
     text(p, u"-0.20"_s, {1290, 305}, 0, 26);
     // Middle right: a slanted radius, as a leader at 30° carries it.
     text(p, u"R2.50"_s, {1200, 700}, -30);
+    // Top middle: a radius given by its limits, the upper over the lower, its sign between.
+    text(p, u"R"_s, {650, 340});
+    text(p, u"11.30"_s, {690, 320});
+    text(p, u"11.20"_s, {690, 362});
+    // Bottom middle: the sheet number of a title block.
+    text(p, u"SHEET 1 OF 1"_s, {700, 1400}, 0, 30);
+    // Along the bottom edge: a general note that applies a frame to the part.
+    text(p, u"4. 0.06 A B APPLIES TO ALL UNTOLERANCED SURFACES"_s, {150, 1480}, 0, 24);
     // Bottom right: a frame tolerance with its datum.
     text(p, u"0.05"_s, {1300, 1200});
     text(p, u"A"_s, {1420, 1200});
@@ -92,6 +103,8 @@ private Q_SLOTS:
         QTest::newRow("stacked tolerance") << QRectF(0.5, 0, 0.5, 0.35) << u"4.00"_s
                                            << u"+0.10"_s << u"-0.20"_s
                                            << QRectF(0.55, 0.1, 0.2, 0.15);
+        QTest::newRow("limits") << QRectF(0.3, 0, 0.2, 0.35) << u"R 11.250"_s << u"+0.050"_s
+                                << u"-0.050"_s << QRectF(0.3, 0.15, 0.2, 0.12);
         QTest::newRow("slanted") << QRectF(0.5, 0.35, 0.5, 0.3) << u"R 2.50"_s << u"+0.050"_s
                                  << u"-0.050"_s << QRectF(0.55, 0.3, 0.25, 0.2);
     }
@@ -131,13 +144,20 @@ private Q_SLOTS:
     {
         const std::optional<QList<DetectedFeature>> features = extract({0, 0, 1, 1});
         QVERIFY(features);
-        QCOMPARE(features->size(), 4);
+        QCOMPARE(features->size(), 6);
+        // The general note's frame is among them.
+        QVERIFY(std::any_of(features->begin(), features->end(), [](const DetectedFeature &f) {
+            return f.nominalValue.value_or(QString()).endsWith(u"0.06"_s)
+                   && f.datumReference == u"A B"_s;
+        }));
     }
 
-    // A region with no text, and a file that is not a PDF, send the caller to the image route.
+    // A region with no text, one with only the notes (as on a sheet that draws its callouts
+    // as strokes), and a file that is not a PDF, send the caller to the image route.
     void answersNoneWithoutText()
     {
         QVERIFY(!extract({0.05, 0.65, 0.3, 0.3}));
+        QVERIFY(!extract({0, 0.95, 0.6, 0.05}));
         QVERIFY(!PdfRegionExtractor::instance().extractFeatures(m_dir.path() + u"/none.pdf"_s, 0,
                                                                 {0, 0, 1, 1}));
         QVERIFY(!PdfRegionExtractor::instance().extractFeatures(m_pdf, 3, {0, 0, 1, 1}));

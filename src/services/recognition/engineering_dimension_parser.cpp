@@ -137,7 +137,7 @@ struct Patterns
     // then a hyphen, then spaces; this spelling of it backtracks linearly instead of cubically.
     QRegularExpression asymmetric
         = textPattern(u"^([R]?[\\d.]+)\\s*\\+\\s*([\\d.]+)[\\/\\-\\s]+-\\s*+([\\d.]+)");
-    QRegularExpression limitPair = textPattern(u"^([\\d.]+)\\s*[\\/\\-]\\s*([\\d.]+)$");
+    QRegularExpression limitPair = textPattern(u"^R?([\\d.]+)\\s*[\\/\\-]\\s*R?([\\d.]+)$");
     QRegularExpression isoFit = textPattern(u"^([R\u00D8]?[\\d.]+)\\s*([A-Za-z]{1,2}\\d{1,2})");
     QRegularExpression bare = textPattern(u"^[R\u00D8]?([\\d.]+)");
 
@@ -678,6 +678,10 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
         if (m.hasMatch()) {
             const std::optional<double> a = toNumber(m.captured(1));
             const std::optional<double> b = toNumber(m.captured(2));
+            // The limits of a size lie close together; "0.2/15", a tolerance over a unit
+            // length, is the first number's tolerance.
+            if (a && b && c.contains(u'/') && *a * 2 < *b)
+                return parseNumericForms(m.captured(1), flags);
             if (a && b) {
                 const double hi = std::max(*a, *b);
                 const double lo = std::min(*a, *b);

@@ -6,12 +6,21 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <poppler-qt6.h>
+#include <QFile>
+
+#include <GfxFont.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
+#include <goo/GooString.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <memory>
 #include <numeric>
 
@@ -21,21 +30,55 @@ namespace markora {
 
 namespace {
 
-// Reading directions of a word, as quarter turns clockwise from left-to-right text.
-constexpr int kUnknownDirection = -1;
-
-// One word of the text layer as the PDF library splits it. Slanted and rotated text comes
-// apart into several words (one per direction change the library notices), which the
-// grouping below puts together again.
+// One word of the text layer: a run of glyphs that follow each other along one baseline.
+// Positions come from the glyphs themselves (origin, advance, font matrix), so text at any
+// angle, slanted or sheared as 3D views draw it, is read as exactly as level text.
 struct Piece
 {
     QString text;
-    QRectF box; // page points
-    int direction = kUnknownDirection;
-    double size = 0; // extent across the reading direction: the font's height
+    QPointF start;    // origin of the first glyph, page points, y down
+    QPointF end;      // origin of the last glyph plus its advance
+    QPointF right;    // unit vector of the reading direction
+    QPointF up;       // unit vector from the baseline towards the tops of the glyphs
+    double size = 0;  // height of the glyph box: ascent plus descent
+    double angle = 0; // of `right`, radians
+
+    std::array<QPointF, 4> corners() const
+    {
+        const QPointF top = up * (kAscent * size / (kAscent + kDescent));
+        const QPointF foot = -up * (kDescent * size / (kAscent + kDescent));
+        return {start + top, end + top, end + foot, start + foot};
+    }
+    QRectF box() const
+    {
+        const std::array<QPointF, 4> c = corners();
+        double x0 = c[0].x(), x1 = x0, y0 = c[0].y(), y1 = y0;
+        for (const QPointF &p : c) {
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+        }
+        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+
+    static constexpr double kAscent = 0.75;
+    static constexpr double kDescent = 0.2;
 };
 
-// Coordinates in the frame of text read in `direction`: `along` grows in reading order,
+double dot(const QPointF &a, const QPointF &b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// Difference of two reading directions, 0..π.
+double angleBetween(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), 2 * std::numbers::pi);
+    return d > std::numbers::pi ? 2 * std::numbers::pi - d : d;
+}
+
+// Coordinates in the frame of text read along `right`: `along` grows in reading order,
 // `across` grows from the top of the glyphs to their feet.
 struct FrameBox
 {
@@ -43,42 +86,131 @@ struct FrameBox
     double acrossCentre() const { return (across0 + across1) / 2; }
 };
 
-FrameBox toFrame(const QRectF &r, int direction)
+struct Frame
 {
-    switch (direction) {
-    case 1: // top to bottom, glyph tops face right
-        return {r.top(), r.bottom(), -r.right(), -r.left()};
-    case 2:
-        return {-r.right(), -r.left(), -r.bottom(), -r.top()};
-    case 3: // bottom to top, glyph tops face left
-        return {-r.bottom(), -r.top(), r.left(), r.right()};
-    default:
-        return {r.left(), r.right(), r.top(), r.bottom()};
+    QPointF right {1, 0};
+    QPointF up {0, -1};
+};
+
+FrameBox toFrame(const Piece &piece, const Frame &frame)
+{
+    FrameBox f {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+    for (const QPointF &c : piece.corners()) {
+        const double along = dot(c, frame.right);
+        const double across = -dot(c, frame.up);
+        f.along0 = std::min(f.along0, along);
+        f.along1 = std::max(f.along1, along);
+        f.across0 = std::min(f.across0, across);
+        f.across1 = std::max(f.across1, across);
     }
+    return f;
 }
 
-int directionOf(const Poppler::TextBox &word)
+Frame frameOf(const Piece &piece)
 {
-    const qsizetype n = word.text().size();
-    if (n < 2)
-        return kUnknownDirection;
-    const QPointF first = word.charBoundingBox(0).center();
-    const QPointF last = word.charBoundingBox(int(n - 1)).center();
-    const double dx = last.x() - first.x();
-    const double dy = last.y() - first.y();
-    if (std::abs(dx) >= std::abs(dy))
-        return dx >= 0 ? 0 : 2;
-    return dy >= 0 ? 1 : 3;
+    return {piece.right, piece.up};
 }
 
-double sizeOf(const QRectF &box, int direction)
+// Directions closer than this are one direction: the font matrices of one text differ in
+// their last digits.
+constexpr double kSameDirection = 4.0 * std::numbers::pi / 180;
+
+// CAD programs write the signs of hole callouts and frames with a symbol font whose letters
+// stand for the signs ("x" is the depth sign); their text layer holds the letters.
+QString fromSymbolFont(const QString &text)
 {
-    if (direction == 0 || direction == 2)
-        return box.height();
-    if (direction == 1 || direction == 3)
-        return box.width();
-    return std::max(box.width(), box.height());
+    static const QHash<QChar, QChar> signs {
+        {u'a', u'\u2220'}, {u'b', u'\u22A5'}, {u'c', u'\u23E5'}, {u'd', u'\u2313'},
+        {u'e', u'\u25CB'}, {u'f', u'\u2225'}, {u'g', u'\u232D'}, {u'h', u'\u2197'},
+        {u'i', u'\u232F'}, {u'j', u'\u2295'}, {u'k', u'\u2312'}, {u'l', u'\u24C1'},
+        {u'm', u'\u24C2'}, {u'n', u'\u00D8'}, {u'p', u'\u24C5'}, {u'r', u'\u25CE'},
+        {u's', u'\u24C8'}, {u't', u'\u2330'}, {u'u', u'\u23E4'}, {u'v', u'\u2334'},
+        {u'w', u'\u2335'}, {u'x', u'\u21A7'}};
+    QString out = text;
+    for (QChar &c : out)
+        c = signs.value(c, c);
+    return out;
 }
+
+bool isSymbolFont(const GfxState &state)
+{
+    const std::shared_ptr<GfxFont> &font = state.getFont();
+    if (!font || !font->getName())
+        return false;
+    return QString::fromStdString(*font->getName()).contains(u"GDT"_s, Qt::CaseInsensitive);
+}
+
+// Collects the glyphs a page draws, in the order it draws them, as runs along one baseline.
+class GlyphRuns : public OutputDev
+{
+public:
+    QList<Piece> runs;
+    QSizeF pageSize;
+
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return false; }
+
+    void startPage(int, GfxState *state, XRef *) override
+    {
+        pageSize = QSizeF(state->getPageWidth(), state->getPageHeight());
+    }
+
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX,
+                  double originY, CharCode, int, const Unicode *u, int uLen) override
+    {
+        // Invisible text counts: some exports draw their annotations as strokes and lay the
+        // same text invisibly over them.
+        if (uLen <= 0)
+            return;
+        double ox = 0, oy = 0, ax = 0, ay = 0;
+        state->transform(x - originX, y - originY, &ox, &oy);
+        state->transformDelta(dx, dy, &ax, &ay);
+        double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+        state->getFontTransMat(&m0, &m1, &m2, &m3);
+        const double width = std::hypot(m0, m1);
+        const double height = std::hypot(m2, m3);
+        if (width < 1e-3 || height < 1e-3)
+            return;
+        QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(u), uLen);
+        if (isSymbolFont(*state))
+            text = fromSymbolFont(text);
+        const QPointF origin(ox, oy);
+        const QPointF advance(ax, ay);
+        if (text.trimmed().isEmpty()) {
+            m_open = false;
+            return;
+        }
+        // The glyph's own axes: its baseline runs along the font matrix's x axis; up is the
+        // part of its y axis square to the baseline (sheared text leans, it does not rise).
+        const QPointF right(m0 / width, m1 / width);
+        QPointF up(-right.y(), right.x());
+        if (dot(up, QPointF(m2, m3)) < 0)
+            up = -up;
+        const double size = (Piece::kAscent + Piece::kDescent) * std::abs(dot(QPointF(m2, m3), up));
+        const double angle = std::atan2(right.y(), right.x());
+        if (m_open && !runs.isEmpty()) {
+            Piece &run = runs.last();
+            const QPointF offset = origin - run.end;
+            const double along = dot(offset, run.right);
+            const double across = dot(offset, run.up);
+            if (angleBetween(angle, run.angle) < kSameDirection
+                && std::abs(size - run.size) < 0.15 * run.size && along > -0.3 * run.size
+                && along < 0.25 * run.size && std::abs(across) < 0.15 * run.size) {
+                run.text += text;
+                run.end = origin + advance;
+                return;
+            }
+        }
+        runs.append({text, origin, origin + advance, right, up, size, angle});
+        m_open = true;
+    }
+
+private:
+    bool m_open = false;
+};
 
 struct UnionFind
 {
@@ -97,18 +229,15 @@ struct UnionFind
 // character) or sit on neighbouring lines (a tolerance stack, the rows of a frame).
 bool belongTogether(const Piece &a, const Piece &b)
 {
-    int direction = a.direction != kUnknownDirection ? a.direction : b.direction;
-    if (direction == kUnknownDirection)
-        direction = 0;
-    const FrameBox fa = toFrame(a.box, direction);
-    const FrameBox fb = toFrame(b.box, direction);
+    // The longer word's direction is the better measured one.
+    const Frame frame = frameOf(a.text.size() >= b.text.size() ? a : b);
+    const FrameBox fa = toFrame(a, frame);
+    const FrameBox fb = toFrame(b, frame);
     const double size = std::min(a.size, b.size);
     const double gapAlong = std::max(fa.along0, fb.along0) - std::min(fa.along1, fb.along1);
     const double gapAcross = std::max(fa.across0, fb.across0) - std::min(fa.across1, fb.across1);
-    const bool crossed = a.direction != kUnknownDirection && b.direction != kUnknownDirection
-                         && a.direction != b.direction;
-    // Words the library read in different directions are pieces of one slanted text only
-    // when they touch.
+    // Words in different directions belong together only when they touch.
+    const bool crossed = angleBetween(a.angle, b.angle) > kSameDirection;
     // A datum letter sits a frame cell away from the tolerance before it.
     const auto isLetter = [](const Piece &p) { return p.text.size() == 1 && p.text[0].isUpper(); };
     const bool datum = isLetter(a) != isLetter(b);
@@ -124,7 +253,9 @@ struct Line
     double along0 = 0;
     QString text;
     bool tolerance = false; // "+0.10", "-.000", "±0.05", "0": half of a tolerance stack
-    int host = -1;          // the line a tolerance belongs to
+    bool limit = false;     // the lower limit under the upper one
+    int host = -1;          // the line a tolerance, a lower limit or a lone sign belongs to
+    double along1 = 0;
 };
 
 // One callout of a group of words: its text and the words it is made of.
@@ -167,17 +298,25 @@ bool isToleranceText(const QString &text)
 QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &members)
 {
     // The direction most of the text runs in decides the frame.
-    std::array<qsizetype, 4> votes {};
+    int leader = members.first();
+    qsizetype leaderVotes = -1;
     for (int i : members) {
-        if (all[i].direction != kUnknownDirection)
-            votes[size_t(all[i].direction)] += all[i].text.size();
+        qsizetype votes = 0;
+        for (int j : members) {
+            if (angleBetween(all[i].angle, all[j].angle) < kSameDirection)
+                votes += all[j].text.size();
+        }
+        if (votes > leaderVotes) {
+            leaderVotes = votes;
+            leader = i;
+        }
     }
-    const int direction = int(std::max_element(votes.begin(), votes.end()) - votes.begin());
+    const Frame frame = frameOf(all[leader]);
 
     QList<FrameBox> frames(all.size());
     double size = 0;
     for (int i : members) {
-        frames[i] = toFrame(all[i].box, direction);
+        frames[i] = toFrame(all[i], frame);
         size = std::max(size, all[i].size);
     }
     QList<int> byAcross = members;
@@ -193,13 +332,19 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
             line.across = (line.across * double(line.pieces.size() - 1) + centre)
                           / double(line.pieces.size());
         } else {
-            lines.append({{i}, centre, 0, {}, false, -1});
+            Line line;
+            line.pieces = {i};
+            line.across = centre;
+            line.along1 = std::numeric_limits<double>::lowest();
+            lines.append(line);
         }
     }
     for (Line &line : lines) {
         std::sort(line.pieces.begin(), line.pieces.end(),
                   [&](int a, int b) { return frames[a].along0 < frames[b].along0; });
         line.along0 = frames[line.pieces.first()].along0;
+        for (int i : line.pieces)
+            line.along1 = std::max(line.along1, frames[i].along1);
         line.text = joinPieces(all, frames, line.pieces, size);
         line.tolerance = isToleranceText(line.text);
     }
@@ -212,6 +357,50 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
         for (qsizetype h = 0; h < lines.size(); ++h) {
             const double distance = std::abs(lines[h].across - lines[l].across);
             if (!lines[h].tolerance && lines[h].along0 < lines[l].along0 + 0.5 * size
+                && distance < nearest) {
+                nearest = distance;
+                lines[l].host = int(h);
+            }
+        }
+    }
+
+    // A limit dimension stacks its upper limit over its lower one: two numbers of one form,
+    // one under the other, that differ by a tolerance.
+    static const QRegularExpression plainNumber(u"^\\d*[.,](\\d+)$"_s);
+    static const QRegularExpression sign(u"^(?:[\u00D8\u2300\u2205]|S[\u00D8R]|C?R|[\u2334\u2335\u21A7])$"_s);
+    for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
+        // A sign before the pair may sit between its lines.
+        qsizetype next = l + 1;
+        while (next + 1 < lines.size() && sign.match(lines[next].text).hasMatch())
+            ++next;
+        Line &upper = lines[l];
+        Line &lower = lines[next];
+        if (upper.tolerance || lower.tolerance || upper.host >= 0 || lower.host >= 0
+            || std::abs(upper.along0 - lower.along0) > 0.5 * size
+            || lower.across - upper.across > 1.5 * size)
+            continue;
+        const QRegularExpressionMatch a = plainNumber.match(upper.text);
+        const QRegularExpressionMatch b = plainNumber.match(lower.text);
+        if (!a.hasMatch() || !b.hasMatch() || a.captured(1).size() != b.captured(1).size())
+            continue;
+        const double hi = QString(upper.text).replace(u',', u'.').toDouble();
+        const double lo = QString(lower.text).replace(u',', u'.').toDouble();
+        if (hi <= 0 || lo <= 0 || std::min(hi, lo) < 0.8 * std::max(hi, lo))
+            continue;
+        lower.host = int(l);
+        lower.limit = true;
+    }
+    // A size sign standing alone ("R" before a stacked limit pair) belongs to the nearest line
+    // that starts where it ends.
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        if (lines[l].host >= 0 || !sign.match(lines[l].text).hasMatch())
+            continue;
+        double nearest = 1.5 * size;
+        for (qsizetype h = 0; h < lines.size(); ++h) {
+            const double distance = std::abs(lines[h].across - lines[l].across);
+            if (h != l && lines[h].host < 0 && !lines[h].tolerance
+                && !sign.match(lines[h].text).hasMatch()
+                && std::abs(lines[h].along0 - lines[l].along1) < 0.5 * size
                 && distance < nearest) {
                 nearest = distance;
                 lines[l].host = int(h);
@@ -232,8 +421,13 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
         }
         QList<int> order = lines[stack.first()].pieces;
         double orderStart = lines[stack.first()].along0;
+        const Line *lowerLimit = nullptr;
         for (qsizetype k = 1; k < stack.size(); ++k) {
             const Line &line = lines[stack[k]];
+            if (line.limit) {
+                lowerLimit = &line;
+                continue;
+            }
             if (line.along0 >= orderStart + 0.5 * size) {
                 order += line.pieces;
                 continue;
@@ -251,9 +445,24 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
             order = merged;
             orderStart = std::min(orderStart, line.along0);
         }
-        callouts.append({joinPieces(all, frames, order, size), order});
+        QString text = joinPieces(all, frames, order, size);
+        if (lowerLimit) {
+            text += u'/' + lowerLimit->text;
+            order += lowerLimit->pieces;
+        }
+        callouts.append({text, order});
     }
     return callouts;
+}
+
+// A general note that applies a frame to the part ("4. .06 A B C APPLIES TO ALL
+// UNTOLERANCED SURFACES") is a characteristic of its own: its frame.
+std::optional<QString> frameOfGeneralNote(const QString &text)
+{
+    static const QRegularExpression generalFrame(
+        u"^\\(?\\d{1,2}[.)]\\s+(\\S*\\d\\S*(?:\\s+[A-Z])*)\\s+APPLIES\\s+TO\\b"_s);
+    const QRegularExpressionMatch m = generalFrame.match(text);
+    return m.hasMatch() ? std::optional<QString>(m.captured(1)) : std::nullopt;
 }
 
 // The text layer holds every word of the sheet: notes, and on 3D views the words of notes and
@@ -280,7 +489,10 @@ std::optional<QString> withoutProse(const QString &text)
     kept = kept.simplified();
     // The number of a note ("4.") or of a flag ("(2"), left when its words are gone.
     static const QRegularExpression noteNumber(u"^\\(?\\d{1,2}[.)]?$"_s);
-    if (noteNumber.match(kept).hasMatch())
+    // A sheet number ("SHEET 1 OF 2").
+    static const QRegularExpression sheetNumber(u"^\\d+\\s+OF\\s+\\d+$"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (noteNumber.match(kept).hasMatch() || sheetNumber.match(kept).hasMatch())
         return std::nullopt;
     return kept;
 }
@@ -298,28 +510,21 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
 {
     // A document is never shared between threads: each call opens its own (about a
     // millisecond).
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdfPath);
-    if (!document || document->isLocked() || pageIndex < 0 || pageIndex >= document->numPages())
+    const GlobalParamsIniter libraryParams([](ErrorCategory, Goffset, const char *) {});
+    PDFDoc document(std::make_unique<GooString>(QFile::encodeName(pdfPath).toStdString()));
+    if (!document.isOk() || pageIndex < 0 || pageIndex >= document.getNumPages())
         return std::nullopt;
-    const std::unique_ptr<Poppler::Page> page = document->page(pageIndex);
-    if (!page)
-        return std::nullopt;
-    const QSizeF pageSize = page->pageSizeF();
+    GlyphRuns glyphs;
+    document.displayPage(&glyphs, pageIndex + 1, 72, 72, 0, false, true, false);
+    const QSizeF pageSize = glyphs.pageSize;
     if (pageSize.isEmpty())
         return std::nullopt;
 
     QList<Piece> pieces;
-    for (const std::unique_ptr<Poppler::TextBox> &word : page->textList()) {
-        const QString text = word->text().trimmed();
-        if (text.isEmpty())
-            continue;
-        const QRectF box = word->boundingBox();
-        const QPointF centre(box.center().x() / pageSize.width(),
-                             box.center().y() / pageSize.height());
-        if (!region.contains(centre))
-            continue;
-        const int direction = directionOf(*word);
-        pieces.append({text, box, direction, sizeOf(box, direction)});
+    for (const Piece &run : std::as_const(glyphs.runs)) {
+        const QPointF centre = run.box().center();
+        if (region.contains(QPointF(centre.x() / pageSize.width(), centre.y() / pageSize.height())))
+            pieces.append(run);
     }
     const bool anyDigit = std::any_of(pieces.begin(), pieces.end(), [](const Piece &p) {
         return std::any_of(p.text.begin(), p.text.end(), [](QChar c) { return c.isDigit(); });
@@ -356,7 +561,7 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
         for (const Composed &composed : composeCallouts(pieces, group)) {
             QRectF box;
             for (int i : composed.pieces)
-                box = box.isNull() ? pieces[i].box : box.united(pieces[i].box);
+                box = box.isNull() ? pieces[i].box() : box.united(pieces[i].box());
             const QRectF fractions(box.left() / pageSize.width(), box.top() / pageSize.height(),
                                    box.width() / pageSize.width(),
                                    box.height() / pageSize.height());
@@ -371,8 +576,11 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     });
 
     QList<DetectedFeature> features;
+    qsizetype fromNotes = 0;
     for (const Callout &callout : callouts) {
-        const std::optional<QString> cleaned = withoutProse(callout.text);
+        qCDebug(lcRecognition) << "text layer callout" << callout.text;
+        const std::optional<QString> noteFrame = frameOfGeneralNote(callout.text);
+        const std::optional<QString> cleaned = noteFrame ? noteFrame : withoutProse(callout.text);
         if (!cleaned)
             continue;
         const QString text = OcrAnswerParser::normalizeOcrToken(*cleaned);
@@ -386,12 +594,14 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
             continue;
         feature->balloonNumber = int(features.size()) + 1;
         features.append(*feature);
+        if (noteFrame)
+            ++fromNotes;
     }
     qCDebug(lcRecognition) << "text layer:" << pieces.size() << "words," << callouts.size()
                          << "callouts," << features.size() << "features";
     // Stroked or scanned sheets still carry a title block or notes as text; when nothing in
-    // the region reads as a characteristic, the image route gets its turn.
-    if (features.isEmpty())
+    // the region but the notes reads as a characteristic, the image route gets its turn.
+    if (features.size() == fromNotes)
         return std::nullopt;
     return features;
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPainter>
+#include <QPolygonF>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTransform>
@@ -13,6 +15,7 @@
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +75,9 @@ Engine makeEngine()
             == 0) {
             api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
             api->SetVariable("user_defined_dpi", "200");
+            // Drawings are dark on light: retrying every doubtful line as light on dark costs
+            // time on the line art and finds nothing.
+            api->SetVariable("tessedit_do_invert", "0");
             return api;
         }
     }
@@ -96,20 +102,31 @@ struct Reading
 {
     QString text;
     double confidence = 0;
-    QRectF box; // pixels of the unturned image
-    bool vertical = false;
+    std::array<QPointF, 4> points {}; // pixels of the unturned image
+    QRectF box;                      // the points' bounding box
+    bool vertical = false;           // read in a pass turned a quarter
+    bool slanted = false;            // read in a pass turned part of a quarter
+    QSizeF sizeAsRead;               // the line's box in the turned image
 };
 
-QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &gray, int quarterTurns,
-                         const QSize &original)
+// Reads the text lines of `image`, an image turned by `turn` from the original, and maps
+// their boxes back onto the original.
+QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const QTransform &turn,
+                         bool vertical, bool slanted)
 {
-    api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+    api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
     if (api.Recognize(nullptr) != 0)
         return {};
-    QList<Reading> readings;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it)
-        return readings;
+        return {};
+    struct Line
+    {
+        QString text;
+        double confidence = 0;
+        QRectF box; // in the turned image
+    };
+    QList<Line> lines;
     const tesseract::PageIteratorLevel level = tesseract::RIL_TEXTLINE;
     do {
         const std::unique_ptr<char[]> raw(it->GetUTF8Text(level));
@@ -121,18 +138,115 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &gray, int qu
         int left = 0, top = 0, right = 0, bottom = 0;
         if (!it->BoundingBox(level, &left, &top, &right, &bottom))
             continue;
-        QRectF box(QPointF(left, top), QPointF(right, bottom));
-        // Back to the unturned image: a clockwise quarter turn took (x, y) of the W × H image
-        // to (H − y, x); three quarter turns took it to (y, W − x).
-        if (quarterTurns == 1)
-            box = QRectF(QPointF(box.top(), original.height() - box.right()),
-                         QPointF(box.bottom(), original.height() - box.left()));
-        else if (quarterTurns == 3)
-            box = QRectF(QPointF(original.width() - box.bottom(), box.left()),
-                         QPointF(original.width() - box.top(), box.right()));
-        readings.append({text, it->Confidence(level) / 100.0, box, quarterTurns % 2 == 1});
+        lines.append({TesseractEngine::repairReading(text), it->Confidence(level) / 100.0,
+                      QRectF(QPointF(left, top), QPointF(right, bottom))});
     } while (it->Next(level));
+
+    // A tolerance stacked over or under the end of a callout is read as a line of its own;
+    // it joins the callout ("0.28 -0.03" under "+0.12" is "0.28 +0.12 -0.03").
+    static const QRegularExpression toleranceOnly(u"^[+\\-±]\\s?\\d*[.,]?\\d+$"_s);
+    static const QRegularExpression endsWithTolerance(u"^(.*\\d.*)\\s([+\\-]?\\d*[.,]\\d+)$"_s);
+    for (qsizetype t = 0; t < lines.size(); ++t) {
+        if (!toleranceOnly.match(lines[t].text).hasMatch())
+            continue;
+        const QRectF tb = lines[t].box;
+        const double h = tb.height();
+        for (qsizetype c = 0; c < lines.size(); ++c) {
+            Line &host = lines[c];
+            const QRectF hb = host.box;
+            if (c == t || host.text.isEmpty() || toleranceOnly.match(host.text).hasMatch()
+                || !std::any_of(host.text.begin(), host.text.end(),
+                                [](QChar ch) { return ch.isDigit(); }))
+                continue;
+            const bool above = std::abs(hb.top() - tb.bottom()) < 0.6 * h;
+            const bool below = std::abs(tb.top() - hb.bottom()) < 0.6 * h;
+            const bool overEnd = tb.left() > hb.left() + 0.3 * hb.width()
+                                 && tb.left() < hb.right() + h;
+            if (!(above || below) || !overEnd || std::abs(hb.height() - h) > 0.5 * h)
+                continue;
+            const QRegularExpressionMatch m = endsWithTolerance.match(host.text);
+            if (above && m.hasMatch())
+                host.text = m.captured(1) + u' ' + lines[t].text + u' ' + m.captured(2);
+            else
+                host.text += u' ' + lines[t].text;
+            host.box = host.box.united(tb);
+            lines[t].text.clear();
+            break;
+        }
+    }
+
+    const QTransform back = turn.inverted();
+    QList<Reading> readings;
+    for (const Line &line : std::as_const(lines)) {
+        if (line.text.isEmpty())
+            continue;
+        const QRectF &asRead = line.box;
+        Reading r;
+        r.text = line.text;
+        r.confidence = line.confidence;
+        r.points = {back.map(asRead.topLeft()), back.map(asRead.topRight()),
+                    back.map(asRead.bottomRight()), back.map(asRead.bottomLeft())};
+        r.box = QPolygonF(QList<QPointF>(r.points.begin(), r.points.end())).boundingRect();
+        r.vertical = vertical;
+        r.slanted = slanted;
+        r.sizeAsRead = asRead.size();
+        readings.append(r);
+    }
     return readings;
+}
+
+// Share of the drawing's edges that run at 30° from level either way, as the edges of a part
+// drawn in an isometric view do. Measured on the image scaled down to a quarter, where only
+// the longer strokes of the line art leave edges; none when there are too few to tell.
+double shareOfSlantedEdges(const QImage &gray)
+{
+    const QImage small = gray.scaled(gray.width() / 4, gray.height() / 4, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+    qint64 strong = 0, slanted = 0;
+    for (int y = 1; y + 1 < small.height(); ++y) {
+        const uchar *above = small.constScanLine(y - 1);
+        const uchar *row = small.constScanLine(y);
+        const uchar *below = small.constScanLine(y + 1);
+        for (int x = 1; x + 1 < small.width(); ++x) {
+            const int gx = (above[x + 1] + 2 * row[x + 1] + below[x + 1])
+                           - (above[x - 1] + 2 * row[x - 1] + below[x - 1]);
+            const int gy = (below[x - 1] + 2 * below[x] + below[x + 1])
+                           - (above[x - 1] + 2 * above[x] + above[x + 1]);
+            if (gx * gx + gy * gy < 200 * 200)
+                continue;
+            ++strong;
+            // The edge runs square to the gradient; fold its direction into 0..90°.
+            const double degrees = std::abs(std::atan2(double(gx), double(gy))) * 180 / M_PI;
+            const double folded = degrees > 90 ? 180 - degrees : degrees;
+            if (std::abs(folded - 30) < 8)
+                ++slanted;
+        }
+    }
+    // A callout or two alone (a small region) has too few edges to tell.
+    if (slanted < 1000)
+        return 0;
+    return double(slanted) / double(strong);
+}
+
+// The image turned by `degrees`, on white where the turned image does not reach, and the
+// transformation that took the original there.
+std::pair<QImage, QTransform> turned(const QImage &gray, double degrees)
+{
+    const QTransform turn
+        = QImage::trueMatrix(QTransform().rotate(degrees), gray.width(), gray.height());
+    if (std::fmod(degrees, 90.0) == 0)
+        return {gray.transformed(turn), turn};
+    const QRect bounds = turn.mapRect(QRectF(gray.rect())).toAlignedRect();
+    QImage canvas(bounds.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(turn * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+        painter.drawImage(0, 0, gray);
+    }
+    return {canvas.convertToFormat(QImage::Format_Grayscale8),
+            turn * QTransform::fromTranslate(-bounds.left(), -bounds.top())};
 }
 
 double overlapOfSmaller(const QRectF &a, const QRectF &b)
@@ -143,6 +257,32 @@ double overlapOfSmaller(const QRectF &a, const QRectF &b)
     const double smaller = std::min(a.width() * a.height(), b.width() * b.height());
     return smaller > 0 ? common.width() * common.height() / smaller : 0;
 }
+
+double polygonArea(const QPolygonF &polygon)
+{
+    double twice = 0;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF &p = polygon[i];
+        const QPointF &q = polygon[(i + 1) % polygon.size()];
+        twice += p.x() * q.y() - q.x() * p.y();
+    }
+    return std::abs(twice) / 2;
+}
+
+// How much of the smaller of two readings the other covers, by their turned boxes: the
+// bounding boxes of slanted readings overlap where the readings do not.
+double overlapOfSmaller(const Reading &a, const Reading &b)
+{
+    if (!a.box.intersects(b.box))
+        return 0;
+    if (!a.slanted && !b.slanted)
+        return overlapOfSmaller(a.box, b.box);
+    const QPolygonF pa(QList<QPointF>(a.points.begin(), a.points.end()));
+    const QPolygonF pb(QList<QPointF>(b.points.begin(), b.points.end()));
+    const double smaller = std::min(polygonArea(pa), polygonArea(pb));
+    return smaller > 0 ? polygonArea(pa.intersected(pb)) / smaller : 0;
+}
+
 
 bool hasDigit(const QString &text)
 {
@@ -184,12 +324,18 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
 
-    QList<Reading> readings = readLines(*api, gray, 0, gray.size());
+    QList<Reading> readings = readLines(*api, gray, QTransform(), false, false);
     // What reads better turned is vertical text; text that runs across reads better upright.
-    for (const int turns : {1, 3}) {
-        const QImage turned = gray.transformed(QTransform().rotate(90.0 * turns));
-        const QList<Reading> more = readLines(*api, turned, turns, gray.size());
-        readings += more;
+    // 3D views letter their callouts on the planes of the part, slanted a third of a quarter
+    // either way; those passes are only worth their time where the line art runs so too (a
+    // flat drawing has 5-7 % of such edges from its circles, an isometric view 20-40 %).
+    QList<double> turns {90.0, 270.0};
+    if (shareOfSlantedEdges(gray) > 0.15)
+        turns += {30.0, -30.0};
+    for (const double degrees : std::as_const(turns)) {
+        const auto [image, turn] = turned(gray, degrees);
+        readings += readLines(*api, image, turn, std::abs(degrees) == 90 || degrees == 270,
+                              std::fmod(degrees, 90.0) != 0);
     }
     api->Clear();
 
@@ -199,9 +345,14 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     // confident readings claim their place first.
     QList<Reading> candidates;
     for (const Reading &r : std::as_const(readings)) {
-        const bool tall = r.box.height() > 1.5 * r.box.width();
-        if (r.vertical ? !tall : (tall && r.text.size() > 1))
-            continue;
+        if (r.slanted) {
+            if (r.sizeAsRead.height() > 1.5 * r.sizeAsRead.width() && r.text.size() > 1)
+                continue;
+        } else {
+            const bool tall = r.box.height() > 1.5 * r.box.width();
+            if (r.vertical ? !tall : (tall && r.text.size() > 1))
+                continue;
+        }
         candidates.append(r);
     }
     const auto weight = [](const Reading &r) {
@@ -210,10 +361,10 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     std::sort(candidates.begin(), candidates.end(),
               [&weight](const Reading &a, const Reading &b) { return weight(a) > weight(b); });
     QList<OcrToken> tokens;
-    QList<QRectF> taken;
+    QList<Reading> taken;
     for (const Reading &r : std::as_const(candidates)) {
-        const bool clash = std::any_of(taken.begin(), taken.end(), [&r](const QRectF &t) {
-            return overlapOfSmaller(t, r.box) > 0.5;
+        const bool clash = std::any_of(taken.begin(), taken.end(), [&r](const Reading &t) {
+            return overlapOfSmaller(t, r) > 0.5;
         });
         if (clash)
             continue;
@@ -222,11 +373,14 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
             continue;
         if (looksLikeNoise(text))
             continue;
+        // Whole numbers alone that the engine doubts are mostly line art read as figures; a
+        // name with an underscore is a file or drawing name, never a callout.
+        static const QRegularExpression wholeNumbers(u"^\\d+(?:\\s\\d+)*$"_s);
+        if ((r.confidence < 0.8 && wholeNumbers.match(text).hasMatch()) || text.contains(u'_'))
+            continue;
         qCDebug(lcRecognition) << "OCR read" << text << r.confidence << r.box;
-        taken.append(r.box);
-        tokens.append({text, std::clamp(r.confidence, 0.0, 1.0),
-                       {r.box.topLeft(), r.box.topRight(), r.box.bottomRight(),
-                        r.box.bottomLeft()}});
+        taken.append(r);
+        tokens.append({text, std::clamp(r.confidence, 0.0, 1.0), r.points});
     }
     return tokens;
 }
@@ -237,8 +391,25 @@ QString TesseractEngine::repairReading(const QString &text)
     static const QRegularExpression misreadDiameter(u"(^|[\\sxX])[@©®¢]\\s?(?=\\.?\\d)"_s);
     // "25.40 +0.05" with nothing below zero: the engine lost the lower half of "±".
     static const QRegularExpression lostPlusMinus(u"^(\\S*\\d)\\s*\\+\\s?(\\d*\\.\\d+)$"_s);
+    // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
+    // O; the sign before it was a diameter sign.
+    static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
+    // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
+    // tolerance written as the nominal is.
+    static const QRegularExpression misreadPlusMinus(
+        u"^(.*\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)$"_s);
+    // "/+0.10\\", "4.00 |-0.20)": the strokes of a brace or a frame cell read beside a
+    // signed tolerance.
+    static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
+    static const QRegularExpression strokeAfter(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s);
     QString repaired = text;
+    repaired.replace(strokeBefore, u"\\1"_s);
+    repaired.replace(strokeAfter, u"\\1"_s);
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
+    repaired.replace(zeroForDiameter, u"\\1Ø"_s);
+    if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
+        m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
+        repaired = m.captured(1) + u" ±"_s + m.captured(3);
     repaired.replace(lostPlusMinus, u"\\1 ±\\2"_s);
     repaired.replace(u'—', u'-');
     return repaired;
