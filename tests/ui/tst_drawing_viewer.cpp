@@ -764,6 +764,8 @@ void TestDrawingViewer::dragStepRepaintsOnlyTheBalloonLayer()
     QTest::mousePress(overlay, Qt::LeftButton, {}, at);
     QTest::mouseMove(overlay, at + QPoint(6, 4));
     QTest::mouseMove(overlay, at + QPoint(12, 8));
+    // The layer repaints whole once the first fit has settled; the measured step comes after.
+    QTRY_VERIFY(!overlay->isViewSettling());
     QCoreApplication::processEvents();
 
     RedrawCounter counter;

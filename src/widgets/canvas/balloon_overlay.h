@@ -79,6 +79,9 @@ public:
 
     ToolMode tool() const { return m_tool; }
     const QList<Balloon> &visibleBalloons() const { return m_visible; }
+    // Shortly after the view moves, balloons are drawn directly; when it has settled the layer
+    // repaints once, whole, from sharp sprites.
+    bool isViewSettling() const { return m_viewSettle.isActive(); }
     // The same balloons by number: the order in which the keyboard and assistive technology
     // walk the page.
     const QList<Balloon> &balloonsInNumberOrder() const;
