@@ -109,12 +109,62 @@ struct Reading
     QSizeF sizeAsRead;               // the line's box in the turned image
 };
 
+// Frame borders, leaders and dimension lines touch the text they frame or point at, and the
+// engine then reads the strokes as characters ("[@[Z015/E/A/B/") or takes the whole frame
+// for a picture. Long straight runs of dark pixels across or down the image are no
+// character's: they are erased, so that the texts come apart. A pass turned along slanted
+// line art straightens its lines too, so each pass's image is cleaned on its own.
+QImage withoutLongLines(const QImage &gray, int minRun)
+{
+    if (minRun <= 0)
+        return gray;
+    const int w = gray.width();
+    const int h = gray.height();
+    constexpr uchar kDark = 160;
+    std::vector<uchar> erase(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = gray.constScanLine(y);
+        int start = 0;
+        for (int x = 0; x <= w; ++x) {
+            if (x < w && row[x] < kDark)
+                continue;
+            if (x - start >= minRun)
+                std::fill_n(erase.begin() + qsizetype(y) * w + start, x - start, uchar(1));
+            start = x + 1;
+        }
+    }
+    std::vector<int> runStart(size_t(w), 0);
+    for (int y = 0; y <= h; ++y) {
+        const uchar *row = y < h ? gray.constScanLine(y) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            if (row && row[x] < kDark)
+                continue;
+            if (y - runStart[size_t(x)] >= minRun) {
+                for (int k = runStart[size_t(x)]; k < y; ++k)
+                    erase[size_t(k) * size_t(w) + size_t(x)] = 1;
+            }
+            runStart[size_t(x)] = y + 1;
+        }
+    }
+    QImage clean = gray.copy();
+    for (int y = 0; y < h; ++y) {
+        uchar *row = clean.scanLine(y);
+        const uchar *marks = erase.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            if (marks[x])
+                row[x] = 255;
+        }
+    }
+    return clean;
+}
+
 // Reads the text lines of `image`, an image turned by `turn` from the original, and maps
 // their boxes back onto the original.
 QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const QTransform &turn,
-                         bool vertical, bool slanted)
+                         bool vertical, bool slanted, int minLineRun)
 {
-    api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+    const QImage clean = withoutLongLines(image, minLineRun);
+    api.SetImage(clean.constBits(), clean.width(), clean.height(), 1, int(clean.bytesPerLine()));
     if (api.Recognize(nullptr) != 0)
         return {};
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -324,18 +374,23 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
 
-    QList<Reading> readings = readLines(*api, gray, QTransform(), false, false);
+    // Lines of 5 mm and more at the 200 dpi the engine is told are erased before reading.
+    // Measured: it frees callouts in frames and among the edges of 3D views, on their flat
+    // sheets too; on flat drawings without frames it finds as many and a few more scraps.
+    const bool isometric = shareOfSlantedEdges(gray) > 0.15;
+    constexpr int minLineRun = 40;
+    QList<Reading> readings = readLines(*api, gray, QTransform(), false, false, minLineRun);
     // What reads better turned is vertical text; text that runs across reads better upright.
     // 3D views letter their callouts on the planes of the part, slanted a third of a quarter
     // either way; those passes are only worth their time where the line art runs so too (a
     // flat drawing has 5-7 % of such edges from its circles, an isometric view 20-40 %).
     QList<double> turns {90.0, 270.0};
-    if (shareOfSlantedEdges(gray) > 0.15)
+    if (isometric)
         turns += {30.0, -30.0};
     for (const double degrees : std::as_const(turns)) {
         const auto [image, turn] = turned(gray, degrees);
         readings += readLines(*api, image, turn, std::abs(degrees) == 90 || degrees == 270,
-                              std::fmod(degrees, 90.0) != 0);
+                              std::fmod(degrees, 90.0) != 0, minLineRun);
     }
     api->Clear();
 
@@ -377,6 +432,11 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         // name with an underscore is a file or drawing name, never a callout.
         static const QRegularExpression wholeNumbers(u"^\\d+(?:\\s\\d+)*$"_s);
         if ((r.confidence < 0.8 && wholeNumbers.match(text).hasMatch()) || text.contains(u'_'))
+            continue;
+        // A signed tolerance left alone (its callout was read in another pass, or apart from
+        // it) is no characteristic of its own.
+        static const QRegularExpression loneTolerance(u"^[+\\-±]\\s?\\d*[.,]?\\d+$"_s);
+        if (loneTolerance.match(text).hasMatch())
             continue;
         qCDebug(lcRecognition) << "OCR read" << text << r.confidence << r.box;
         taken.append(r);
