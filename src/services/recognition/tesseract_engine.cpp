@@ -462,11 +462,15 @@ QString TesseractEngine::repairReading(const QString &text)
     // signed tolerance.
     static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
     static const QRegularExpression strokeAfter(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s);
+    // "// 06 A": a word of figures that starts with a zero is a decimal that lost its point
+    // or comma (the comma of "0,6" is a speck the engine drops).
+    static const QRegularExpression lostDecimalMark(u"(^|\\s)(0)(\\d+)(?=\\s|$)"_s);
     QString repaired = text;
     repaired.replace(strokeBefore, u"\\1"_s);
     repaired.replace(strokeAfter, u"\\1"_s);
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
     repaired.replace(zeroForDiameter, u"\\1Ø"_s);
+    repaired.replace(lostDecimalMark, u"\\1\\2.\\3"_s);
     if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
         m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
         repaired = m.captured(1) + u" ±"_s + m.captured(3);
