@@ -25,7 +25,12 @@ using namespace Qt::StringLiterals;
 #if defined(__GNUC__)
 // The engine's library is built with OpenMP and would spread one page over every core; the
 // machine is shared with the interface, so each engine works on its own thread alone.
+// Its line recogniser asks for four threads by name in each parallel section, which the
+// thread count does not cap: with no parallel level allowed every section runs on the
+// calling thread (measured: the same readings in a quarter of the processor time, the rest
+// went to threads waking and waiting on each other).
 extern "C" void omp_set_num_threads(int) __attribute__((weak));
+extern "C" void omp_set_max_active_levels(int) __attribute__((weak));
 #endif
 
 namespace markora {
@@ -92,6 +97,8 @@ tesseract::TessBaseAPI *threadEngine()
 #if defined(__GNUC__)
         if (omp_set_num_threads)
             omp_set_num_threads(1);
+        if (omp_set_max_active_levels)
+            omp_set_max_active_levels(0);
 #endif
         return makeEngine();
     }();
