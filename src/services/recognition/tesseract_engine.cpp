@@ -381,12 +381,14 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
 
-    // Lines of 5 mm and more at the 200 dpi the engine is told are erased before reading.
-    // Measured: it frees callouts in frames and among the edges of 3D views, on their flat
-    // sheets too; on flat drawings without frames it finds as many and a few more scraps.
+    // Lines of 5 mm and more at the 200 dpi the engine is told are erased before reading:
+    // it frees callouts in frames and among the edges of 3D views. Erasing also parts a
+    // stacked tolerance from its brace, so the upright text is read once more as drawn, and
+    // the better reading of each place is kept below.
     const bool isometric = shareOfSlantedEdges(gray) > 0.15;
     constexpr int minLineRun = 40;
     QList<Reading> readings = readLines(*api, gray, QTransform(), false, false, minLineRun);
+    readings += readLines(*api, gray, QTransform(), false, false, 0);
     // What reads better turned is vertical text; text that runs across reads better upright.
     // 3D views letter their callouts on the planes of the part, slanted a third of a quarter
     // either way; those passes are only worth their time where the line art runs so too (a
