@@ -145,6 +145,9 @@ private Q_SLOTS:
         QTest::newRow("cell stroke before a tolerance") << u"4.00 |-0.20)"_s << u"4.00 -0.20"_s;
         QTest::newRow("stacked halves kept") << u"4.00 +0.10/-0.20"_s << u"4.00 +0.10/-0.20"_s;
         QTest::newRow("unit length kept") << u"0.2/15"_s << u"0.2/15"_s;
+        QTest::newRow("decimal comma lost in a frame") << u"// 06 A"_s << u"// 0.6 A"_s;
+        QTest::newRow("decimal point lost") << u"005"_s << u"0.05"_s;
+        QTest::newRow("figures inside a word kept") << u"2026-05 ID07"_s << u"2026-05 ID07"_s;
         QTest::newRow("unilateral pair kept") << u"25.40 +0.05 -0"_s << u"25.40 +0.05 -0"_s;
     }
 

@@ -25,7 +25,12 @@ using namespace Qt::StringLiterals;
 #if defined(__GNUC__)
 // The engine's library is built with OpenMP and would spread one page over every core; the
 // machine is shared with the interface, so each engine works on its own thread alone.
+// Its line recogniser asks for four threads by name in each parallel section, which the
+// thread count does not cap: with no parallel level allowed every section runs on the
+// calling thread (measured: the same readings in a quarter of the processor time, the rest
+// went to threads waking and waiting on each other).
 extern "C" void omp_set_num_threads(int) __attribute__((weak));
+extern "C" void omp_set_max_active_levels(int) __attribute__((weak));
 #endif
 
 namespace markora {
@@ -92,6 +97,8 @@ tesseract::TessBaseAPI *threadEngine()
 #if defined(__GNUC__)
         if (omp_set_num_threads)
             omp_set_num_threads(1);
+        if (omp_set_max_active_levels)
+            omp_set_max_active_levels(0);
 #endif
         return makeEngine();
     }();
@@ -109,12 +116,62 @@ struct Reading
     QSizeF sizeAsRead;               // the line's box in the turned image
 };
 
+// Frame borders, leaders and dimension lines touch the text they frame or point at, and the
+// engine then reads the strokes as characters ("[@[Z015/E/A/B/") or takes the whole frame
+// for a picture. Long straight runs of dark pixels across or down the image are no
+// character's: they are erased, so that the texts come apart. A pass turned along slanted
+// line art straightens its lines too, so each pass's image is cleaned on its own.
+QImage withoutLongLines(const QImage &gray, int minRun)
+{
+    if (minRun <= 0)
+        return gray;
+    const int w = gray.width();
+    const int h = gray.height();
+    constexpr uchar kDark = 160;
+    std::vector<uchar> erase(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = gray.constScanLine(y);
+        int start = 0;
+        for (int x = 0; x <= w; ++x) {
+            if (x < w && row[x] < kDark)
+                continue;
+            if (x - start >= minRun)
+                std::fill_n(erase.begin() + qsizetype(y) * w + start, x - start, uchar(1));
+            start = x + 1;
+        }
+    }
+    std::vector<int> runStart(size_t(w), 0);
+    for (int y = 0; y <= h; ++y) {
+        const uchar *row = y < h ? gray.constScanLine(y) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            if (row && row[x] < kDark)
+                continue;
+            if (y - runStart[size_t(x)] >= minRun) {
+                for (int k = runStart[size_t(x)]; k < y; ++k)
+                    erase[size_t(k) * size_t(w) + size_t(x)] = 1;
+            }
+            runStart[size_t(x)] = y + 1;
+        }
+    }
+    QImage clean = gray.copy();
+    for (int y = 0; y < h; ++y) {
+        uchar *row = clean.scanLine(y);
+        const uchar *marks = erase.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            if (marks[x])
+                row[x] = 255;
+        }
+    }
+    return clean;
+}
+
 // Reads the text lines of `image`, an image turned by `turn` from the original, and maps
 // their boxes back onto the original.
 QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const QTransform &turn,
-                         bool vertical, bool slanted)
+                         bool vertical, bool slanted, int minLineRun)
 {
-    api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+    const QImage clean = withoutLongLines(image, minLineRun);
+    api.SetImage(clean.constBits(), clean.width(), clean.height(), 1, int(clean.bytesPerLine()));
     if (api.Recognize(nullptr) != 0)
         return {};
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -324,18 +381,25 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
 
-    QList<Reading> readings = readLines(*api, gray, QTransform(), false, false);
+    // Lines of 5 mm and more at the 200 dpi the engine is told are erased before reading:
+    // it frees callouts in frames and among the edges of 3D views. Erasing also parts a
+    // stacked tolerance from its brace, so the upright text is read once more as drawn, and
+    // the better reading of each place is kept below.
+    const bool isometric = shareOfSlantedEdges(gray) > 0.15;
+    constexpr int minLineRun = 40;
+    QList<Reading> readings = readLines(*api, gray, QTransform(), false, false, minLineRun);
+    readings += readLines(*api, gray, QTransform(), false, false, 0);
     // What reads better turned is vertical text; text that runs across reads better upright.
     // 3D views letter their callouts on the planes of the part, slanted a third of a quarter
     // either way; those passes are only worth their time where the line art runs so too (a
     // flat drawing has 5-7 % of such edges from its circles, an isometric view 20-40 %).
     QList<double> turns {90.0, 270.0};
-    if (shareOfSlantedEdges(gray) > 0.15)
+    if (isometric)
         turns += {30.0, -30.0};
     for (const double degrees : std::as_const(turns)) {
         const auto [image, turn] = turned(gray, degrees);
         readings += readLines(*api, image, turn, std::abs(degrees) == 90 || degrees == 270,
-                              std::fmod(degrees, 90.0) != 0);
+                              std::fmod(degrees, 90.0) != 0, minLineRun);
     }
     api->Clear();
 
@@ -378,6 +442,11 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         static const QRegularExpression wholeNumbers(u"^\\d+(?:\\s\\d+)*$"_s);
         if ((r.confidence < 0.8 && wholeNumbers.match(text).hasMatch()) || text.contains(u'_'))
             continue;
+        // A signed tolerance left alone (its callout was read in another pass, or apart from
+        // it) is no characteristic of its own.
+        static const QRegularExpression loneTolerance(u"^[+\\-±]\\s?\\d*[.,]?\\d+$"_s);
+        if (loneTolerance.match(text).hasMatch())
+            continue;
         qCDebug(lcRecognition) << "OCR read" << text << r.confidence << r.box;
         taken.append(r);
         tokens.append({text, std::clamp(r.confidence, 0.0, 1.0), r.points});
@@ -402,11 +471,15 @@ QString TesseractEngine::repairReading(const QString &text)
     // signed tolerance.
     static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
     static const QRegularExpression strokeAfter(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s);
+    // "// 06 A": a word of figures that starts with a zero is a decimal that lost its point
+    // or comma (the comma of "0,6" is a speck the engine drops).
+    static const QRegularExpression lostDecimalMark(u"(^|\\s)(0)(\\d+)(?=\\s|$)"_s);
     QString repaired = text;
     repaired.replace(strokeBefore, u"\\1"_s);
     repaired.replace(strokeAfter, u"\\1"_s);
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
     repaired.replace(zeroForDiameter, u"\\1Ø"_s);
+    repaired.replace(lostDecimalMark, u"\\1\\2.\\3"_s);
     if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
         m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
         repaired = m.captured(1) + u" ±"_s + m.captured(3);
