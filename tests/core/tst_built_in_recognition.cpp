@@ -124,6 +124,35 @@ private Q_SLOTS:
                  1);
     }
 
+    // A feature control frame is read cell by cell: the symbol by the matcher, the strokes
+    // between cells not as characters.
+    void engineReadsFrameByCell()
+    {
+        QImage page = blankPage({800, 400});
+        QPainter painter(&page);
+        painter.setFont(drawingFont());
+        painter.setPen(QPen(Qt::black, 2));
+        const QList<double> edges {200, 256, 380, 430, 480};
+        const double top = 170, bottom = 226;
+        painter.drawLine(QPointF(edges.first(), top), QPointF(edges.last(), top));
+        painter.drawLine(QPointF(edges.first(), bottom), QPointF(edges.last(), bottom));
+        for (const double x : edges)
+            painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+        GdtSymbolPainter::paint(painter, GdtSymbol::position, QRectF(210, 180, 36, 36),
+                                Qt::black);
+        painter.setPen(Qt::black);
+        drawText(painter, u"0.25"_s, {318, 198}, 0);
+        drawText(painter, u"A"_s, {405, 198}, 0);
+        drawText(painter, u"B"_s, {455, 198}, 0);
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        QStringList texts;
+        for (const OcrToken &t : tokens)
+            texts.append(t.text);
+        QVERIFY2(texts.contains(u"\u2295 0.25 A B"_s), qPrintable(texts.join(u" | "_s)));
+    }
+
     void repairReading_data()
     {
         QTest::addColumn<QString>("read");

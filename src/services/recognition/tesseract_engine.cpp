@@ -1,10 +1,12 @@
 #include "services/recognition/tesseract_engine.h"
 
 #include "common/logging.h"
+#include "services/recognition/gdt_symbol_matcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPolygonF>
@@ -165,6 +167,169 @@ QImage withoutLongLines(const QImage &gray, int minRun)
     return clean;
 }
 
+double overlapOfSmaller(const QRectF &a, const QRectF &b);
+
+// The glyph the frame parser reads for each symbol the matcher names.
+QString glyphOfSymbol(const QString &name)
+{
+    static const QHash<QString, QString> glyphs {
+        {u"straightness"_s, u"\u23E4"_s},     {u"flatness"_s, u"\u23E5"_s},
+        {u"circularity"_s, u"\u25CB"_s},      {u"cylindricity"_s, u"\u232D"_s},
+        {u"parallelism"_s, u"\u2225"_s},      {u"perpendicularity"_s, u"\u22A5"_s},
+        {u"angularity"_s, u"\u2220"_s},       {u"profile of line"_s, u"\u2312"_s},
+        {u"profile of surface"_s, u"\u2313"_s}, {u"position"_s, u"\u2295"_s},
+        {u"concentricity"_s, u"\u25CE"_s},    {u"symmetry"_s, u"\u232F"_s},
+        {u"runout"_s, u"\u2197"_s},           {u"total runout"_s, u"\u2330"_s},
+    };
+    return glyphs.value(name);
+}
+
+struct FrameReading
+{
+    QString text;
+    double confidence = 0;
+    QRect box;
+};
+
+// Feature control frames: a row of cells between two long level lines of the same length,
+// parted by full-height strokes. Read whole, the engine takes the cell strokes for
+// characters ("[@[Z015/E/A/B/"); each cell is read alone instead, the symbol cell by the
+// symbol matcher, and the frame's text is composed as the parser reads it ("⊕ Ø0.1 Ⓜ A B").
+QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, int minRun)
+{
+    constexpr uchar kDark = 160;
+    const int w = gray.width();
+    const int h = gray.height();
+    struct Run
+    {
+        int y, x0, x1;
+    };
+    // The top row of each long level line (the rows below it in a thick stroke repeat it).
+    QList<Run> runs;
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = gray.constScanLine(y);
+        const uchar *above = y > 0 ? gray.constScanLine(y - 1) : nullptr;
+        int start = 0;
+        for (int x = 0; x <= w; ++x) {
+            if (x < w && row[x] < kDark)
+                continue;
+            if (x - start >= minRun) {
+                const int mid = (start + x) / 2;
+                if (!above || above[mid] >= kDark || above[start + 2] >= kDark)
+                    runs.append({y, start, x});
+            }
+            start = x + 1;
+        }
+    }
+    QList<FrameReading> frames;
+    // A frame lettered on a plane of a 3D view stays sheared after its pass turns its lines
+    // level: its dividers lean a third of a quarter either way.
+    const double lean = std::tan(M_PI / 6);
+    const auto darkAlong = [&gray, w](int x, double shear, int top, int bottom) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y) {
+            const int sx = x + int(std::lround(shear * (y - top)));
+            dark += sx >= 0 && sx < w && gray.constScanLine(y)[sx] < kDark ? 1 : 0;
+        }
+        return dark >= (bottom - top) * 85 / 100;
+    };
+    const int savedMode = api.GetPageSegMode();
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const Run &a = runs[i];
+        for (qsizetype j = i + 1; j < runs.size(); ++j) {
+            const Run &b = runs[j];
+            const int height = b.y - a.y;
+            if (height > 90)
+                break;
+            if (height < 24 || std::abs((a.x1 - a.x0) - (b.x1 - b.x0)) > 6)
+                continue;
+            double shear = 2;
+            for (const double s : {0.0, lean, -lean}) {
+                if (std::abs(double(b.x0 - a.x0) - s * height) <= 5)
+                    shear = s;
+            }
+            if (shear > 1)
+                continue;
+            const QRect box(QPoint(std::min(a.x0, b.x0), a.y), QPoint(std::max(a.x1, b.x1), b.y));
+            if (std::any_of(frames.begin(), frames.end(),
+                            [&box](const FrameReading &f) { return f.box.intersects(box); }))
+                break;
+            // The cell dividers, each a run of dark strokes, placed where they meet the top.
+            QList<std::pair<int, int>> dividers;
+            const int top = a.y + 3, bottom = b.y - 1;
+            for (int x = a.x0 - 2; x <= a.x1 + 2; ++x) {
+                if (!darkAlong(x + int(std::lround(shear * 3)), shear, top, bottom))
+                    continue;
+                if (!dividers.isEmpty() && dividers.last().second >= x - 1)
+                    dividers.last().second = x;
+                else
+                    dividers.append({x, x});
+            }
+            if (dividers.size() < 3 || dividers.first().first > a.x0 + 4
+                || dividers.last().second < a.x1 - 5)
+                continue;
+            QStringList parts;
+            double confidence = 0;
+            int read = 0;
+            for (qsizetype c = 0; c + 1 < dividers.size(); ++c) {
+                const int left = dividers[c].second + 3;
+                const int right = dividers[c + 1].first - 3;
+                if (right - left < 6)
+                    continue;
+                // The cell cut out upright, unsheared, on a white margin.
+                const int cellTop = a.y + 5, cellBottom = b.y - 4;
+                QImage cell(right - left + 20, cellBottom - cellTop + 20, QImage::Format_Grayscale8);
+                cell.fill(255);
+                for (int y = cellTop; y < cellBottom; ++y) {
+                    const uchar *src = gray.constScanLine(y);
+                    uchar *dst = cell.scanLine(y - cellTop + 10) + 10;
+                    const int offset = int(std::lround(shear * (y - a.y)));
+                    for (int x = left; x < right; ++x) {
+                        const int sx = x + offset;
+                        dst[x - left] = sx >= 0 && sx < w ? src[sx] : 255;
+                    }
+                }
+                if (c == 0) {
+                    const QString glyph = glyphOfSymbol(
+                        GdtSymbolMatcher::identify(cell.copy(8, 8, cell.width() - 16,
+                                                             cell.height() - 16)));
+                    if (glyph.isEmpty())
+                        break;
+                    parts.append(glyph);
+                    continue;
+                }
+                api.SetImage(cell.constBits(), cell.width(), cell.height(), 1,
+                             int(cell.bytesPerLine()));
+                const std::unique_ptr<char[]> raw(api.GetUTF8Text());
+                QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
+                text.remove(u' ');
+                // A divider the search missed is read as a stroke between two cells' texts.
+                text.replace(u'|', u' ');
+                text = text.simplified();
+                if (text.isEmpty())
+                    continue;
+                confidence += api.MeanTextConf() / 100.0;
+                ++read;
+                // A material modifier read as its letter in brackets.
+                static const QRegularExpression modifier(u"[(\\[{]([MLS])[)\\]}]"_s);
+                text.replace(modifier, u" (\\1)"_s);
+                text.replace(u"(M)"_s, u"\u24C2"_s);
+                text.replace(u"(L)"_s, u"\u24C1"_s);
+                text.replace(u"(S)"_s, u"\u24C8"_s);
+                parts.append(TesseractEngine::repairReading(text));
+            }
+            if (parts.size() < 2 || read == 0)
+                continue;
+            qCDebug(lcRecognition) << "OCR frame" << parts << shear << box;
+            frames.append({parts.join(u' '), confidence / read, box});
+            break;
+        }
+    }
+    api.SetPageSegMode(tesseract::PageSegMode(savedMode));
+    return frames;
+}
+
 // Reads the text lines of `image`, an image turned by `turn` from the original, and maps
 // their boxes back onto the original.
 QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const QTransform &turn,
@@ -198,6 +363,16 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         lines.append({TesseractEngine::repairReading(text), it->Confidence(level) / 100.0,
                       QRectF(QPointF(left, top), QPointF(right, bottom))});
     } while (it->Next(level));
+    it.reset();
+
+    // Frames read cell by cell replace what the page reading made of them.
+    if (minLineRun > 0) {
+        for (const FrameReading &frame : readFrames(api, image, minLineRun)) {
+            const QRectF box(frame.box);
+            lines.removeIf([&box](const Line &line) { return overlapOfSmaller(line.box, box) > 0.5; });
+            lines.append({frame.text, frame.confidence, box});
+        }
+    }
 
     // A tolerance stacked over or under the end of a callout is read as a line of its own;
     // it joins the callout ("0.28 -0.03" under "+0.12" is "0.28 +0.12 -0.03").
