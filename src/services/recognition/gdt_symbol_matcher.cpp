@@ -158,25 +158,32 @@ struct Template
     Mask dilated;
 };
 
+// The fourteen characteristics by the names the matcher answers.
+const std::array<std::pair<GdtSymbol, QString>, 14> &namedSymbols()
+{
+    static const std::array<std::pair<GdtSymbol, QString>, 14> symbols {{
+        {GdtSymbol::straightnessSurface, u"straightness"_s},
+        {GdtSymbol::flatnessSurface, u"flatness"_s},
+        {GdtSymbol::circularity, u"circularity"_s},
+        {GdtSymbol::cylindricity, u"cylindricity"_s},
+        {GdtSymbol::parallelism, u"parallelism"_s},
+        {GdtSymbol::perpendicularityFeature, u"perpendicularity"_s},
+        {GdtSymbol::angularity, u"angularity"_s},
+        {GdtSymbol::profileOfLine, u"profile of line"_s},
+        {GdtSymbol::profileOfSurface, u"profile of surface"_s},
+        {GdtSymbol::position, u"position"_s},
+        {GdtSymbol::concentricity, u"concentricity"_s},
+        {GdtSymbol::symmetry, u"symmetry"_s},
+        {GdtSymbol::runout, u"runout"_s},
+        {GdtSymbol::totalRunout, u"total runout"_s},
+    }};
+    return symbols;
+}
+
 const std::vector<Template> &templates()
 {
     static const std::vector<Template> list = [] {
-        const std::array<std::pair<GdtSymbol, QString>, 14> symbols {{
-            {GdtSymbol::straightnessSurface, u"straightness"_s},
-            {GdtSymbol::flatnessSurface, u"flatness"_s},
-            {GdtSymbol::circularity, u"circularity"_s},
-            {GdtSymbol::cylindricity, u"cylindricity"_s},
-            {GdtSymbol::parallelism, u"parallelism"_s},
-            {GdtSymbol::perpendicularityFeature, u"perpendicularity"_s},
-            {GdtSymbol::angularity, u"angularity"_s},
-            {GdtSymbol::profileOfLine, u"profile of line"_s},
-            {GdtSymbol::profileOfSurface, u"profile of surface"_s},
-            {GdtSymbol::position, u"position"_s},
-            {GdtSymbol::concentricity, u"concentricity"_s},
-            {GdtSymbol::symmetry, u"symmetry"_s},
-            {GdtSymbol::runout, u"runout"_s},
-            {GdtSymbol::totalRunout, u"total runout"_s},
-        }};
+        const auto &symbols = namedSymbols();
         // Drawn small the strokes are heavy, drawn large they are fine: both are kept, as a
         // cell may come either way.
         std::vector<Template> out;
@@ -205,6 +212,16 @@ QString GdtSymbolMatcher::identify(const QByteArray &imageBytes)
     if (!image.loadFromData(imageBytes))
         return u"none"_s;
     return identify(image);
+}
+
+std::optional<GdtSymbol> GdtSymbolMatcher::identifySymbol(const QImage &cell)
+{
+    const QString name = identify(cell);
+    for (const auto &[symbol, symbolName] : namedSymbols()) {
+        if (symbolName == name)
+            return symbol;
+    }
+    return std::nullopt;
 }
 
 QString GdtSymbolMatcher::identify(const QImage &cell)

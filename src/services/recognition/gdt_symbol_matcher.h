@@ -1,8 +1,12 @@
 #pragma once
 
+#include "models/enums.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+
+#include <optional>
 
 namespace markora {
 
@@ -19,6 +23,8 @@ public:
     // "concentricity", "symmetry", "runout", "total runout", or "none".
     static QString identify(const QImage &cell);
     static QString identify(const QByteArray &imageBytes);
+    // The same answer as the symbol it names; none for "none".
+    static std::optional<GdtSymbol> identifySymbol(const QImage &cell);
 };
 
 } // namespace markora

@@ -1,12 +1,12 @@
 #include "services/recognition/tesseract_engine.h"
 
 #include "common/logging.h"
+#include "services/recognition/gdt_catalogue.h"
 #include "services/recognition/gdt_symbol_matcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPolygonF>
@@ -169,21 +169,6 @@ QImage withoutLongLines(const QImage &gray, int minRun)
 
 double overlapOfSmaller(const QRectF &a, const QRectF &b);
 
-// The glyph the frame parser reads for each symbol the matcher names.
-QString glyphOfSymbol(const QString &name)
-{
-    static const QHash<QString, QString> glyphs {
-        {u"straightness"_s, u"\u23E4"_s},     {u"flatness"_s, u"\u23E5"_s},
-        {u"circularity"_s, u"\u25CB"_s},      {u"cylindricity"_s, u"\u232D"_s},
-        {u"parallelism"_s, u"\u2225"_s},      {u"perpendicularity"_s, u"\u22A5"_s},
-        {u"angularity"_s, u"\u2220"_s},       {u"profile of line"_s, u"\u2312"_s},
-        {u"profile of surface"_s, u"\u2313"_s}, {u"position"_s, u"\u2295"_s},
-        {u"concentricity"_s, u"\u25CE"_s},    {u"symmetry"_s, u"\u232F"_s},
-        {u"runout"_s, u"\u2197"_s},           {u"total runout"_s, u"\u2330"_s},
-    };
-    return glyphs.value(name);
-}
-
 struct FrameReading
 {
     QString text;
@@ -291,12 +276,11 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
                     }
                 }
                 if (c == 0) {
-                    const QString glyph = glyphOfSymbol(
-                        GdtSymbolMatcher::identify(cell.copy(8, 8, cell.width() - 16,
-                                                             cell.height() - 16)));
-                    if (glyph.isEmpty())
+                    const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(
+                        cell.copy(8, 8, cell.width() - 16, cell.height() - 16));
+                    if (!symbol)
                         break;
-                    parts.append(glyph);
+                    parts.append(GdtCatalogue::glyph(*symbol));
                     continue;
                 }
                 api.SetImage(cell.constBits(), cell.width(), cell.height(), 1,
