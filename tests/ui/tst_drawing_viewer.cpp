@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "viewer_test_app.h"
 #include "controllers/canvas_geometry.h"
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
@@ -154,15 +155,12 @@ private:
     DrawingViewerScreen *open(int pageCount = 1, const QString &filePath = {});
     Balloon add(double x, double y, std::optional<QSizeF> rect = std::nullopt);
     BalloonsNotifier &balloons() const;
-    ViewerNotifier &viewer() const { return m_app->providers()->viewerProvider(); }
+    ViewerNotifier &viewer() const { return m_env->app->providers()->viewerProvider(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<DatabaseService> m_db;
-    std::unique_ptr<MarkoraApp> m_app;
+    std::unique_ptr<ViewerTestApp> m_env;
     Project m_project;
     Drawing m_drawing;
     DrawingViewerScreen *m_screen = nullptr;
-    qint64 m_clock = 1741170000000;
 };
 
 void TestDrawingViewer::initTestCase()
@@ -172,31 +170,16 @@ void TestDrawingViewer::initTestCase()
 
 void TestDrawingViewer::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    // Balloon ids come from the clock: every call moves it on, so ids never collide.
-    Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(++m_clock); });
-    m_db = std::make_unique<DatabaseService>(m_dir->filePath(u"t.db"_s));
-    MarkoraApp::Options options;
-    options.showSplash = false;
-    options.database = m_db.get();
-    m_app = std::make_unique<MarkoraApp>(options, nullptr);
-    m_app->resize(1400, 900);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    m_project = Project{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                        .name = u"Bracket"_s,
-                        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
-                        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
-    m_app->providers()->projectsProvider().addProject(m_project);
-    m_app->providers()->shortcutsProvider().reset();
+    m_env = std::make_unique<ViewerTestApp>();
+    QVERIFY(m_env->exposed());
+    m_project = m_env->addProject();
+    m_env->app->providers()->shortcutsProvider().reset();
 }
 
 void TestDrawingViewer::cleanup()
 {
     m_screen = nullptr;
-    m_app.reset();
-    m_db.reset();
-    Clock::setSource({});
+    m_env.reset();
 }
 
 DrawingViewerScreen *TestDrawingViewer::open(int pageCount, const QString &filePath)
@@ -208,16 +191,16 @@ DrawingViewerScreen *TestDrawingViewer::open(int pageCount, const QString &fileP
                         .type = DrawingType::pdf,
                         .pageCount = pageCount,
                         .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
-    m_db->insertDrawing(m_drawing);
-    m_screen = new DrawingViewerScreen(m_app->context(), m_drawing, m_project.id);
-    m_app->navigator()->push(m_screen, Transition::none);
+    m_env->db->insertDrawing(m_drawing);
+    m_screen = new DrawingViewerScreen(m_env->app->context(), m_drawing, m_project.id);
+    m_env->app->navigator()->push(m_screen, Transition::none);
     [this] { QTRY_VERIFY(m_screen->hasFocus()); }();
     return m_screen;
 }
 
 BalloonsNotifier &TestDrawingViewer::balloons() const
 {
-    return m_app->providers()->balloonsProvider(m_drawing.id);
+    return m_env->app->providers()->balloonsProvider(m_drawing.id);
 }
 
 Balloon TestDrawingViewer::add(double x, double y, std::optional<QSizeF> rect)
@@ -248,7 +231,7 @@ void TestDrawingViewer::deleteWithNothingSelectedChangesNothing()
     const QList<Balloon> before = balloons().state();
     QTest::keyClick(m_screen, Qt::Key(key), modifiers);
     QCOMPARE(balloons().state(), before);
-    QCOMPARE(m_db->getBalloonsForDrawing(m_drawing.id).size(), 2);
+    QCOMPARE(m_env->db->getBalloonsForDrawing(m_drawing.id).size(), 2);
     QVERIFY(!toastTitle().endsWith(u"Deleted"_s));
 }
 
@@ -374,7 +357,7 @@ void TestDrawingViewer::arrowsNudgeTheSelectedBalloon()
     QCOMPARE(moved.normalizedX, to.x());
     QCOMPARE(moved.normalizedY, to.y());
     // Stored, and undoable as one step.
-    QCOMPARE(m_db->getBalloonsForDrawing(m_drawing.id).first().normalizedX, to.x());
+    QCOMPARE(m_env->db->getBalloonsForDrawing(m_drawing.id).first().normalizedX, to.x());
     QVERIFY(balloons().canUndo());
 }
 
@@ -400,7 +383,7 @@ void TestDrawingViewer::rKeyTurnsRectangleBalloon()
     QFETCH(ToolMode, tool);
     open();
     if (rebindScan) {
-        ShortcutsNotifier &shortcuts = m_app->providers()->shortcutsProvider();
+        ShortcutsNotifier &shortcuts = m_env->app->providers()->shortcutsProvider();
         shortcuts.update(KeyboardShortcuts::toolScanAction(),
                          shortcuts.state().scanTool().copyWith(false, Qt::Key_Q, false));
     }
@@ -560,26 +543,26 @@ void TestDrawingViewer::resizeRefitsUntilTheUserZooms()
         return *CanvasInteractionController::fitMatrix(area, m_screen->quarterTurns());
     };
     QTRY_COMPARE(view.value(), fitted());
-    m_app->resize(1200, 800);
+    m_env->app->resize(1200, 800);
     QTRY_COMPARE(view.value(), fitted());
 
     QTest::mouseClick(m_screen->findChild<QWidget *>(u"zoomInButton"_s), Qt::LeftButton);
     QTRY_VERIFY(!m_screen->canvasController().isAnimating());
     const QTransform zoomed = view.value();
-    m_app->resize(1400, 900);
+    m_env->app->resize(1400, 900);
     QTRY_COMPARE(m_screen->width(), 1400);
     QCoreApplication::processEvents();
     QCOMPARE(view.value(), zoomed);
     // A fit asked for by hand makes resizes refit again.
     QTest::mouseClick(m_screen->findChild<QWidget *>(u"fitButton"_s), Qt::LeftButton);
     QTRY_COMPARE(view.value(), fitted());
-    m_app->resize(1300, 850);
+    m_env->app->resize(1300, 850);
     QTRY_COMPARE(view.value(), fitted());
 }
 
 void TestDrawingViewer::everyToolBarControlIsReachableOnASmallScreen()
 {
-    m_app->resize(1366, 768);
+    m_env->app->resize(1366, 768);
     open();
     auto *toolbar = m_screen->findChild<QWidget *>(u"drawingToolbar"_s);
     auto *scroll = toolbar->findChild<QScrollArea *>(u"toolbarScroll"_s);
@@ -601,7 +584,7 @@ void TestDrawingViewer::everyToolBarControlIsReachableOnASmallScreen()
         QVERIFY2(inView(name), name);
     QVERIFY(up->isEnabled());
     // A tall window needs no arrows.
-    m_app->resize(1400, 1200);
+    m_env->app->resize(1400, 1200);
     QTRY_VERIFY(!down->isVisible());
 }
 
@@ -626,9 +609,9 @@ void TestDrawingViewer::summaryCountsByInspectionRules()
 
 void TestDrawingViewer::locateFileRelinksAndReopens()
 {
-    const QString moved = m_dir->filePath(u"moved.pdf"_s);
+    const QString moved = m_env->dir.filePath(u"moved.pdf"_s);
     QVERIFY(fixtures::writeFile(moved, fixtures::pdfWithPages(1)));
-    open(1, m_dir->filePath(u"gone.pdf"_s));
+    open(1, m_env->dir.filePath(u"gone.pdf"_s));
     const Balloon balloon = add(0.4, 0.4);
     auto *canvas = qobject_cast<DrawingCanvas *>(m_screen->page());
     QVERIFY(canvas);
@@ -647,22 +630,22 @@ void TestDrawingViewer::locateFileRelinksAndReopens()
     QTest::mouseClick(overlay, Qt::LeftButton, {},
                       overlay->mapFromGlobal(canvas->mapToGlobal(button.toPoint())));
 
-    QTRY_VERIFY(m_app->navigator()->top() != m_screen);
+    QTRY_VERIFY(m_env->app->navigator()->top() != m_screen);
     QCOMPARE(asked, 1);
-    auto *reopened = qobject_cast<DrawingViewerScreen *>(m_app->navigator()->top());
+    auto *reopened = qobject_cast<DrawingViewerScreen *>(m_env->app->navigator()->top());
     QVERIFY(reopened);
     QCOMPARE(reopened->drawing().filePath, moved);
     QCOMPARE(reopened->drawing().id, m_drawing.id);
-    QCOMPARE(m_db->getDrawingsForProject(m_project.id).first().filePath, moved);
+    QCOMPARE(m_env->db->getDrawingsForProject(m_project.id).first().filePath, moved);
     // The project's list follows, so going back and opening again finds the file.
-    QCOMPARE(m_app->providers()->drawingsProvider(m_project.id).state().first().filePath, moved);
+    QCOMPARE(m_env->app->providers()->drawingsProvider(m_project.id).state().first().filePath, moved);
     QCOMPARE(balloons().state().first().id, balloon.id);
     m_screen = reopened;
 }
 
 void TestDrawingViewer::recognitionCommandsOpenTheirDialogs()
 {
-    const QString path = m_dir->filePath(u"sheet.pdf"_s);
+    const QString path = m_env->dir.filePath(u"sheet.pdf"_s);
     QVERIFY(fixtures::writeFile(path, fixtures::pdfWithPages(1)));
     DrawingViewerScreen *screen = open(1, path);
     QVERIFY(screen->actions().trigger(u"api_keys"_s));
@@ -713,7 +696,7 @@ void TestDrawingViewer::stepsLeaveNoTrails()
 
     const auto shown = [this] {
         QCoreApplication::processEvents();
-        return m_app->windowHandle()->screen()->grabWindow(m_app->winId()).toImage();
+        return m_env->app->windowHandle()->screen()->grabWindow(m_env->app->winId()).toImage();
     };
     for (int i = 0; i < 12; ++i) {
         QTest::keyClick(m_screen, i % 3 ? Qt::Key_Right : Qt::Key_Down, Qt::ShiftModifier);
@@ -721,14 +704,14 @@ void TestDrawingViewer::stepsLeaveNoTrails()
     }
     QVERIFY(balloons().state().first().normalizedX > 0.46);
     const QImage afterSteps = shown();
-    m_app->repaint();
+    m_env->app->repaint();
     QCOMPARE(afterSteps, shown());
 }
 
 void TestDrawingViewer::appBarChipAndBackButton()
 {
     auto *projectScreen = new QWidget;
-    m_app->navigator()->push(projectScreen, Transition::none);
+    m_env->app->navigator()->push(projectScreen, Transition::none);
     open();
     ViewerSession &session = m_screen->session();
     session.setTool(ToolMode::scanRegion);
@@ -746,7 +729,7 @@ void TestDrawingViewer::appBarChipAndBackButton()
         back = b->toolTip() == u"Back"_s ? b : back;
     QVERIFY(back && back->isVisible());
     back->click();
-    QCOMPARE(m_app->navigator()->top(), projectScreen);
+    QCOMPARE(m_env->app->navigator()->top(), projectScreen);
     m_screen = nullptr;
     QTRY_VERIFY(!screen);
 }

@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "viewer_test_app.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -46,17 +47,14 @@ private Q_SLOTS:
 private:
     BalloonsNotifier &balloons() const
     {
-        return m_app->providers()->balloonsProvider(m_drawing.id);
+        return m_env->app->providers()->balloonsProvider(m_drawing.id);
     }
     InspectionTable *table() const { return m_screen->findChild<InspectionTable *>(); }
     BalloonPropertiesPanel *panel() const { return m_screen->findChild<BalloonPropertiesPanel *>(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<DatabaseService> m_db;
-    std::unique_ptr<MarkoraApp> m_app;
+    std::unique_ptr<ViewerTestApp> m_env;
     Drawing m_drawing;
     DrawingViewerScreen *m_screen = nullptr;
-    qint64 m_clock = 1741170000000;
 };
 
 void TestInspectionViewer::initTestCase()
@@ -66,28 +64,17 @@ void TestInspectionViewer::initTestCase()
 
 void TestInspectionViewer::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(++m_clock); });
-    m_db = std::make_unique<DatabaseService>(m_dir->filePath(u"t.db"_s));
-    MarkoraApp::Options options;
-    options.showSplash = false;
-    options.database = m_db.get();
-    m_app = std::make_unique<MarkoraApp>(options, nullptr);
-    m_app->resize(1400, 900);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    const Project project {.id = u"p1"_s, .name = u"Bracket"_s,
-                           .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
-                           .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
-    m_app->providers()->projectsProvider().addProject(project);
+    m_env = std::make_unique<ViewerTestApp>();
+    QVERIFY(m_env->exposed());
+    const Project project = m_env->addProject(u"p1"_s);
     m_drawing = Drawing {.id = u"d1"_s, .projectId = project.id, .name = u"Bracket sheet"_s,
                          .type = DrawingType::pdf, .pageCount = 1,
                          .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
-    m_db->insertDrawing(m_drawing);
+    m_env->db->insertDrawing(m_drawing);
     balloons().addBalloon({.x = 0.2, .y = 0.3});
     balloons().addBalloon({.x = 0.6, .y = 0.5});
-    m_screen = new DrawingViewerScreen(m_app->context(), m_drawing, project.id);
-    m_app->navigator()->push(m_screen, Transition::none);
+    m_screen = new DrawingViewerScreen(m_env->app->context(), m_drawing, project.id);
+    m_env->app->navigator()->push(m_screen, Transition::none);
     QVERIFY(QTest::qWaitForWindowExposed(m_screen));
     QVERIFY(table());
     QVERIFY(panel());
@@ -96,9 +83,7 @@ void TestInspectionViewer::init()
 void TestInspectionViewer::cleanup()
 {
     m_screen = nullptr;
-    m_app.reset();
-    m_db.reset();
-    Clock::setSource({});
+    m_env.reset();
 }
 
 void TestInspectionViewer::rowTapSelectsAndThePanelFollows()
@@ -127,7 +112,7 @@ void TestInspectionViewer::panelEditsReachTheTable()
     // next silent save, which writes only the panel's own fields.
     QVERIFY(table()->model()->commitText(0, Model::colS1, u"12.51"_s));
     QTest::keyClicks(nominal, u"0"_s);
-    const InspectionData stored = *m_db->getBalloonsForDrawing(m_drawing.id).first().inspectionData;
+    const InspectionData stored = *m_env->db->getBalloonsForDrawing(m_drawing.id).first().inspectionData;
     QCOMPARE(stored.nominalValue, std::optional(u"12.50"_s));
     QCOMPARE(stored.supplier1, std::optional(u"12.51"_s));
 }
@@ -151,7 +136,7 @@ void TestInspectionViewer::typingInACellBeatsTheToolKeys()
     view->setFocus();
     view->setCurrentIndex(table()->model()->index(0, Model::colInspector));
     QTRY_VERIFY(view->hasFocus());
-    QWindow *window = m_app->windowHandle();
+    QWindow *window = m_env->app->windowHandle();
     const ToolMode before = m_screen->session().tool();
     for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_R})
         QTest::keyClick(window, key);

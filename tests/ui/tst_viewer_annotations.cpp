@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "viewer_test_app.h"
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
@@ -53,18 +54,15 @@ private:
     QPoint onView(QPointF canvas) const;
     AnnotationsNotifier &annotations() const;
     BalloonsNotifier &balloons() const;
-    ViewerNotifier &viewer() const { return m_app->providers()->viewerProvider(); }
+    ViewerNotifier &viewer() const { return m_env->app->providers()->viewerProvider(); }
     template<typename T> T *find(const QString &name) const
     {
         return m_screen->findChild<T *>(name);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<DatabaseService> m_db;
-    std::unique_ptr<MarkoraApp> m_app;
+    std::unique_ptr<ViewerTestApp> m_env;
     Drawing m_drawing;
     DrawingViewerScreen *m_screen = nullptr;
-    qint64 m_clock = 1741170000000;
 };
 
 void TestViewerAnnotations::initTestCase()
@@ -74,34 +72,20 @@ void TestViewerAnnotations::initTestCase()
 
 void TestViewerAnnotations::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(++m_clock); });
-    m_db = std::make_unique<DatabaseService>(m_dir->filePath(u"t.db"_s));
-    MarkoraApp::Options options;
-    options.showSplash = false;
-    options.database = m_db.get();
-    m_app = std::make_unique<MarkoraApp>(options, nullptr);
-    m_app->resize(1400, 900);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    m_env = std::make_unique<ViewerTestApp>();
+    QVERIFY(m_env->exposed());
     open();
 }
 
 void TestViewerAnnotations::cleanup()
 {
     m_screen = nullptr;
-    m_app.reset();
-    m_db.reset();
-    Clock::setSource({});
+    m_env.reset();
 }
 
 void TestViewerAnnotations::open()
 {
-    const Project project {.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-        .name = u"Bracket"_s,
-        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
-        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
-    m_app->providers()->projectsProvider().addProject(project);
+    const Project project = m_env->addProject();
     // No file: the sample page, so nothing waits for a render.
     m_drawing = Drawing {.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
         .projectId = project.id,
@@ -109,9 +93,9 @@ void TestViewerAnnotations::open()
         .type = DrawingType::pdf,
         .pageCount = 1,
         .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
-    m_db->insertDrawing(m_drawing);
-    m_screen = new DrawingViewerScreen(m_app->context(), m_drawing, project.id);
-    m_app->navigator()->push(m_screen, Transition::none);
+    m_env->db->insertDrawing(m_drawing);
+    m_screen = new DrawingViewerScreen(m_env->app->context(), m_drawing, project.id);
+    m_env->app->navigator()->push(m_screen, Transition::none);
     QTRY_VERIFY(m_screen->hasFocus());
     viewer().setTool(ToolMode::select);
 }
@@ -123,12 +107,12 @@ QPoint TestViewerAnnotations::onView(QPointF canvas) const
 
 AnnotationsNotifier &TestViewerAnnotations::annotations() const
 {
-    return m_app->providers()->annotationsProvider(m_drawing.id);
+    return m_env->app->providers()->annotationsProvider(m_drawing.id);
 }
 
 BalloonsNotifier &TestViewerAnnotations::balloons() const
 {
-    return m_app->providers()->balloonsProvider(m_drawing.id);
+    return m_env->app->providers()->balloonsProvider(m_drawing.id);
 }
 
 void TestViewerAnnotations::annotationsAreDrawnHiddenAndDeleted()
@@ -147,7 +131,7 @@ void TestViewerAnnotations::annotationsAreDrawnHiddenAndDeleted()
     const DrawingAnnotation added = annotations().state().first();
     QCOMPARE(added.type, AnnotationType::highlight);
     QVERIFY(added.id.startsWith(m_drawing.id + u"_ann_"_s));
-    QCOMPARE(m_db->getAnnotationsForDrawing(m_drawing.id), annotations().state());
+    QCOMPARE(m_env->db->getAnnotationsForDrawing(m_drawing.id), annotations().state());
     QVERIFY(balloons().state().isEmpty()); // the balloon layer took nothing
 
     // The "Annotations" switch hides the layer, and a hidden layer offers no deletion.
@@ -165,14 +149,14 @@ void TestViewerAnnotations::annotationsAreDrawnHiddenAndDeleted()
     // Shown again, a tap on it in the select tool asks before deleting (later than a double
     // click, which would switch to the pan tool).
     QTest::mouseClick(layerSwitch, Qt::LeftButton);
-    m_clock += 1000;
+    m_env->clock += 1000;
     QVERIFY(layer->isVisible());
     QTest::mouseClick(m_screen->overlay(), Qt::LeftButton, Qt::NoModifier, onView({360, 340}));
     MessageDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = m_app->findChild<MessageDialog *>()) && dialog->isVisible());
+    QTRY_VERIFY((dialog = m_env->app->findChild<MessageDialog *>()) && dialog->isVisible());
     QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
     QVERIFY(annotations().state().isEmpty());
-    QVERIFY(m_db->getAnnotationsForDrawing(m_drawing.id).isEmpty());
+    QVERIFY(m_env->db->getAnnotationsForDrawing(m_drawing.id).isEmpty());
 }
 
 void TestViewerAnnotations::sliderDragIsUndoneInOneStep()
@@ -205,7 +189,7 @@ void TestViewerAnnotations::sliderDragIsUndoneInOneStep()
     // The balloon followed the slider live.
     QVERIFY(seen.first() > 1.0);
     QVERIFY(seen.last() > seen.first());
-    QCOMPARE(m_db->getBalloonsForDrawing(m_drawing.id).first().scale, seen.last());
+    QCOMPARE(m_env->db->getBalloonsForDrawing(m_drawing.id).first().scale, seen.last());
 
     QTest::keyClick(m_screen, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(balloons().state().first().scale, 1.0);
@@ -228,7 +212,7 @@ void TestViewerAnnotations::positionPanelEditsTheSelectedBalloon()
     QTest::keyClicks(width->field(), u"240"_s);
     QTest::keyClick(width->field(), Qt::Key_Return);
     QCOMPARE(*balloons().state().first().rectWidth, 0.2);
-    QCOMPARE(*m_db->getBalloonsForDrawing(m_drawing.id).first().rectWidth, 0.2);
+    QCOMPARE(*m_env->db->getBalloonsForDrawing(m_drawing.id).first().rectWidth, 0.2);
     QCOMPARE(*viewer().state().selectedBalloon->rectWidth, 0.2);
 
     QTest::mouseClick(panel->findChild<QWidget *>(u"nudgeDown"_s), Qt::LeftButton);
