@@ -19,6 +19,7 @@
 #include "widgets/project_detail/thumbnail_page_picker.h"
 #include "widgets/revisions/new_revision_dialog.h"
 #include "widgets/revisions/revision_history_dialog.h"
+#include "shot_support.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,15 +36,11 @@
 
 using namespace markora;
 using namespace Qt::StringLiterals;
+using namespace markora::shots;
 
 namespace {
 
 const QString drawingsDir = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings");
-
-QCoro::Task<VersionCheckResult> noCheck()
-{
-    co_return VersionCheckResult{};
-}
 
 void waitFor(const std::function<bool()> &done, int ms = 15000)
 {
@@ -59,14 +56,6 @@ bool thumbnailsLoaded(const QWidget *root)
         // Pages scrolled out of view never load: they are never painted.
         return t->visibleRegion().isEmpty() || t->state() != PdfThumbnail::State::loading;
     });
-}
-
-bool save(const QPixmap &pixmap, const QString &path)
-{
-    if (pixmap.save(path))
-        return true;
-    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-    return false;
 }
 
 // A raster drawing made from a real page, so the PNG card shows a drawing.

@@ -28,6 +28,7 @@
 #include "widgets/recognition/full_page_scan_dialog.h"
 #include "widgets/recognition/scan_progress_dialog.h"
 #include "widgets/viewer/viewer_actions.h"
+#include "shot_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,23 +47,11 @@
 
 using namespace markora;
 using namespace Qt::StringLiterals;
+using namespace markora::shots;
 
 namespace {
 
 const QString kDrawing = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/edocr2/aufspannung.pdf");
-
-QCoro::Task<VersionCheckResult> noCheck()
-{
-    co_return VersionCheckResult{};
-}
-
-bool save(const QPixmap &pixmap, const QString &file)
-{
-    if (pixmap.save(file))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return false;
-}
 
 // Answers OCR for a whole-page crop from the PDF's text layer (words in 200-dpi pixels).
 class TextLayerEngine final : public RecognitionTransport

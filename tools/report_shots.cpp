@@ -30,6 +30,7 @@
 #include "widgets/export/pdf_export_dialog.h"
 #include "widgets/export/viewer_exporter.h"
 #include "widgets/viewer/viewer_actions.h"
+#include "shot_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,7 @@
 
 using namespace markora;
 using namespace Qt::StringLiterals;
+using namespace markora::shots;
 
 namespace {
 
@@ -102,11 +104,6 @@ QList<Balloon> sample(int count)
         list << b;
     }
     return list;
-}
-
-QCoro::Task<VersionCheckResult> noCheck()
-{
-    co_return VersionCheckResult{};
 }
 
 // The studio and a toast as the viewer shows them, over a real drawing.

@@ -23,6 +23,7 @@
 #include "widgets/grid_background.h"
 #include "widgets/theme_picker_dialog.h"
 #include "widgets/title_bar.h"
+#include "shot_support.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,15 +35,7 @@
 #include <cstdio>
 
 using namespace markora;
-
-namespace {
-
-QCoro::Task<VersionCheckResult> noCheck()
-{
-    co_return VersionCheckResult{};
-}
-
-} // namespace
+using namespace markora::shots;
 
 int main(int argc, char *argv[])
 {

@@ -32,6 +32,7 @@
 #include "widgets/viewer/viewer_icon_button.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
+#include "shot_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,23 +45,11 @@
 
 using namespace markora;
 using namespace Qt::StringLiterals;
+using namespace markora::shots;
 
 namespace {
 
 const QString kDrawings = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings");
-
-QCoro::Task<VersionCheckResult> noCheck()
-{
-    co_return VersionCheckResult{};
-}
-
-bool save(const QPixmap &pixmap, const QString &file)
-{
-    if (pixmap.save(file))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return false;
-}
 
 void waitForPage(DrawingViewerScreen *screen)
 {
