@@ -31,31 +31,39 @@ MessageDialog::MessageDialog(const Content &content, QWidget *parent)
     text->setVisible(!content.text.isEmpty());
     layout->addWidget(text);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    if (!content.cancelText.isEmpty()) {
-        auto *cancel = new QPushButton(content.cancelText);
-        cancel->setObjectName(QStringLiteral("cancelButton"));
-        cancel->setProperty("outlined", true);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        buttons->addWidget(cancel);
-    }
-    auto *confirm = new QPushButton(content.confirmText);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    confirm->setDefault(true);
+    QPushButton *confirm = footer(
+        this, layout, content.cancelText, content.confirmText, QStringLiteral("confirmButton"));
     if (content.confirmColor.isValid()) {
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
-                                              "QPushButton:hover { background: %2; }")
-                                   .arg(cssColor(content.confirmColor),
-                                        cssColor(content.confirmColor.lighter(112))));
+        confirm->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: white; }"
+                           "QPushButton:hover { background: %2; }")
+                .arg(cssColor(content.confirmColor), cssColor(content.confirmColor.lighter(112))));
     }
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
 }
 
-QVBoxLayout *MessageDialog::frame(QDialog *dialog, const QString &icon, const QColor &iconColor,
-                                  const QString &title)
+QPushButton *MessageDialog::footer(QDialog *dialog, QVBoxLayout *layout, const QString &cancelText,
+    const QString &confirmText, const QString &confirmName)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    if (!cancelText.isEmpty()) {
+        auto *cancel = new QPushButton(cancelText);
+        cancel->setObjectName(QStringLiteral("cancelButton"));
+        cancel->setProperty("outlined", true);
+        connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        buttons->addWidget(cancel);
+    }
+    auto *confirm = new QPushButton(confirmText);
+    confirm->setObjectName(confirmName);
+    confirm->setDefault(true);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    return confirm;
+}
+
+QVBoxLayout *MessageDialog::frame(
+    QDialog *dialog, const QString &icon, const QColor &iconColor, const QString &title)
 {
     const AppTheme &theme = ActiveTheme::instance().theme();
     auto *layout = new QVBoxLayout(dialog);
@@ -66,8 +74,7 @@ QVBoxLayout *MessageDialog::frame(QDialog *dialog, const QString &icon, const QC
     if (!icon.isEmpty()) {
         auto *iconLabel = new QLabel;
         iconLabel->setPixmap(MaterialIcon::pixmap(icon, 26,
-                                                  iconColor.isValid() ? iconColor : theme.primary,
-                                                  dialog->devicePixelRatioF()));
+            iconColor.isValid() ? iconColor : theme.primary, dialog->devicePixelRatioF()));
         header->addWidget(iconLabel);
     }
     auto *titleLabel = new QLabel(title);

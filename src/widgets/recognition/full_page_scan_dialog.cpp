@@ -56,20 +56,10 @@ FullPageScanDialog::FullPageScanDialog(QWidget *parent)
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("outlined", true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto *start = new QPushButton(QStringLiteral("Start Scan"));
-    start->setObjectName(QStringLiteral("startScanButton"));
+    QPushButton *start = MessageDialog::footer(this, layout, QStringLiteral("Cancel"),
+                                               QStringLiteral("Start Scan"),
+                                               QStringLiteral("startScanButton"));
     start->setIcon(MaterialIcon::icon(QStringLiteral("auto_awesome"), theme.onPrimary, 16));
-    start->setDefault(true);
-    connect(start, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(start);
-    layout->addLayout(buttons);
 }
 
 int FullPageScanDialog::startNumber(const QString &text)

@@ -3,10 +3,8 @@
 #include "widgets/app_fonts.h"
 #include "widgets/message_dialog.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -41,19 +39,8 @@ RenumberDialog::RenumberDialog(QWidget *parent)
     label->setBuddy(m_field);
     layout->addWidget(m_field);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("outlined", true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto *renumber = new QPushButton(QStringLiteral("Renumber"));
-    renumber->setObjectName(QStringLiteral("renumberButton"));
-    renumber->setDefault(true);
-    connect(renumber, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(renumber);
-    layout->addLayout(buttons);
+    MessageDialog::footer(this, layout, QStringLiteral("Cancel"), QStringLiteral("Renumber"),
+                          QStringLiteral("renumberButton"));
 }
 
 int RenumberDialog::startNumber(const QString &text)
