@@ -118,6 +118,22 @@ struct Reading
     QSizeF sizeAsRead;               // the line's box in the turned image
 };
 
+// Each pixel as the darker of itself and the one below. A level line that a shear or a turn
+// straightened wanders by a row along its length; in this image it stays one unbroken run.
+QImage levelBand(const QImage &gray)
+{
+    QImage band(gray.size(), QImage::Format_Grayscale8);
+    const int w = gray.width();
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *row = gray.constScanLine(y);
+        const uchar *below = gray.constScanLine(std::min(y + 1, gray.height() - 1));
+        uchar *out = band.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = std::min(row[x], below[x]);
+    }
+    return band;
+}
+
 // Frame borders, leaders and dimension lines touch the text they frame or point at, and the
 // engine then reads the strokes as characters ("[@[Z015/E/A/B/") or takes the whole frame
 // for a picture. Long straight runs of dark pixels across or down the image are no
@@ -131,14 +147,21 @@ QImage withoutLongLines(const QImage &gray, int minRun)
     const int h = gray.height();
     constexpr uchar kDark = 160;
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
+    const QImage band = levelBand(gray);
     for (int y = 0; y < h; ++y) {
-        const uchar *row = gray.constScanLine(y);
+        const uchar *row = band.constScanLine(y);
         int start = 0;
         for (int x = 0; x <= w; ++x) {
             if (x < w && row[x] < kDark)
                 continue;
-            if (x - start >= minRun)
-                std::fill_n(erase.begin() + qsizetype(y) * w + start, x - start, uchar(1));
+            if (x - start >= minRun) {
+                for (int k = y; k <= std::min(y + 1, h - 1); ++k) {
+                    const uchar *ink = gray.constScanLine(k);
+                    uchar *marks = erase.data() + size_t(k) * size_t(w);
+                    for (int i = start; i < x; ++i)
+                        marks[i] |= uchar(ink[i] < kDark);
+                }
+            }
             start = x + 1;
         }
     }
@@ -191,9 +214,10 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
     };
     // The top row of each long level line (the rows below it in a thick stroke repeat it).
     QList<Run> runs;
+    const QImage band = levelBand(gray);
     for (int y = 0; y < h; ++y) {
-        const uchar *row = gray.constScanLine(y);
-        const uchar *above = y > 0 ? gray.constScanLine(y - 1) : nullptr;
+        const uchar *row = band.constScanLine(y);
+        const uchar *above = y > 0 ? band.constScanLine(y - 1) : nullptr;
         int start = 0;
         for (int x = 0; x <= w; ++x) {
             if (x < w && row[x] < kDark)
@@ -251,6 +275,8 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
                 else
                     dividers.append({x, x});
             }
+            if (qEnvironmentVariableIsSet("FRAMEDBG"))
+                qCDebug(lcRecognition) << "frame candidate" << box << shear << dividers.size();
             if (dividers.size() < 3 || dividers.first().first > a.x0 + 4
                 || dividers.last().second < a.x1 - 5)
                 continue;
@@ -444,25 +470,66 @@ double shareOfSlantedEdges(const QImage &gray)
     return double(slanted) / double(strong);
 }
 
-// The image turned by `degrees`, on white where the turned image does not reach, and the
-// transformation that took the original there.
-std::pair<QImage, QTransform> turned(const QImage &gray, double degrees)
+// The rise per pixel of the receding edges of a 3D view, near `nominal` (a third of a
+// quarter for an isometric view; dimetric and trimetric views and the page's own aspect
+// move it by a degree or more, which a long line shows as a drift of several rows). Dark
+// pixels are projected along each candidate slope; the long edges of the part pile up in a
+// few bins at the true one, so the sharpest projection wins.
+double measuredSlope(const QImage &gray, double nominal)
 {
-    const QTransform turn
-        = QImage::trueMatrix(QTransform().rotate(degrees), gray.width(), gray.height());
-    if (std::fmod(degrees, 90.0) == 0)
-        return {gray.transformed(turn), turn};
-    const QRect bounds = turn.mapRect(QRectF(gray.rect())).toAlignedRect();
+    const QImage small = gray.scaled(gray.width() / 2, gray.height() / 2, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+    QList<QPoint> dark;
+    for (int y = 0; y < small.height(); ++y) {
+        const uchar *row = small.constScanLine(y);
+        for (int x = 0; x < small.width(); ++x) {
+            if (row[x] < 128)
+                dark.append({x, y});
+        }
+    }
+    double best = nominal, bestScore = -1;
+    const int span = small.width() + small.height();
+    std::vector<int> bins;
+    for (int step = -40; step <= 40; ++step) {
+        const double slope = nominal + step * 0.004 * (nominal < 0 ? -1 : 1);
+        const int offset = slope < 0 ? 0 : int(std::ceil(slope * small.width()));
+        bins.assign(size_t(2 * span + 2), 0);
+        for (const QPoint &p : std::as_const(dark)) {
+            const int bin = int(std::lround(p.y() - slope * p.x())) + offset;
+            if (bin >= 0 && bin < int(bins.size()))
+                ++bins[size_t(bin)];
+        }
+        double score = 0;
+        for (const int n : bins)
+            score += double(n) * double(n);
+        if (score > bestScore) {
+            bestScore = score;
+            best = slope;
+        }
+    }
+    return best;
+}
+
+// The image taken through `transform` (a quarter turn, or the shear that levels the text of a
+// plane of a 3D view), on white where the result does not reach, and the transformation that
+// took the original there.
+std::pair<QImage, QTransform> transformed(const QImage &gray, const QTransform &transform)
+{
+    const QTransform exact = QImage::trueMatrix(transform, gray.width(), gray.height());
+    if (transform.type() <= QTransform::TxRotate && transform.m12() != 0
+        && std::abs(transform.m11()) < 1e-9)
+        return {gray.transformed(exact), exact};
+    const QRect bounds = exact.mapRect(QRectF(gray.rect())).toAlignedRect();
     QImage canvas(bounds.size(), QImage::Format_RGB32);
     canvas.fill(Qt::white);
+    const QTransform placed = exact * QTransform::fromTranslate(-bounds.left(), -bounds.top());
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setTransform(turn * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+        painter.setTransform(placed);
         painter.drawImage(0, 0, gray);
     }
-    return {canvas.convertToFormat(QImage::Format_Grayscale8),
-            turn * QTransform::fromTranslate(-bounds.left(), -bounds.top())};
+    return {canvas.convertToFormat(QImage::Format_Grayscale8), placed};
 }
 
 double overlapOfSmaller(const QRectF &a, const QRectF &b)
@@ -552,13 +619,25 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     // 3D views letter their callouts on the planes of the part, slanted a third of a quarter
     // either way; those passes are only worth their time where the line art runs so too (a
     // flat drawing has 5-7 % of such edges from its circles, an isometric view 20-40 %).
-    QList<double> turns {90.0, 270.0};
-    if (isometric)
-        turns += {30.0, -30.0};
-    for (const double degrees : std::as_const(turns)) {
-        const auto [image, turn] = turned(gray, degrees);
-        readings += readLines(*api, image, turn, std::abs(degrees) == 90 || degrees == 270,
-                              std::fmod(degrees, 90.0) != 0, minLineRun);
+    // Text lettered on a vertical plane of a 3D view keeps its uprights upright and runs a
+    // third of a quarter up or down: a vertical shear levels it without leaning its letters,
+    // as turning it would.
+    struct Pass
+    {
+        QTransform transform;
+        bool vertical;
+    };
+    QList<Pass> passes {{QTransform().rotate(90), true}, {QTransform().rotate(270), true}};
+    if (isometric) {
+        const double rise = std::tan(M_PI / 6);
+        for (const double slope : {measuredSlope(gray, rise), measuredSlope(gray, -rise)}) {
+            qCDebug(lcRecognition) << "OCR slope" << slope;
+            passes.append({QTransform(1, -slope, 0, 1, 0, 0), false});
+        }
+    }
+    for (const Pass &pass : std::as_const(passes)) {
+        const auto [image, transform] = transformed(gray, pass.transform);
+        readings += readLines(*api, image, transform, pass.vertical, !pass.vertical, minLineRun);
     }
     api->Clear();
 
