@@ -750,6 +750,22 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         // upper half of the scale, in the engine's order, so that a reader who drops the
         // doubtful half of a service's answer keeps it.
         const double confidence = 0.5 + std::clamp(r.confidence, 0.0, 1.0) / 2;
+        // A hole's depth lettered on the line of its size ("2X ⌴ Ø.812 ±.020 ↧.56 ±.02") is
+        // a characteristic of its own: the reading is parted where the depth sign follows a
+        // tolerance, each part with its share of the line's box.
+        static const QRegularExpression depthAfterTolerance(u"[±+\\-]\\s?[.,]?\\d\\S*\\s+(?=↧)"_s);
+        if (const QRegularExpressionMatch m = depthAfterTolerance.match(text); m.hasMatch()) {
+            const qsizetype cut = m.capturedEnd();
+            const double f = double(cut) / double(text.size());
+            const auto along = [](const QPointF &a, const QPointF &b, double t) {
+                return a + (b - a) * t;
+            };
+            const std::array<QPointF, 4> &p = r.points;
+            const QPointF top = along(p[0], p[1], f), bottom = along(p[3], p[2], f);
+            tokens.append({text.left(cut).trimmed(), confidence, {p[0], top, bottom, p[3]}});
+            tokens.append({text.mid(cut), confidence, {top, p[1], p[2], bottom}});
+            continue;
+        }
         tokens.append({text, confidence, r.points});
     }
     return tokens;
@@ -765,8 +781,16 @@ namespace {
 // single capitals. Readings with fewer than three strokes are left as read.
 QString frameReadWhole(const QString &text)
 {
-    const auto isStroke = [](QChar c) { return c == u'|' || c == u'[' || c == u']'; };
-    if (std::count_if(text.begin(), text.end(), isStroke) < 3)
+    // A slash parts cells too, where it does not belong to the parallelism sign "//".
+    qsizetype strokes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool doubled = c == u'/' && ((i > 0 && text[i - 1] == u'/')
+                                           || (i + 1 < text.size() && text[i + 1] == u'/'));
+        if (c == u'|' || c == u'[' || c == u']' || (c == u'/' && !doubled))
+            ++strokes;
+    }
+    if (strokes < 3)
         return text;
     static const QRegularExpression borders(u"[|\\[\\]/;()]+"_s);
     static const QRegularExpression decimal(u"\\d?[.,]\\d"_s);
@@ -782,6 +806,7 @@ QString frameReadWhole(const QString &text)
             cells.append(cell);
     }
     QStringList parts;
+    bool tolerance = false;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         QString cell = cells[i];
         if (i == 0 && !decimal.match(cell).hasMatch()) {
@@ -795,6 +820,7 @@ QString frameReadWhole(const QString &text)
             cell.replace(letterOForZero, u"0"_s);
             cell.replace(modifier, u" "_s);
             parts.append(cell.simplified());
+            tolerance = true;
             continue;
         }
         for (const QString &word : cell.split(u' ', Qt::SkipEmptyParts)) {
@@ -802,7 +828,7 @@ QString frameReadWhole(const QString &text)
                 parts.append(word.toUpper());
         }
     }
-    return parts.isEmpty() ? text : parts.join(u' ');
+    return tolerance ? parts.join(u' ') : text;
 }
 
 } // namespace
@@ -818,7 +844,8 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     static const QRegularExpression misreadDiameter(u"(^|[\\sxXS])[@©®¢]\\s?(?=\\.?\\d)"_s);
     // "25.40 +0.05", "3X Ø.875 +.010" with nothing below: the engine lost the lower half of
     // "±".
-    static const QRegularExpression lostPlusMinus(u"^(.*\\d)\\s*\\+\\s?(\\d*\\.\\d+)$"_s);
+    static const QRegularExpression lostPlusMinus(
+        u"^(.*\\d)\\s*\\+\\s?(\\d*\\.\\d+)(?=\\s+↧|$)"_s);
     // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
     // O; the sign before it was a diameter sign.
     static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
@@ -831,12 +858,14 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     // "0.2", "0.70" on a page that writes ".02" and ".070": the engine read the point after
     // the zero.
     static const QRegularExpression pointAfterZero(u"(?<![\\d.,])0\\.(?=\\d)"_s);
+    // "V.30 ±.02": the depth sign read as a V before its number.
+    static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
     // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
     static const QRegularExpression dashForPoint(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s);
     // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
     // tolerance written as the nominal is.
     static const QRegularExpression misreadPlusMinus(
-        u"^(.*\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)$"_s);
+        u"^(.*?\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)(?=\\s+↧|$)"_s);
     // "2x Ø.594 *012", "4X Ø.173 *.005": the plus sign read as an asterisk.
     static const QRegularExpression asteriskForPlus(u"(\\d)\\s*\\*\\s?(?=[.,]?\\d)"_s);
     // "/+0.10\\", "4.00 |-0.20)": the strokes of a brace or a frame cell read beside a
@@ -860,6 +889,7 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
         repaired.replace(pointAfterZero, u".0"_s);
     }
     repaired.replace(dashForPoint, u".\\1"_s);
+    repaired.replace(letterForDepth, u"\\1↧"_s);
     repaired.replace(asteriskForPlus, u"\\1 +"_s);
     if (style == DecimalStyle::leadingZero)
         repaired.replace(lostDecimalMark, u"\\1\\2\\3.\\4"_s);
@@ -867,7 +897,7 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
         repaired.replace(lostDecimalMark, u"\\1\\2.\\3\\4"_s);
     if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
         m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
-        repaired = m.captured(1) + u" ±"_s + m.captured(3);
+        repaired = m.captured(1) + u" ±"_s + m.captured(3) + repaired.mid(m.capturedEnd());
     repaired.replace(lostPlusMinus, u"\\1 ±\\2"_s);
     repaired.replace(u'—', u'-');
     return repaired;
