@@ -406,11 +406,6 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                                  && tb.left() < hb.right() + h;
             if (!(above || below) || !overEnd || std::abs(hb.height() - h) > 0.5 * h)
                 continue;
-            // The upper half of a stack read alone as "+.012" was taken for a plus-minus
-            // sign that lost its lower half; the minus below says it was a plus.
-            static const QRegularExpression plusMinusAtEnd(u"±(\\d*[.,]?\\d+)$"_s);
-            if (below && lines[t].text.startsWith(u'-'))
-                host.text.replace(plusMinusAtEnd, u"+\\1"_s);
             const QRegularExpressionMatch m = endsWithTolerance.match(host.text);
             if (above && m.hasMatch())
                 host.text = m.captured(1) + u' ' + lines[t].text + u' ' + m.captured(2);
@@ -842,22 +837,14 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     static const QRegularExpression misreadCounterbore(u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s);
     // "@12.5", "© 6.5", "2X@4" → the diameter sign, glued to its number.
     static const QRegularExpression misreadDiameter(u"(^|[\\sxXS])[@©®¢]\\s?(?=\\.?\\d)"_s);
-    // "25.40 +0.05", "3X Ø.875 +.010" with nothing below: the engine lost the lower half of
-    // "±".
-    static const QRegularExpression lostPlusMinus(
-        u"^(.*\\d)\\s*\\+\\s?(\\d*\\.\\d+)(?=\\s+↧|$)"_s);
+    // "25.40 +0.05" with nothing below zero: the engine lost the lower half of "±".
+    static const QRegularExpression lostPlusMinus(u"^(\\S*\\d)\\s*\\+\\s?(\\d*\\.\\d+)$"_s);
     // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
     // O; the sign before it was a diameter sign.
     static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
-    // "4X RO.2": the letter O for the zero after a radius sign.
-    static const QRegularExpression letterOAfterRadius(
-        u"(?:(?<=^R)|(?<=[\\sxXSC]R))[Oo](?=[.,]\\d)"_s);
     // "4x 9.281", "B.173": on a page that writes sizes below one as ".250", a size never
     // starts with a single figure or letter glued to its point; that was the diameter sign.
     static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[9BD](?=\\.\\d{2,}(?![\\d.]))"_s);
-    // "0.2", "0.70" on a page that writes ".02" and ".070": the engine read the point after
-    // the zero.
-    static const QRegularExpression pointAfterZero(u"(?<![\\d.,])0\\.(?=\\d)"_s);
     // "V.30 ±.02": the depth sign read as a V before its number.
     static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
     // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
@@ -866,8 +853,6 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     // tolerance written as the nominal is.
     static const QRegularExpression misreadPlusMinus(
         u"^(.*?\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)(?=\\s+↧|$)"_s);
-    // "2x Ø.594 *012", "4X Ø.173 *.005": the plus sign read as an asterisk.
-    static const QRegularExpression asteriskForPlus(u"(\\d)\\s*\\*\\s?(?=[.,]?\\d)"_s);
     // "/+0.10\\", "4.00 |-0.20)": the strokes of a brace or a frame cell read beside a
     // signed tolerance.
     static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
@@ -883,14 +868,10 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     repaired.replace(misreadCounterbore, u"\\1⌴ "_s);
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
     repaired.replace(zeroForDiameter, u"\\1Ø"_s);
-    repaired.replace(letterOAfterRadius, u"0"_s);
-    if (style == DecimalStyle::leadingPoint) {
+    if (style == DecimalStyle::leadingPoint)
         repaired.replace(glyphForDiameter, u"\\1Ø"_s);
-        repaired.replace(pointAfterZero, u".0"_s);
-    }
     repaired.replace(dashForPoint, u".\\1"_s);
     repaired.replace(letterForDepth, u"\\1↧"_s);
-    repaired.replace(asteriskForPlus, u"\\1 +"_s);
     if (style == DecimalStyle::leadingZero)
         repaired.replace(lostDecimalMark, u"\\1\\2\\3.\\4"_s);
     else if (style == DecimalStyle::leadingPoint)
