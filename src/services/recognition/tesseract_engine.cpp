@@ -612,28 +612,32 @@ bool carriesSize(const QString &text)
 }
 
 // Inch drawings write sizes below one as ".250", metric ones as "0.25"; whichever the
-// page's confident readings show more often decides where a lost point goes back. A page
-// with no such sizes is taken as metric, as the repair did before it counted.
+// page's confident readings show more often decides where a lost point goes back. A word of
+// figures led by a zero ("02", "015") counts half for inch: the point before the first
+// figure is the speck the engine loses most, while the zero before a decimal comma stays.
+// A page with no such sizes is taken as metric.
 TesseractEngine::DecimalStyle decimalStyleOf(const QList<Reading> &readings)
 {
     static const QRegularExpression leadingPoint(u"(?<![\\d.,])\\.\\d"_s);
     static const QRegularExpression leadingZero(u"(?<![\\d.,])0[.,]\\d"_s);
+    static const QRegularExpression pointLost(u"(?<![\\d.,])0\\d+(?![\\d.,])"_s);
     const auto count = [](const QRegularExpression &pattern, const QString &text) {
         int n = 0;
         for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext(); it.next())
             ++n;
         return n;
     };
-    int points = 0, zeros = 0;
+    double inch = 0;
+    int metric = 0;
     for (const Reading &r : readings) {
         if (r.confidence < 0.5)
             continue;
-        points += count(leadingPoint, r.text);
-        zeros += count(leadingZero, r.text);
+        inch += count(leadingPoint, r.text) + count(pointLost, r.text) / 2.0;
+        metric += count(leadingZero, r.text);
     }
-    qCDebug(lcRecognition) << "OCR decimal style" << points << zeros;
-    return points >= 2 && points > zeros ? TesseractEngine::DecimalStyle::leadingPoint
-                                         : TesseractEngine::DecimalStyle::leadingZero;
+    qCDebug(lcRecognition) << "OCR sizes below one: inch" << inch << "metric" << metric;
+    return inch > 1 && inch > metric ? TesseractEngine::DecimalStyle::leadingPoint
+                                      : TesseractEngine::DecimalStyle::leadingZero;
 }
 
 } // namespace
