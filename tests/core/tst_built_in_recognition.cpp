@@ -191,6 +191,8 @@ private Q_SLOTS:
         QTest::newRow("point lost, page not yet known") << u"// 06 A"_s << u"// 06 A"_s << unknown;
         QTest::newRow("point lost on an inch page")
             << u"⌓ 02 A B C"_s << u"⌓ .02 A B C"_s << leadingPoint;
+        QTest::newRow("flatness read as a figure on an inch page")
+            << u"|7 01"_s << u".01"_s << leadingPoint;
         QTest::newRow("nine for diameter on an inch page")
             << u"2x 9.594 +.012 -.002"_s << u"2x Ø.594 +.012 -.002"_s << leadingPoint;
         QTest::newRow("nine kept on a metric page") << u"9.060"_s << u"9.060"_s << leadingZero;

@@ -851,6 +851,9 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[9BD](?=\\.\\d{2,}(?![\\d.]))"_s);
     // "V.30 ±.02": the depth sign read as a V before its number.
     static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
+    // "|7 .01": on a page that writes ".01", a lone figure before such a tolerance is the
+    // symbol of a frame whose borders were lost (flatness reads as a 7).
+    static const QRegularExpression figureForSymbol(u"^[|\\[]?\\d\\s+(?=\\.\\d+(?:\\s|$))"_s);
     // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
     static const QRegularExpression dashForPoint(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s);
     // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
@@ -878,8 +881,10 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     repaired.replace(letterForDepth, u"\\1↧"_s);
     if (style == DecimalStyle::leadingZero)
         repaired.replace(lostDecimalMark, u"\\1\\2\\3.\\4"_s);
-    else if (style == DecimalStyle::leadingPoint)
+    if (style == DecimalStyle::leadingPoint) {
         repaired.replace(lostDecimalMark, u"\\1\\2.\\3\\4"_s);
+        repaired.replace(figureForSymbol, QString());
+    }
     if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
         m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
         repaired = m.captured(1) + u" ±"_s + m.captured(3) + repaired.mid(m.capturedEnd());
