@@ -846,9 +846,10 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
     // O; the sign before it was a diameter sign.
     static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
-    // "4x 9.281", "B.173": on a page that writes sizes below one as ".250", a size never
-    // starts with a single figure or letter glued to its point; that was the diameter sign.
-    static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[9BD](?=\\.\\d{2,}(?![\\d.]))"_s);
+    // "4x 9.281", "B.173", "8.023": on a page that writes sizes below one as ".250", a size
+    // never starts with a single figure or letter glued to its point; that was the diameter
+    // sign.
+    static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[89BD](?=\\.\\d{2,})"_s);
     // "V.30 ±.02": the depth sign read as a V before its number.
     static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
     // "|7 .01": on a page that writes ".01", a lone figure before such a tolerance is the
