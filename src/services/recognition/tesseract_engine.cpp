@@ -855,6 +855,8 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     // "|7 .01": on a page that writes ".01", a lone figure before such a tolerance is the
     // symbol of a frame whose borders were lost (flatness reads as a 7).
     static const QRegularExpression figureForSymbol(u"^[|\\[]?\\d\\s+(?=\\.\\d+(?:\\s|$))"_s);
+    // "= = 4X Ø.250": hatching or a leader before a callout read as signs that start none.
+    static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`]+\\s+)+"_s);
     // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
     static const QRegularExpression dashForPoint(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s);
     // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
@@ -870,6 +872,7 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     // depends on how the page writes sizes below one: "0.6" or ".06".
     static const QRegularExpression lostDecimalMark(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$)"_s);
     QString repaired = frameReadWhole(text);
+    repaired.remove(leadingStrokes);
     repaired.replace(strokeBefore, u"\\1"_s);
     repaired.replace(strokeAfter, u"\\1"_s);
     repaired.replace(dollarForS, u"S"_s);
