@@ -187,6 +187,7 @@ private Q_SLOTS:
             << u"2X $@1.250 ±.008"_s << u"2X SØ1.250 ±.008"_s << unknown;
         QTest::newRow("strokes read as signs before a callout")
             << u"= = 4X Ø.250"_s << u"4X Ø.250"_s << unknown;
+        QTest::newRow("speck after the last datum") << u"0.050 A B C."_s << u"0.050 A B C"_s << unknown;
         QTest::newRow("point read as a dash") << u"-500 ±.008"_s << u".500 ±.008"_s << unknown;
         QTest::newRow("signs before a depth on the same line")
             << u"2X LI Ø.812 4.020 V.56 ±.02"_s << u"2X ⌴ Ø.812 ±.020 ↧.56 ±.02"_s << unknown;

@@ -857,6 +857,8 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     static const QRegularExpression figureForSymbol(u"^[|\\[]?\\d\\s+(?=\\.\\d+(?:\\s|$))"_s);
     // "= = 4X Ø.250": hatching or a leader before a callout read as signs that start none.
     static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`]+\\s+)+"_s);
+    // "A BIC.": a speck after the last letter; taken for a point it makes "C." a size.
+    static const QRegularExpression trailingSpeck(u"(?<=[A-Z])[.,]$"_s);
     // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
     static const QRegularExpression dashForPoint(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s);
     // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
@@ -873,6 +875,7 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     static const QRegularExpression lostDecimalMark(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$)"_s);
     QString repaired = frameReadWhole(text);
     repaired.remove(leadingStrokes);
+    repaired.remove(trailingSpeck);
     repaired.replace(strokeBefore, u"\\1"_s);
     repaired.replace(strokeAfter, u"\\1"_s);
     repaired.replace(dollarForS, u"S"_s);
