@@ -623,7 +623,8 @@ TesseractEngine::DecimalStyle decimalStyleOf(const QList<Reading> &readings)
     static const QRegularExpression pointLost(u"(?<![\\d.,])0\\d+(?![\\d.,])"_s);
     const auto count = [](const QRegularExpression &pattern, const QString &text) {
         int n = 0;
-        for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext(); it.next())
+        for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();
+             it.next())
             ++n;
         return n;
     };
@@ -752,7 +753,8 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         // A hole's depth lettered on the line of its size ("2X ⌴ Ø.812 ±.020 ↧.56 ±.02") is
         // a characteristic of its own: the reading is parted where the depth sign follows a
         // tolerance, each part with its share of the line's box.
-        static const QRegularExpression depthAfterTolerance(u"[±+\\-]\\s?[.,]?\\d\\S*\\s+(?=↧)"_s);
+        static const QRegularExpression depthAfterTolerance(
+            u"[±+\\-]\\s?[.,]?\\d\\S*\\s+(?=↧)"_s);
         if (const QRegularExpressionMatch m = depthAfterTolerance.match(text); m.hasMatch()) {
             const qsizetype cut = m.capturedEnd();
             const double f = double(cut) / double(text.size());
@@ -838,7 +840,8 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     static const QRegularExpression dollarForS(u"\\$(?=[@©®¢Ø]|[0O]\\d*\\.\\d)"_s);
     // "L1@.438", "2X LI Ø.812": the counterbore's cup read as an L and a stroke before the
     // diameter sign.
-    static const QRegularExpression misreadCounterbore(u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s);
+    static const QRegularExpression misreadCounterbore(
+        u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s);
     // "@12.5", "© 6.5", "2X@4" → the diameter sign, glued to its number.
     static const QRegularExpression misreadDiameter(u"(^|[\\sxXS])[@©®¢]\\s?(?=\\.?\\d)"_s);
     // "25.40 +0.05" with nothing below zero: the engine lost the lower half of "±".
@@ -852,9 +855,11 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[89BD](?=\\.\\d{2,})"_s);
     // "V.30 ±.02": the depth sign read as a V before its number.
     static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
-    // "|7 .01": on a page that writes ".01", a lone figure before such a tolerance is the
-    // symbol of a frame whose borders were lost (flatness reads as a 7).
-    static const QRegularExpression figureForSymbol(u"^[|\\[]?\\d\\s+(?=\\.\\d+(?:\\s|$))"_s);
+    // "|7 .01", "L7 .01/1.00": on a page that writes ".01", a lone figure before such a
+    // tolerance is the symbol of a frame whose borders were lost (the parallelogram of
+    // flatness reads as a 7, its left edge as a stroke).
+    static const QRegularExpression figureForSymbol(
+        u"^[|\\[/L]?\\d\\s+(?=\\.\\d+(?:\\s|$|/))"_s);
     // "= = 4X Ø.250": hatching or a leader before a callout read as signs that start none.
     static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`]+\\s+)+"_s);
     // "A BIC.": a speck after the last letter; taken for a point it makes "C." a size.
@@ -869,10 +874,10 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     // signed tolerance.
     static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
     static const QRegularExpression strokeAfter(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s);
-    // "// 06 A", "+012": a word of figures that starts with a zero is a decimal that lost its
-    // point or comma (the comma of "0,6" is a speck the engine drops). Where the point stood
-    // depends on how the page writes sizes below one: "0.6" or ".06".
-    static const QRegularExpression lostDecimalMark(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$)"_s);
+    // "// 06 A", "+012", "01/1.00": a word of figures that starts with a zero is a decimal
+    // that lost its point or comma (the comma of "0,6" is a speck the engine drops). Where
+    // the point stood depends on how the page writes sizes below one: "0.6" or ".06".
+    static const QRegularExpression lostDecimalMark(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/)"_s);
     QString repaired = frameReadWhole(text);
     repaired.remove(leadingStrokes);
     repaired.remove(trailingSpeck);
