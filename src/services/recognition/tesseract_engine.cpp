@@ -118,20 +118,66 @@ struct Reading
     QSizeF sizeAsRead;               // the line's box in the turned image
 };
 
-// Each pixel as the darker of itself and the one below. A level line that a shear or a turn
-// straightened wanders by a row along its length; in this image it stays one unbroken run.
-QImage levelBand(const QImage &gray)
+constexpr uchar kDark = 160;
+
+// A level stroke as traced: the column it starts at and the row it runs on at each column.
+struct LevelRun
 {
-    QImage band(gray.size(), QImage::Format_Grayscale8);
+    int x0 = 0;
+    std::vector<int> rows;
+    int x1() const { return x0 + int(rows.size()); }
+    int length() const { return int(rows.size()); }
+    int y0() const { return rows.front(); }
+    int rowAt(int x) const { return rows[size_t(std::clamp(x - x0, 0, length() - 1))]; }
+    int rise() const { return rows.back() - rows.front(); }
+};
+
+// The level strokes of `minRun` columns and more. A line that a shear or a turn straightened
+// is level only on average: it steps a row up or down every so many columns (a 3D view is
+// seldom drawn at exactly the angle its pass levels). The trace follows such steps, at most
+// one in eight columns and one row in twenty-five overall, so that a long line stays one run
+// while strokes of letters and slanted edges do not.
+QList<LevelRun> levelRuns(const QImage &gray, int minRun)
+{
     const int w = gray.width();
-    for (int y = 0; y < gray.height(); ++y) {
+    const int h = gray.height();
+    const auto dark = [&gray, h](int x, int y) {
+        return y >= 0 && y < h && gray.constScanLine(y)[x] < kDark;
+    };
+    std::vector<uchar> used(size_t(w) * size_t(h), 0);
+    QList<LevelRun> runs;
+    LevelRun run;
+    for (int y = 0; y < h; ++y) {
         const uchar *row = gray.constScanLine(y);
-        const uchar *below = gray.constScanLine(std::min(y + 1, gray.height() - 1));
-        uchar *out = band.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            out[x] = std::min(row[x], below[x]);
+        for (int x = 0; x < w; ++x) {
+            if (row[x] >= kDark || (x > 0 && row[x - 1] < kDark) || used[size_t(y) * size_t(w) + size_t(x)])
+                continue;
+            run.x0 = x;
+            run.rows.assign(1, y);
+            int cy = y, sinceStep = 8, lastStep = 1;
+            for (int nx = x + 1; nx < w; ++nx) {
+                if (!dark(nx, cy)) {
+                    if (sinceStep < 8)
+                        break;
+                    if (dark(nx, cy + lastStep))
+                        cy += lastStep;
+                    else if (dark(nx, cy - lastStep))
+                        cy -= lastStep, lastStep = -lastStep;
+                    else
+                        break;
+                    sinceStep = 0;
+                }
+                ++sinceStep;
+                run.rows.push_back(cy);
+            }
+            if (run.length() < minRun || std::abs(run.rise()) > run.length() / 25 + 1)
+                continue;
+            for (int i = 0; i < run.length(); ++i)
+                used[size_t(run.rows[size_t(i)]) * size_t(w) + size_t(x + i)] = 1;
+            runs.append(run);
+        }
     }
-    return band;
+    return runs;
 }
 
 // Frame borders, leaders and dimension lines touch the text they frame or point at, and the
@@ -145,24 +191,16 @@ QImage withoutLongLines(const QImage &gray, int minRun)
         return gray;
     const int w = gray.width();
     const int h = gray.height();
-    constexpr uchar kDark = 160;
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
-    const QImage band = levelBand(gray);
-    for (int y = 0; y < h; ++y) {
-        const uchar *row = band.constScanLine(y);
-        int start = 0;
-        for (int x = 0; x <= w; ++x) {
-            if (x < w && row[x] < kDark)
-                continue;
-            if (x - start >= minRun) {
-                for (int k = y; k <= std::min(y + 1, h - 1); ++k) {
-                    const uchar *ink = gray.constScanLine(k);
-                    uchar *marks = erase.data() + size_t(k) * size_t(w);
-                    for (int i = start; i < x; ++i)
-                        marks[i] |= uchar(ink[i] < kDark);
-                }
+    for (const LevelRun &run : levelRuns(gray, minRun)) {
+        for (int i = 0; i < run.length(); ++i) {
+            const int y = run.rows[size_t(i)];
+            const int x = run.x0 + i;
+            // The trace keeps to one row of a stroke that may be two or three thick.
+            for (int k = std::max(0, y - 1); k <= std::min(h - 1, y + 1); ++k) {
+                if (gray.constScanLine(k)[x] < kDark)
+                    erase[size_t(k) * size_t(w) + size_t(x)] = 1;
             }
-            start = x + 1;
         }
     }
     std::vector<int> runStart(size_t(w), 0);
@@ -199,59 +237,106 @@ struct FrameReading
     QRect box;
 };
 
+// Whether the first glyph of a cell is the diameter sign, which the engine reads as a G, D,
+// B, 9, 2 or @: a ring crossed by a stroke that reaches out of it at the lower left and the
+// upper right, so that of the four corners of the glyph's box only those two hold ink (an O
+// or a G holds none, B and D hold both left ones, 2 both lower ones).
+bool leadsWithDiameterSign(const QImage &cell)
+{
+    // The sign is drawn thinner than the figures: its smoothed ring is lighter.
+    constexpr uchar kFaint = 200;
+    const int w = cell.width();
+    const int h = cell.height();
+    const auto inkInColumn = [&cell, h](int x) {
+        for (int y = 0; y < h; ++y) {
+            if (cell.constScanLine(y)[x] < kFaint)
+                return true;
+        }
+        return false;
+    };
+    // The glyph: the columns from the first ink to the first blank column after it.
+    int left = 0;
+    while (left < w && !inkInColumn(left))
+        ++left;
+    int right = left;
+    while (right < w && inkInColumn(right))
+        ++right;
+    if (left >= w)
+        return false;
+    QRect box;
+    for (int y = 0; y < h; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (cell.constScanLine(y)[x] < kFaint)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    if (box.height() < 12 || box.width() < 0.5 * box.height() || box.width() > 1.5 * box.height())
+        return false;
+    const int cw = std::max(2, box.width() / 5), ch = std::max(2, box.height() / 5);
+    const auto corner = [&](bool atRight, bool atBottom) {
+        const int x0 = atRight ? box.right() - cw + 1 : box.left();
+        const int y0 = atBottom ? box.bottom() - ch + 1 : box.top();
+        for (int y = y0; y < y0 + ch; ++y) {
+            for (int x = x0; x < x0 + cw; ++x) {
+                if (cell.constScanLine(y)[x] < kFaint)
+                    return true;
+            }
+        }
+        return false;
+    };
+    return corner(false, true) && corner(true, false) && !corner(false, false) && !corner(true, true);
+}
+
 // Feature control frames: a row of cells between two long level lines of the same length,
 // parted by full-height strokes. Read whole, the engine takes the cell strokes for
 // characters ("[@[Z015/E/A/B/"); each cell is read alone instead, the symbol cell by the
 // symbol matcher, and the frame's text is composed as the parser reads it ("⊕ Ø0.1 Ⓜ A B").
 QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, int minRun)
 {
-    constexpr uchar kDark = 160;
     const int w = gray.width();
-    const int h = gray.height();
-    struct Run
-    {
-        int y, x0, x1;
-    };
     // The top row of each long level line (the rows below it in a thick stroke repeat it).
-    QList<Run> runs;
-    const QImage band = levelBand(gray);
-    for (int y = 0; y < h; ++y) {
-        const uchar *row = band.constScanLine(y);
-        const uchar *above = y > 0 ? band.constScanLine(y - 1) : nullptr;
-        int start = 0;
-        for (int x = 0; x <= w; ++x) {
-            if (x < w && row[x] < kDark)
-                continue;
-            if (x - start >= minRun) {
-                const int mid = (start + x) / 2;
-                if (!above || above[mid] >= kDark || above[start + 2] >= kDark)
-                    runs.append({y, start, x});
-            }
-            start = x + 1;
-        }
-    }
+    QList<LevelRun> runs = levelRuns(gray, minRun);
+    runs.removeIf([&gray](const LevelRun &run) {
+        const auto lightAbove = [&gray, &run](int x) {
+            const int y = run.rowAt(x) - 1;
+            return y < 0 || gray.constScanLine(y)[x] >= kDark;
+        };
+        return !lightAbove(run.x0 + run.length() / 2) && !lightAbove(run.x0 + 2);
+    });
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const LevelRun &a, const LevelRun &b) { return a.y0() < b.y0(); });
     QList<FrameReading> frames;
     // A frame lettered on a plane of a 3D view stays sheared after its pass turns its lines
     // level: its dividers lean a third of a quarter either way.
     const double lean = std::tan(M_PI / 6);
+    // A divider runs from line to line; the upright of a symbol (⊕, ⊥) or of a letter inside a
+    // cell is as tall as most of the cell but stops short of the lines.
     const auto darkAlong = [&gray, w](int x, double shear, int top, int bottom) {
-        int dark = 0;
+        int dark = 0, nearTop = 0, nearBottom = 0;
         for (int y = top; y < bottom; ++y) {
             const int sx = x + int(std::lround(shear * (y - top)));
-            dark += sx >= 0 && sx < w && gray.constScanLine(y)[sx] < kDark ? 1 : 0;
+            if (sx < 0 || sx >= w || y < 0 || y >= gray.height()
+                || gray.constScanLine(y)[sx] >= kDark)
+                continue;
+            ++dark;
+            nearTop += y < top + 4 ? 1 : 0;
+            nearBottom += y >= bottom - 4 ? 1 : 0;
         }
-        return dark >= (bottom - top) * 85 / 100;
+        return dark >= (bottom - top) * 88 / 100 && nearTop >= 3 && nearBottom >= 3;
     };
     const int savedMode = api.GetPageSegMode();
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     for (qsizetype i = 0; i < runs.size(); ++i) {
-        const Run &a = runs[i];
+        const LevelRun &a = runs[i];
+        // Rows the top line has climbed or fallen since its start: the frame follows it.
+        const auto riseAt = [&a](int x) { return a.rowAt(x) - a.y0(); };
         for (qsizetype j = i + 1; j < runs.size(); ++j) {
-            const Run &b = runs[j];
-            const int height = b.y - a.y;
+            const LevelRun &b = runs[j];
+            const int height = b.y0() - a.y0();
             if (height > 90)
                 break;
-            if (height < 24 || std::abs((a.x1 - a.x0) - (b.x1 - b.x0)) > 6)
+            if (height < 24 || std::abs(a.length() - b.length()) > 6
+                || std::abs(a.rise() - b.rise()) > 3)
                 continue;
             double shear = 2;
             for (const double s : {0.0, lean, -lean}) {
@@ -260,25 +345,31 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             }
             if (shear > 1)
                 continue;
-            const QRect box(QPoint(std::min(a.x0, b.x0), a.y), QPoint(std::max(a.x1, b.x1), b.y));
+            const auto [aTop, aBottom] = std::minmax_element(a.rows.begin(), a.rows.end());
+            const auto [bTop, bBottom] = std::minmax_element(b.rows.begin(), b.rows.end());
+            const QRect box(QPoint(std::min(a.x0, b.x0), std::min(*aTop, *bTop)),
+                            QPoint(std::max(a.x1(), b.x1()), std::max(*aBottom, *bBottom)));
             if (std::any_of(frames.begin(), frames.end(),
                             [&box](const FrameReading &f) { return f.box.intersects(box); }))
                 break;
             // The cell dividers, each a run of dark strokes, placed where they meet the top.
             QList<std::pair<int, int>> dividers;
-            const int top = a.y + 3, bottom = b.y - 1;
-            for (int x = a.x0 - 2; x <= a.x1 + 2; ++x) {
-                if (!darkAlong(x + int(std::lround(shear * 3)), shear, top, bottom))
+            for (int x = a.x0 - 2; x <= a.x1() + 2; ++x) {
+                const int top = a.rowAt(x) + 1;
+                if (!darkAlong(x + int(std::lround(shear * 1)), shear, top, top + height - 2))
                     continue;
                 if (!dividers.isEmpty() && dividers.last().second >= x - 1)
                     dividers.last().second = x;
                 else
                     dividers.append({x, x});
             }
-            if (qEnvironmentVariableIsSet("FRAMEDBG"))
-                qCDebug(lcRecognition) << "frame candidate" << box << shear << dividers.size();
+            if (qEnvironmentVariableIsSet("FRAMEDBG") && dividers.size() >= 3) {
+                static int n = 0;
+                qCDebug(lcRecognition) << "frame candidate" << n << box << shear << dividers;
+                gray.copy(box.adjusted(-4, -4, 4, 4)).save(u"/tmp/frames/f%1.png"_s.arg(n++));
+            }
             if (dividers.size() < 3 || dividers.first().first > a.x0 + 4
-                || dividers.last().second < a.x1 - 5)
+                || dividers.last().second < a.x1() - 5)
                 continue;
             QStringList parts;
             double confidence = 0;
@@ -288,17 +379,19 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
                 const int right = dividers[c + 1].first - 3;
                 if (right - left < 6)
                     continue;
-                // The cell cut out upright, unsheared, on a white margin.
-                const int cellTop = a.y + 5, cellBottom = b.y - 4;
+                // The cell cut out upright, unsheared and level, on a white margin.
+                const int cellTop = a.y0() + 5, cellBottom = b.y0() - 4;
                 QImage cell(right - left + 20, cellBottom - cellTop + 20, QImage::Format_Grayscale8);
                 cell.fill(255);
                 for (int y = cellTop; y < cellBottom; ++y) {
-                    const uchar *src = gray.constScanLine(y);
                     uchar *dst = cell.scanLine(y - cellTop + 10) + 10;
-                    const int offset = int(std::lround(shear * (y - a.y)));
+                    const int offset = int(std::lround(shear * (y - a.y0())));
                     for (int x = left; x < right; ++x) {
                         const int sx = x + offset;
-                        dst[x - left] = sx >= 0 && sx < w ? src[sx] : 255;
+                        const int sy = y + riseAt(sx);
+                        dst[x - left] = sx >= 0 && sx < w && sy >= 0 && sy < gray.height()
+                                            ? gray.constScanLine(sy)[sx]
+                                            : 255;
                     }
                 }
                 if (c == 0) {
@@ -327,6 +420,17 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
                 text.replace(u"(M)"_s, u"\u24C2"_s);
                 text.replace(u"(L)"_s, u"\u24C1"_s);
                 text.replace(u"(S)"_s, u"\u24C8"_s);
+                // The diameter sign before a tolerance, read as a letter or a digit.
+                if (c == 1 && !text.startsWith(u'\u00D8')
+                    && leadsWithDiameterSign(cell.copy(8, 8, cell.width() - 16, cell.height() - 16))) {
+                    static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
+                    text.replace(misread, u"\u00D8"_s);
+                }
+                if (qEnvironmentVariableIsSet("FRAMEDBG")) {
+                    static int k = 0;
+                    cell.save(u"/tmp/frames/c%1.png"_s.arg(k));
+                    qCDebug(lcRecognition) << "cell" << k++ << text;
+                }
                 parts.append(TesseractEngine::repairReading(text));
             }
             if (parts.size() < 2 || read == 0)
