@@ -723,9 +723,10 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     // 3D views letter their callouts on the planes of the part, slanted a third of a quarter
     // either way; those passes are only worth their time where the line art runs so too (a
     // flat drawing has 5-7 % of such edges from its circles, an isometric view 20-40 %).
-    // Text lettered on a vertical plane of a 3D view keeps its uprights upright and runs a
-    // third of a quarter up or down: a vertical shear levels it without leaning its letters,
-    // as turning it would.
+    // Text lettered on a plane of a 3D view runs along one receding edge of the part and
+    // stands along another (or upright, on a vertical plane). The pass maps those two
+    // directions square again, so the letters neither lean nor slant, as a turn would leave
+    // them; a vertical plane's pass is a plain vertical shear.
     struct Pass
     {
         QTransform transform;
@@ -734,9 +735,23 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     QList<Pass> passes {{QTransform().rotate(90), true}, {QTransform().rotate(270), true}};
     if (isometric) {
         const double rise = std::tan(M_PI / 6);
-        for (const double slope : {measuredSlope(gray, rise), measuredSlope(gray, -rise)}) {
-            qCDebug(lcRecognition) << "OCR slope" << slope;
-            passes.append({QTransform(1, -slope, 0, 1, 0, 0), false});
+        const double down = measuredSlope(gray, rise);  // edges falling to the right
+        const double up = measuredSlope(gray, -rise);   // edges rising to the right
+        const auto unit = [](double dx, double dy) {
+            const double length = std::hypot(dx, dy);
+            return QPointF(dx / length, dy / length);
+        };
+        // Baseline and upright of each plane's text, as drawn.
+        const std::array<std::pair<QPointF, QPointF>, 4> planes {{
+            {unit(1, down), {0, -1}},
+            {unit(1, up), {0, -1}},
+            {unit(1, up), unit(-1, -down)},
+            {unit(1, down), unit(1, up)},
+        }};
+        for (const auto &[baseline, upright] : planes) {
+            // The map that takes the baseline to the right and the upright to the top.
+            const QTransform drawn(baseline.x(), baseline.y(), upright.x(), upright.y(), 0, 0);
+            passes.append({drawn.inverted() * QTransform(1, 0, 0, -1, 0, 0), false});
         }
     }
     for (const Pass &pass : std::as_const(passes)) {
