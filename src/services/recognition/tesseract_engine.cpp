@@ -324,19 +324,148 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
         }
         return dark >= (bottom - top) * 88 / 100 && nearTop >= 3 && nearBottom >= 3;
     };
+    // The cell between columns left and right of the row under `top` (height rows tall),
+    // cut out upright, unsheared and level, on a white margin.
+    const auto cutCell = [&gray, w](const LevelRun &top, int height, double shear, int left,
+                                     int right) {
+        const int cellTop = top.y0() + 5, cellBottom = top.y0() + height - 4;
+        QImage cell(right - left + 20, cellBottom - cellTop + 20, QImage::Format_Grayscale8);
+        cell.fill(255);
+        for (int y = cellTop; y < cellBottom; ++y) {
+            uchar *dst = cell.scanLine(y - cellTop + 10) + 10;
+            const int offset = int(std::lround(shear * (y - top.y0())));
+            for (int x = left; x < right; ++x) {
+                const int sx = x + offset;
+                const int sy = y + top.rowAt(sx) - top.y0();
+                dst[x - left] = sx >= 0 && sx < w && sy >= 0 && sy < gray.height()
+                                    ? gray.constScanLine(sy)[sx]
+                                    : 255;
+            }
+        }
+        return cell;
+    };
+    const auto inner = [](const QImage &cell) {
+        return cell.copy(8, 8, cell.width() - 16, cell.height() - 16);
+    };
+    // The cell dividers of the row under `top` between columns from and to, each a run of
+    // dark strokes, placed where they meet the top.
+    const auto findDividers = [&darkAlong](const LevelRun &top, int height, double shear,
+                                           int from, int to) {
+        QList<std::pair<int, int>> dividers;
+        for (int x = from - 2; x <= to + 2; ++x) {
+            const int y = top.rowAt(x) + 1;
+            if (!darkAlong(x + int(std::lround(shear * 1)), shear, y, y + height - 2))
+                continue;
+            if (!dividers.isEmpty() && dividers.last().second >= x - 1)
+                dividers.last().second = x;
+            else
+                dividers.append({x, x});
+        }
+        return dividers;
+    };
+    // The texts of a row's cells after its symbol (from the divider `first` on), composed as
+    // the parser reads a frame; empty when no cell reads.
+    const auto readCells = [&](const LevelRun &top, int height, double shear,
+                               const QList<std::pair<int, int>> &dividers, qsizetype first,
+                               double &confidence) {
+        QStringList parts;
+        int read = 0;
+        confidence = 0;
+        for (qsizetype c = first; c + 1 < dividers.size(); ++c) {
+            const int left = dividers[c].second + 3;
+            const int right = dividers[c + 1].first - 3;
+            if (right - left < 6)
+                continue;
+            const QImage cell = cutCell(top, height, shear, left, right);
+            api.SetImage(cell.constBits(), cell.width(), cell.height(), 1, int(cell.bytesPerLine()));
+            const std::unique_ptr<char[]> raw(api.GetUTF8Text());
+            QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
+            text.remove(u' ');
+            // A divider the search missed is read as a stroke between two cells' texts.
+            text.replace(u'|', u' ');
+            text = text.simplified();
+            if (text.isEmpty())
+                continue;
+            confidence += api.MeanTextConf() / 100.0;
+            ++read;
+            // A material modifier read as its letter in brackets.
+            static const QRegularExpression modifier(u"[(\\[{]([MLS])[)\\]}]"_s);
+            text.replace(modifier, u" (\\1)"_s);
+            text.replace(u"(M)"_s, u"\u24C2"_s);
+            text.replace(u"(L)"_s, u"\u24C1"_s);
+            text.replace(u"(S)"_s, u"\u24C8"_s);
+            // The diameter sign before a tolerance, read as a letter or a digit.
+            if (parts.isEmpty() && !text.startsWith(u'\u00D8') && leadsWithDiameterSign(inner(cell))) {
+                static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
+                text.replace(misread, u"\u00D8"_s);
+            }
+            parts.append(TesseractEngine::repairReading(text));
+        }
+        if (read > 0)
+            confidence /= read;
+        return parts;
+    };
+    const auto boxOf = [](const LevelRun &a, const LevelRun &b) {
+        const auto [aTop, aBottom] = std::minmax_element(a.rows.begin(), a.rows.end());
+        const auto [bTop, bBottom] = std::minmax_element(b.rows.begin(), b.rows.end());
+        return QRect(QPoint(std::min(a.x0, b.x0), std::min(*aTop, *bTop)),
+                     QPoint(std::max(a.x1(), b.x1()), std::max(*aBottom, *bBottom)));
+    };
+    const auto taken = [&frames](const QRect &box) {
+        return std::any_of(frames.begin(), frames.end(),
+                           [&box](const FrameReading &f) { return f.box.intersects(box); });
+    };
     const int savedMode = api.GetPageSegMode();
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     for (qsizetype i = 0; i < runs.size(); ++i) {
         const LevelRun &a = runs[i];
-        // Rows the top line has climbed or fallen since its start: the frame follows it.
-        const auto riseAt = [&a](int x) { return a.rowAt(x) - a.y0(); };
         for (qsizetype j = i + 1; j < runs.size(); ++j) {
             const LevelRun &b = runs[j];
             const int height = b.y0() - a.y0();
             if (height > 90)
                 break;
-            if (height < 24 || std::abs(a.length() - b.length()) > 6
-                || std::abs(a.rise() - b.rise()) > 3)
+            if (height < 24 || std::abs(a.rise() - b.rise()) > 3)
+                continue;
+            // A composite frame: its symbol cell spans two rows, so the line under the first
+            // row starts at the symbol cell's right side and ends with the top line; a line
+            // from the frame's left side closes the second row, which may be shorter.
+            if (height <= 60 && std::abs(a.x1() - b.x1()) <= 6 && b.x0 - a.x0 >= 20
+                && b.x0 - a.x0 <= 2 * height) {
+                const auto closing = std::find_if(runs.begin() + j + 1, runs.end(), [&](const LevelRun &c) {
+                    return std::abs(c.y0() - b.y0() - height) <= 8 && std::abs(c.x0 - a.x0) <= 6
+                           && c.x1() > b.x0 + 20 && c.x1() <= a.x1() + 6;
+                });
+                if (closing == runs.end())
+                    continue;
+                const LevelRun &c = *closing;
+                const QRect box = boxOf(a, c);
+                if (taken(box))
+                    break;
+                const QList<std::pair<int, int>> upper = findDividers(a, height, 0, a.x0, a.x1());
+                const QList<std::pair<int, int>> lower
+                    = findDividers(b, c.y0() - b.y0(), 0, b.x0, c.x1());
+                if (upper.size() < 3 || upper.first().first > a.x0 + 4
+                    || upper.last().second < a.x1() - 5 || std::abs(upper[1].first - b.x0) > 6
+                    || lower.size() < 2 || lower.last().second < c.x1() - 5)
+                    continue;
+                const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(
+                    inner(cutCell(a, c.y0() - a.y0(), 0, upper[0].second + 3, upper[1].first - 3)));
+                if (!symbol)
+                    continue;
+                const QString glyph = GdtCatalogue::glyph(*symbol);
+                double upperConfidence = 0, lowerConfidence = 0;
+                const QStringList upperParts = readCells(a, height, 0, upper, 1, upperConfidence);
+                const QStringList lowerParts
+                    = readCells(b, c.y0() - b.y0(), 0, lower, 0, lowerConfidence);
+                if (upperParts.isEmpty() || lowerParts.isEmpty())
+                    continue;
+                qCDebug(lcRecognition) << "OCR composite frame" << glyph << upperParts << lowerParts << box;
+                frames.append({glyph + u' ' + upperParts.join(u' '), upperConfidence, boxOf(a, b)});
+                frames.append({glyph + u' ' + lowerParts.join(u' '), lowerConfidence, boxOf(b, c)});
+                frames.last().box.setLeft(box.left());
+                break;
+            }
+            if (std::abs(a.length() - b.length()) > 6)
                 continue;
             double shear = 2;
             for (const double s : {0.0, lean, -lean}) {
@@ -345,98 +474,23 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             }
             if (shear > 1)
                 continue;
-            const auto [aTop, aBottom] = std::minmax_element(a.rows.begin(), a.rows.end());
-            const auto [bTop, bBottom] = std::minmax_element(b.rows.begin(), b.rows.end());
-            const QRect box(QPoint(std::min(a.x0, b.x0), std::min(*aTop, *bTop)),
-                            QPoint(std::max(a.x1(), b.x1()), std::max(*aBottom, *bBottom)));
-            if (std::any_of(frames.begin(), frames.end(),
-                            [&box](const FrameReading &f) { return f.box.intersects(box); }))
+            const QRect box = boxOf(a, b);
+            if (taken(box))
                 break;
-            // The cell dividers, each a run of dark strokes, placed where they meet the top.
-            QList<std::pair<int, int>> dividers;
-            for (int x = a.x0 - 2; x <= a.x1() + 2; ++x) {
-                const int top = a.rowAt(x) + 1;
-                if (!darkAlong(x + int(std::lround(shear * 1)), shear, top, top + height - 2))
-                    continue;
-                if (!dividers.isEmpty() && dividers.last().second >= x - 1)
-                    dividers.last().second = x;
-                else
-                    dividers.append({x, x});
-            }
-            if (qEnvironmentVariableIsSet("FRAMEDBG") && dividers.size() >= 3) {
-                static int n = 0;
-                qCDebug(lcRecognition) << "frame candidate" << n << box << shear << dividers;
-                gray.copy(box.adjusted(-4, -4, 4, 4)).save(u"/tmp/frames/f%1.png"_s.arg(n++));
-            }
+            const QList<std::pair<int, int>> dividers = findDividers(a, height, shear, a.x0, a.x1());
             if (dividers.size() < 3 || dividers.first().first > a.x0 + 4
                 || dividers.last().second < a.x1() - 5)
                 continue;
-            QStringList parts;
-            double confidence = 0;
-            int read = 0;
-            for (qsizetype c = 0; c + 1 < dividers.size(); ++c) {
-                const int left = dividers[c].second + 3;
-                const int right = dividers[c + 1].first - 3;
-                if (right - left < 6)
-                    continue;
-                // The cell cut out upright, unsheared and level, on a white margin.
-                const int cellTop = a.y0() + 5, cellBottom = b.y0() - 4;
-                QImage cell(right - left + 20, cellBottom - cellTop + 20, QImage::Format_Grayscale8);
-                cell.fill(255);
-                for (int y = cellTop; y < cellBottom; ++y) {
-                    uchar *dst = cell.scanLine(y - cellTop + 10) + 10;
-                    const int offset = int(std::lround(shear * (y - a.y0())));
-                    for (int x = left; x < right; ++x) {
-                        const int sx = x + offset;
-                        const int sy = y + riseAt(sx);
-                        dst[x - left] = sx >= 0 && sx < w && sy >= 0 && sy < gray.height()
-                                            ? gray.constScanLine(sy)[sx]
-                                            : 255;
-                    }
-                }
-                if (c == 0) {
-                    const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(
-                        cell.copy(8, 8, cell.width() - 16, cell.height() - 16));
-                    if (!symbol)
-                        break;
-                    parts.append(GdtCatalogue::glyph(*symbol));
-                    continue;
-                }
-                api.SetImage(cell.constBits(), cell.width(), cell.height(), 1,
-                             int(cell.bytesPerLine()));
-                const std::unique_ptr<char[]> raw(api.GetUTF8Text());
-                QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
-                text.remove(u' ');
-                // A divider the search missed is read as a stroke between two cells' texts.
-                text.replace(u'|', u' ');
-                text = text.simplified();
-                if (text.isEmpty())
-                    continue;
-                confidence += api.MeanTextConf() / 100.0;
-                ++read;
-                // A material modifier read as its letter in brackets.
-                static const QRegularExpression modifier(u"[(\\[{]([MLS])[)\\]}]"_s);
-                text.replace(modifier, u" (\\1)"_s);
-                text.replace(u"(M)"_s, u"\u24C2"_s);
-                text.replace(u"(L)"_s, u"\u24C1"_s);
-                text.replace(u"(S)"_s, u"\u24C8"_s);
-                // The diameter sign before a tolerance, read as a letter or a digit.
-                if (c == 1 && !text.startsWith(u'\u00D8')
-                    && leadsWithDiameterSign(cell.copy(8, 8, cell.width() - 16, cell.height() - 16))) {
-                    static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
-                    text.replace(misread, u"\u00D8"_s);
-                }
-                if (qEnvironmentVariableIsSet("FRAMEDBG")) {
-                    static int k = 0;
-                    cell.save(u"/tmp/frames/c%1.png"_s.arg(k));
-                    qCDebug(lcRecognition) << "cell" << k++ << text;
-                }
-                parts.append(TesseractEngine::repairReading(text));
-            }
-            if (parts.size() < 2 || read == 0)
+            const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(inner(
+                cutCell(a, height, shear, dividers[0].second + 3, dividers[1].first - 3)));
+            if (!symbol)
                 continue;
-            qCDebug(lcRecognition) << "OCR frame" << parts << shear << box;
-            frames.append({parts.join(u' '), confidence / read, box});
+            double confidence = 0;
+            const QStringList parts = readCells(a, height, shear, dividers, 1, confidence);
+            if (parts.isEmpty())
+                continue;
+            qCDebug(lcRecognition) << "OCR frame" << GdtCatalogue::glyph(*symbol) << parts << shear << box;
+            frames.append({GdtCatalogue::glyph(*symbol) + u' ' + parts.join(u' '), confidence, box});
             break;
         }
     }
