@@ -240,7 +240,7 @@ struct FrameReading
 // Whether the first glyph of a cell is the diameter sign, which the engine reads as a G, D,
 // B, 9, 2 or @: a ring crossed by a stroke that reaches out of it at the lower left and the
 // upper right, so that of the four corners of the glyph's box only those two hold ink (an O
-// or a G holds none, B and D hold both left ones, 2 both lower ones).
+// or a G holds none, B and D hold both left ones, 2 both lower ones), and through its middle.
 bool leadsWithDiameterSign(const QImage &cell)
 {
     // The sign is drawn thinner than the figures: its smoothed ring is lighter.
@@ -284,7 +284,15 @@ bool leadsWithDiameterSign(const QImage &cell)
         }
         return false;
     };
-    return corner(false, true) && corner(true, false) && !corner(false, false) && !corner(true, true);
+    // The stroke crosses the ring's middle, where a leaning 0 is hollow.
+    bool crossed = false;
+    const QPoint middle = box.center();
+    for (int y = middle.y() - ch / 2; y <= middle.y() + ch / 2 && !crossed; ++y) {
+        for (int x = middle.x() - cw / 2; x <= middle.x() + cw / 2; ++x)
+            crossed = crossed || cell.constScanLine(y)[x] < kFaint;
+    }
+    return crossed && corner(false, true) && corner(true, false) && !corner(false, false)
+           && !corner(true, true);
 }
 
 // Feature control frames: a row of cells between two long level lines of the same length,
@@ -394,6 +402,9 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             text.replace(u"(M)"_s, u"\u24C2"_s);
             text.replace(u"(L)"_s, u"\u24C1"_s);
             text.replace(u"(S)"_s, u"\u24C8"_s);
+            // A datum letter alone in its cell is read doubled in two cases ("Cc").
+            if (text.size() == 2 && text[0].isUpper() && text[1] == text[0].toLower())
+                text.truncate(1);
             // The diameter sign before a tolerance, read as a letter or a digit.
             if (parts.isEmpty() && !text.startsWith(u'\u00D8') && leadsWithDiameterSign(inner(cell))) {
                 static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
