@@ -422,9 +422,12 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
         return QRect(QPoint(std::min(a.x0, b.x0), std::min(*aTop, *bTop)),
                      QPoint(std::max(a.x1(), b.x1()), std::max(*aBottom, *bBottom)));
     };
+    // Frames stacked on one another share a line; they do not overlap.
     const auto taken = [&frames](const QRect &box) {
-        return std::any_of(frames.begin(), frames.end(),
-                           [&box](const FrameReading &f) { return f.box.intersects(box); });
+        return std::any_of(frames.begin(), frames.end(), [&box](const FrameReading &f) {
+            const QRect common = f.box.intersected(box);
+            return common.height() > 6 && common.width() > 6;
+        });
     };
     const int savedMode = api.GetPageSegMode();
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
@@ -476,8 +479,6 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
                 frames.last().box.setLeft(box.left());
                 break;
             }
-            if (std::abs(a.length() - b.length()) > 6)
-                continue;
             double shear = 2;
             for (const double s : {0.0, lean, -lean}) {
                 if (std::abs(double(b.x0 - a.x0) - s * height) <= 5)
@@ -485,12 +486,18 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             }
             if (shear > 1)
                 continue;
-            const QRect box = boxOf(a, b);
+            // A frame stacked on a longer or a shorter one shares its line with it: the frame
+            // ends with the shorter of its two lines (upright frames only).
+            const int end = shear == 0 ? std::min(a.x1(), b.x1()) : a.x1();
+            if (std::abs(a.x1() - b.x1()) > 6 && (shear != 0 || end - a.x0 < 2 * height))
+                continue;
+            QRect box = boxOf(a, b);
+            box.setRight(end);
             if (taken(box))
                 break;
-            const QList<std::pair<int, int>> dividers = findDividers(a, height, shear, a.x0, a.x1());
+            const QList<std::pair<int, int>> dividers = findDividers(a, height, shear, a.x0, end);
             if (dividers.size() < 3 || dividers.first().first > a.x0 + 4
-                || dividers.last().second < a.x1() - 5)
+                || dividers.last().second < end - 5 || dividers.last().first > end + 4)
                 continue;
             const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(inner(
                 cutCell(a, height, shear, dividers[0].second + 3, dividers[1].first - 3)));
