@@ -114,7 +114,7 @@ struct Reading
     std::array<QPointF, 4> points {}; // pixels of the unturned image
     QRectF box;                      // the points' bounding box
     bool vertical = false;           // read in a pass turned a quarter
-    bool slanted = false;            // read in a pass turned part of a quarter
+    bool slanted = false;            // read in a pass along a plane of a 3D view
     QSizeF sizeAsRead;               // the line's box in the turned image
 };
 
@@ -792,13 +792,13 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     QList<Reading> readings = readLines(*api, gray, QTransform(), false, false, minLineRun);
     readings += readLines(*api, gray, QTransform(), false, false, 0);
     // What reads better turned is vertical text; text that runs across reads better upright.
-    // 3D views letter their callouts on the planes of the part, slanted a third of a quarter
-    // either way; those passes are only worth their time where the line art runs so too (a
-    // flat drawing has 5-7 % of such edges from its circles, an isometric view 20-40 %).
-    // Text lettered on a plane of a 3D view runs along one receding edge of the part and
-    // stands along another (or upright, on a vertical plane). The pass maps those two
-    // directions square again, so the letters neither lean nor slant, as a turn would leave
-    // them; a vertical plane's pass is a plain vertical shear.
+    // 3D views letter their callouts on the planes of the part: such text runs along one
+    // receding edge of the part and stands along another (or upright, on a vertical plane).
+    // A pass per plane maps those two directions square again, so the letters neither lean
+    // nor slant, as a turn would leave them (a vertical plane's pass is a plain vertical
+    // shear). Those passes are only worth their time where the line art runs a third of a
+    // quarter either way (a flat drawing has 5-7 % of such edges from its circles, an
+    // isometric view 20-40 %).
     struct Pass
     {
         QTransform transform;
