@@ -640,8 +640,9 @@ double shareOfSlantedEdges(const QImage &gray)
                 ++slanted;
         }
     }
-    // A callout or two alone (a small region) has too few edges to tell.
-    if (slanted < 1000)
+    // Too few edges tell nothing: a page needs a thousand of them (at 200 dpi); a region the
+    // inspector drew round a callout or two, as many for its size.
+    if (slanted < std::max<qint64>(60, qint64(gray.width()) * gray.height() / 3700))
         return 0;
     return double(slanted) / double(strong);
 }
