@@ -137,13 +137,15 @@ private Q_SLOTS:
                                    << QStringList {u"\u2313 0.4 A B C"_s, u"\u2313 0.1 A"_s};
         QTest::newRow("on a 3D plane")
             << u"plane"_s << QStringList {u"\u2295 0.25 A B"_s, u"12.50"_s};
+        // The inspector draws a region round one callout of a 3D view.
+        QTest::newRow("region of a 3D view") << u"region"_s << QStringList {u"\u2295 0.25 A B"_s};
     }
 
     void engineReadsFrames()
     {
         QFETCH(QString, layout);
         QFETCH(QStringList, expected);
-        QImage page = blankPage({1000, 900});
+        QImage page = blankPage(layout == u"region"_s ? QSize(560, 330) : QSize(1000, 900));
         QPainter painter(&page);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(drawingFont());
@@ -164,6 +166,11 @@ private Q_SLOTS:
                 line(560, 420 + 22 * k, 960, 420 + 22 * k + 231);
             }
             painter.setTransform(QTransform(1, std::tan(M_PI / 6), 0, 1, 0, -60));
+        } else if (layout == u"region"_s) {
+            // A few edges of the part and the frame's leader cross the region.
+            for (int k = 0; k < 3; ++k)
+                line(20, 290 + 12 * k, 200, 290 + 12 * k - 104);
+            painter.setTransform(QTransform(1, std::tan(M_PI / 6), 0, 1, -140, -220));
         }
         const double top = 170, row = 56;
         if (layout == u"composite"_s) {
