@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 using namespace markora;
@@ -347,6 +348,36 @@ private Q_SLOTS:
         QCOMPARE(reply.status, 200);
         const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
         QCOMPARE(answer[u"choices"_s][0][u"message"_s][u"content"_s].toString(), name);
+    }
+
+    // CAD fonts draw the profiles' arcs flatter than ours, in thin strokes: a segment of a
+    // circle a third as high as wide, closed by a heavier chord for a surface.
+    void symbolMatcherNamesFlatProfiles_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("profile of line") << false << u"profile of line"_s;
+        QTest::newRow("profile of surface") << true << u"profile of surface"_s;
+    }
+
+    void symbolMatcherNamesFlatProfiles()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, name);
+        QImage cell = blankPage({70, 55});
+        QPainter painter(&cell);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(90, 90, 90), 1));
+        QPainterPath arc;
+        arc.moveTo(12, 36);
+        arc.arcTo(QRectF(12, 19, 46, 34), 180, -180);
+        painter.drawPath(arc);
+        if (closed) {
+            painter.setPen(QPen(QColor(40, 40, 40), 2.5));
+            painter.drawLine(QPointF(12, 36), QPointF(58, 36));
+        }
+        painter.end();
+        QCOMPARE(GdtSymbolMatcher::identify(cell), name);
     }
 
     void symbolMatcherAnswersNoneWhenUnsure_data()

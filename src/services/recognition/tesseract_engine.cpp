@@ -444,7 +444,7 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             // row starts at the symbol cell's right side and ends with the top line; a line
             // from the frame's left side closes the second row, which may be shorter.
             if (height <= 60 && std::abs(a.x1() - b.x1()) <= 6 && b.x0 - a.x0 >= 20
-                && b.x0 - a.x0 <= 2 * height) {
+                && b.x0 - a.x0 <= 3 * height) {
                 const auto closing = std::find_if(runs.begin() + j + 1, runs.end(), [&](const LevelRun &c) {
                     return std::abs(c.y0() - b.y0() - height) <= 8 && std::abs(c.x0 - a.x0) <= 6
                            && c.x1() > b.x0 + 20 && c.x1() <= a.x1() + 6;
