@@ -218,34 +218,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("read");
         QTest::addColumn<QString>("repaired");
-        QTest::newRow("at sign") << u"@12.5"_s << u"Ø12.5"_s;
-        QTest::newRow("copyright, spaced") << u"© 6.5 ±0.1"_s << u"Ø6.5 ±0.1"_s;
-        QTest::newRow("after a count") << u"2X@4"_s << u"2XØ4"_s;
-        QTest::newRow("inch without zero") << u"@.250"_s << u"Ø.250"_s;
-        QTest::newRow("mail address kept") << u"qa@site"_s << u"qa@site"_s;
-        QTest::newRow("plain number") << u"12.5"_s << u"12.5"_s;
-        QTest::newRow("plus-minus read as plus") << u"25.40 +0.05"_s << u"25.40 ±0.05"_s;
-        QTest::newRow("zero for diameter") << u"8X 02.5"_s << u"8X Ø2.5"_s;
-        QTest::newRow("letter O for diameter") << u"2X SO1.250"_s << u"2X SØ1.250"_s;
-        QTest::newRow("zero before a point kept") << u"0.25 A"_s << u"0.25 A"_s;
-        QTest::newRow("plus-minus read as 4") << u"2X Ø.562 4.008"_s << u"2X Ø.562 ±.008"_s;
-        QTest::newRow("plus-minus read as pound") << u"CR.50 £4.02"_s << u"CR.50 ±.02"_s;
-        QTest::newRow("second size kept") << u"12.5 4.25"_s << u"12.5 4.25"_s;
-        QTest::newRow("brace around a tolerance") << u"/+0.10\\"_s << u"+0.10"_s;
-        QTest::newRow("cell stroke before a tolerance") << u"4.00 |-0.20)"_s << u"4.00 -0.20"_s;
-        QTest::newRow("stacked halves kept") << u"4.00 +0.10/-0.20"_s << u"4.00 +0.10/-0.20"_s;
-        QTest::newRow("unit length kept") << u"0.2/15"_s << u"0.2/15"_s;
-        QTest::newRow("decimal comma lost in a frame") << u"// 06 A"_s << u"// 0.6 A"_s;
-        QTest::newRow("decimal point lost") << u"005"_s << u"0.05"_s;
-        QTest::newRow("figures inside a word kept") << u"2026-05 ID07"_s << u"2026-05 ID07"_s;
-        QTest::newRow("unilateral pair kept") << u"25.40 +0.05 -0"_s << u"25.40 +0.05 -0"_s;
+        // How the page writes sizes below one: unknown, "0.25" or ".250".
+        QTest::addColumn<TesseractEngine::DecimalStyle>("style");
+        using enum TesseractEngine::DecimalStyle;
+        QTest::newRow("at sign") << u"@12.5"_s << u"Ø12.5"_s << unknown;
+        QTest::newRow("copyright, spaced") << u"© 6.5 ±0.1"_s << u"Ø6.5 ±0.1"_s << unknown;
+        QTest::newRow("after a count") << u"2X@4"_s << u"2XØ4"_s << unknown;
+        QTest::newRow("inch without zero") << u"@.250"_s << u"Ø.250"_s << unknown;
+        QTest::newRow("mail address kept") << u"qa@site"_s << u"qa@site"_s << unknown;
+        QTest::newRow("plain number") << u"12.5"_s << u"12.5"_s << unknown;
+        QTest::newRow("plus-minus read as plus") << u"25.40 +0.05"_s << u"25.40 ±0.05"_s << unknown;
+        QTest::newRow("zero for diameter") << u"8X 02.5"_s << u"8X Ø2.5"_s << unknown;
+        QTest::newRow("letter O for diameter") << u"2X SO1.250"_s << u"2X SØ1.250"_s << unknown;
+        QTest::newRow("zero before a point kept") << u"0.25 A"_s << u"0.25 A"_s << unknown;
+        QTest::newRow("plus-minus read as 4") << u"2X Ø.562 4.008"_s << u"2X Ø.562 ±.008"_s << unknown;
+        QTest::newRow("plus-minus read as pound") << u"CR.50 £4.02"_s << u"CR.50 ±.02"_s << unknown;
+        QTest::newRow("second size kept") << u"12.5 4.25"_s << u"12.5 4.25"_s << unknown;
+        QTest::newRow("brace around a tolerance") << u"/+0.10\\"_s << u"+0.10"_s << unknown;
+        QTest::newRow("cell stroke before a tolerance") << u"4.00 |-0.20)"_s << u"4.00 -0.20"_s << unknown;
+        QTest::newRow("stacked halves kept") << u"4.00 +0.10/-0.20"_s << u"4.00 +0.10/-0.20"_s << unknown;
+        QTest::newRow("unit length kept") << u"0.2/15"_s << u"0.2/15"_s << unknown;
+        QTest::newRow("decimal comma lost in a frame") << u"// 06 A"_s << u"// 0.6 A"_s << leadingZero;
+        QTest::newRow("decimal point lost") << u"005"_s << u"0.05"_s << leadingZero;
+        QTest::newRow("figures inside a word kept") << u"2026-05 ID07"_s << u"2026-05 ID07"_s << unknown;
+        QTest::newRow("unilateral pair kept") << u"25.40 +0.05 -0"_s << u"25.40 +0.05 -0"_s << unknown;
     }
 
     void repairReading()
     {
         QFETCH(QString, read);
         QFETCH(QString, repaired);
-        QCOMPARE(TesseractEngine::repairReading(read), repaired);
+        QFETCH(TesseractEngine::DecimalStyle, style);
+        QCOMPARE(TesseractEngine::repairReading(read, style), repaired);
     }
 
     // The client's OCR request answered in process: the answer parses into the callout.

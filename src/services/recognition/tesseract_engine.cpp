@@ -582,6 +582,11 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                                  && tb.left() < hb.right() + h;
             if (!(above || below) || !overEnd || std::abs(hb.height() - h) > 0.5 * h)
                 continue;
+            // The upper half of a stack read alone as "+.012" was taken for a plus-minus
+            // sign that lost its lower half; the minus below says it was a plus.
+            static const QRegularExpression plusMinusAtEnd(u"±(\\d*[.,]?\\d+)$"_s);
+            if (below && lines[t].text.startsWith(u'-'))
+                host.text.replace(plusMinusAtEnd, u"+\\1"_s);
             const QRegularExpressionMatch m = endsWithTolerance.match(host.text);
             if (above && m.hasMatch())
                 host.text = m.captured(1) + u' ' + lines[t].text + u' ' + m.captured(2);
@@ -762,6 +767,57 @@ bool looksLikeNoise(const QString &text)
     return double(odd) > 0.2 * double(text.size());
 }
 
+// A callout carries a size: a number with a decimal mark, a tolerance, a sign before a size
+// (diameter, radius, thread, depth, counterbore), an angle, or a frame's symbol. Readings
+// that hold whole numbers only among words are counts with their notes ("2 SURFACES",
+// "4X INDIVIDUALLY"), labels, dates and scraps of line art read as figures. Labels of
+// datum targets and features ("J2", "F1.2") are a capital and a figure or two; the
+// letters that stand before sizes, and those the diameter sign is read as, are not labels.
+bool carriesSize(const QString &text)
+{
+    static const QRegularExpression label(
+        u"(?<![\\w.])[AEFGHIJKLNPTUWXYZ]\\d{1,2}(?:\\.\\d)?(?![\\w.])"_s);
+    static const QRegularExpression size(
+        u"\\d[.,]\\d|(?<![\\w.,])[.,]\\d|[±+]\\s?[.,]?\\d|\\d\\s?°"
+        u"|[ØR⌀↧⌴⌵]\\s?[.,]?\\d|(?<![A-Za-z])M\\d"_s);
+    static const QString glyphs = [] {
+        QString all;
+        for (const GdtSymbol symbol : GdtCatalogue::symbolsIn(std::nullopt))
+            all += GdtCatalogue::glyph(symbol);
+        return all;
+    }();
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return glyphs.contains(c); }))
+        return true;
+    QString rest = text;
+    rest.replace(label, u" "_s);
+    return size.match(rest).hasMatch();
+}
+
+// Inch drawings write sizes below one as ".250", metric ones as "0.25"; whichever the
+// page's confident readings show more often decides where a lost point goes back. A page
+// with no such sizes is taken as metric, as the repair did before it counted.
+TesseractEngine::DecimalStyle decimalStyleOf(const QList<Reading> &readings)
+{
+    static const QRegularExpression leadingPoint(u"(?<![\\d.,])\\.\\d"_s);
+    static const QRegularExpression leadingZero(u"(?<![\\d.,])0[.,]\\d"_s);
+    const auto count = [](const QRegularExpression &pattern, const QString &text) {
+        int n = 0;
+        for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext(); it.next())
+            ++n;
+        return n;
+    };
+    int points = 0, zeros = 0;
+    for (const Reading &r : readings) {
+        if (r.confidence < 0.5)
+            continue;
+        points += count(leadingPoint, r.text);
+        zeros += count(leadingZero, r.text);
+    }
+    qCDebug(lcRecognition) << "OCR decimal style" << points << zeros;
+    return points >= 2 && points > zeros ? TesseractEngine::DecimalStyle::leadingPoint
+                                         : TesseractEngine::DecimalStyle::leadingZero;
+}
+
 } // namespace
 
 bool TesseractEngine::available()
@@ -854,6 +910,7 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     };
     std::sort(candidates.begin(), candidates.end(),
               [&weight](const Reading &a, const Reading &b) { return weight(a) > weight(b); });
+    const DecimalStyle style = decimalStyleOf(candidates);
     QList<OcrToken> tokens;
     QList<Reading> taken;
     for (const Reading &r : std::as_const(candidates)) {
@@ -862,10 +919,10 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         });
         if (clash)
             continue;
-        const QString text = repairReading(r.text);
+        const QString text = repairReading(r.text, style);
         if (!hasDigit(text) && text.size() < 2)
             continue;
-        if (looksLikeNoise(text))
+        if (looksLikeNoise(text) || !carriesSize(text))
             continue;
         // Whole numbers alone that the engine doubts are mostly line art read as figures; a
         // name with an underscore is a file or drawing name, never a callout.
@@ -879,40 +936,160 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
             continue;
         qCDebug(lcRecognition) << "OCR read" << text << r.confidence << r.box;
         taken.append(r);
-        tokens.append({text, std::clamp(r.confidence, 0.0, 1.0), r.points});
+        // The engine rates a line by its least certain characters, and the strokes of a
+        // frame or a sign it has no letter for (Ø, ⌴, ±) sink a callout it read right. What
+        // is left after the filters above is a callout by its shape: it is reported on the
+        // upper half of the scale, in the engine's order, so that a reader who drops the
+        // doubtful half of a service's answer keeps it.
+        const double confidence = 0.5 + std::clamp(r.confidence, 0.0, 1.0) / 2;
+        // A hole's depth lettered on the line of its size ("2X ⌴ Ø.812 ±.020 ↧.56 ±.02") is
+        // a characteristic of its own: the reading is parted where the depth sign follows a
+        // tolerance, each part with its share of the line's box.
+        static const QRegularExpression depthAfterTolerance(u"[±+\\-]\\s?[.,]?\\d\\S*\\s+(?=↧)"_s);
+        if (const QRegularExpressionMatch m = depthAfterTolerance.match(text); m.hasMatch()) {
+            const qsizetype cut = m.capturedEnd();
+            const double f = double(cut) / double(text.size());
+            const auto along = [](const QPointF &a, const QPointF &b, double t) {
+                return a + (b - a) * t;
+            };
+            const std::array<QPointF, 4> &p = r.points;
+            const QPointF top = along(p[0], p[1], f), bottom = along(p[3], p[2], f);
+            tokens.append({text.left(cut).trimmed(), confidence, {p[0], top, bottom, p[3]}});
+            tokens.append({text.mid(cut), confidence, {top, p[1], p[2], bottom}});
+            continue;
+        }
+        tokens.append({text, confidence, r.points});
     }
     return tokens;
 }
 
-QString TesseractEngine::repairReading(const QString &text)
+namespace {
+
+// "|@|0.8) |B c|", "[= |.025|D] C/K]": a feature control frame read whole, its cell borders
+// read as strokes. The strokes part the cells. The first cell holds the symbol, which the
+// engine reads as a stray sign but for the ring of the position symbol ("@", "©", "¢"); a
+// tolerance cell starts with the diameter sign, read as a letter or as a figure before a
+// tolerance below ten ("90.8", "go.8"); a modifier after it reads as "@" or "©"; datums are
+// single capitals. Readings with fewer than three strokes are left as read.
+QString frameReadWhole(const QString &text)
 {
+    // A slash parts cells too, where it does not belong to the parallelism sign "//".
+    qsizetype strokes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool doubled = c == u'/' && ((i > 0 && text[i - 1] == u'/')
+                                           || (i + 1 < text.size() && text[i + 1] == u'/'));
+        if (c == u'|' || c == u'[' || c == u']' || (c == u'/' && !doubled))
+            ++strokes;
+    }
+    if (strokes < 3)
+        return text;
+    static const QRegularExpression borders(u"[|\\[\\]/;()]+"_s);
+    static const QRegularExpression decimal(u"\\d?[.,]\\d"_s);
+    static const QRegularExpression positionRing(u"^[@©®¢⊕]$"_s);
+    static const QRegularExpression letterForDiameter(u"^[gG%¢@©S]\\s?(?=[oO0-9]?[.,]\\d)"_s);
+    static const QRegularExpression figureForDiameter(u"^[29](?=\\d[.,]\\d)"_s);
+    static const QRegularExpression letterOForZero(u"(?<=^Ø)[oO](?=[.,]\\d)"_s);
+    static const QRegularExpression modifier(u"[@©®]+"_s);
+    QStringList cells;
+    for (const QString &raw : text.split(borders, Qt::SkipEmptyParts)) {
+        const QString cell = raw.simplified();
+        if (!cell.isEmpty())
+            cells.append(cell);
+    }
+    QStringList parts;
+    bool tolerance = false;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        QString cell = cells[i];
+        if (i == 0 && !decimal.match(cell).hasMatch()) {
+            if (positionRing.match(cell).hasMatch())
+                parts.append(u"⊕"_s);
+            continue;
+        }
+        if (decimal.match(cell).hasMatch()) {
+            cell.replace(letterForDiameter, u"Ø"_s);
+            cell.replace(figureForDiameter, u"Ø"_s);
+            cell.replace(letterOForZero, u"0"_s);
+            cell.replace(modifier, u" "_s);
+            parts.append(cell.simplified());
+            tolerance = true;
+            continue;
+        }
+        for (const QString &word : cell.split(u' ', Qt::SkipEmptyParts)) {
+            if (word.size() == 1 && word.front().isLetter())
+                parts.append(word.toUpper());
+        }
+    }
+    return tolerance ? parts.join(u' ') : text;
+}
+
+} // namespace
+
+QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
+{
+    // "2X $@1.250": the S of a spherical diameter read as a dollar sign.
+    static const QRegularExpression dollarForS(u"\\$(?=[@©®¢Ø]|[0O]\\d*\\.\\d)"_s);
+    // "L1@.438", "2X LI Ø.812": the counterbore's cup read as an L and a stroke before the
+    // diameter sign.
+    static const QRegularExpression misreadCounterbore(u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s);
     // "@12.5", "© 6.5", "2X@4" → the diameter sign, glued to its number.
-    static const QRegularExpression misreadDiameter(u"(^|[\\sxX])[@©®¢]\\s?(?=\\.?\\d)"_s);
-    // "25.40 +0.05" with nothing below zero: the engine lost the lower half of "±".
-    static const QRegularExpression lostPlusMinus(u"^(\\S*\\d)\\s*\\+\\s?(\\d*\\.\\d+)$"_s);
+    static const QRegularExpression misreadDiameter(u"(^|[\\sxXS])[@©®¢]\\s?(?=\\.?\\d)"_s);
+    // "25.40 +0.05", "3X Ø.875 +.010" with nothing below: the engine lost the lower half of
+    // "±".
+    static const QRegularExpression lostPlusMinus(
+        u"^(.*\\d)\\s*\\+\\s?(\\d*\\.\\d+)(?=\\s+↧|$)"_s);
     // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
     // O; the sign before it was a diameter sign.
     static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
+    // "4X RO.2": the letter O for the zero after a radius sign.
+    static const QRegularExpression letterOAfterRadius(
+        u"(?:(?<=^R)|(?<=[\\sxXSC]R))[Oo](?=[.,]\\d)"_s);
+    // "4x 9.281", "B.173": on a page that writes sizes below one as ".250", a size never
+    // starts with a single figure or letter glued to its point; that was the diameter sign.
+    static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[9BD](?=\\.\\d{2,}(?![\\d.]))"_s);
+    // "0.2", "0.70" on a page that writes ".02" and ".070": the engine read the point after
+    // the zero.
+    static const QRegularExpression pointAfterZero(u"(?<![\\d.,])0\\.(?=\\d)"_s);
+    // "V.30 ±.02": the depth sign read as a V before its number.
+    static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
+    // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
+    static const QRegularExpression dashForPoint(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s);
     // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
     // tolerance written as the nominal is.
     static const QRegularExpression misreadPlusMinus(
-        u"^(.*\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)$"_s);
+        u"^(.*?\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)(?=\\s+↧|$)"_s);
+    // "2x Ø.594 *012", "4X Ø.173 *.005": the plus sign read as an asterisk.
+    static const QRegularExpression asteriskForPlus(u"(\\d)\\s*\\*\\s?(?=[.,]?\\d)"_s);
     // "/+0.10\\", "4.00 |-0.20)": the strokes of a brace or a frame cell read beside a
     // signed tolerance.
     static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
     static const QRegularExpression strokeAfter(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s);
-    // "// 06 A": a word of figures that starts with a zero is a decimal that lost its point
-    // or comma (the comma of "0,6" is a speck the engine drops).
-    static const QRegularExpression lostDecimalMark(u"(^|\\s)(0)(\\d+)(?=\\s|$)"_s);
-    QString repaired = text;
+    // "// 06 A", "+012": a word of figures that starts with a zero is a decimal that lost its
+    // point or comma (the comma of "0,6" is a speck the engine drops). Where the point stood
+    // depends on how the page writes sizes below one: "0.6" or ".06".
+    static const QRegularExpression lostDecimalMark(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$)"_s);
+    QString repaired = frameReadWhole(text);
     repaired.replace(strokeBefore, u"\\1"_s);
     repaired.replace(strokeAfter, u"\\1"_s);
+    repaired.replace(dollarForS, u"S"_s);
+    repaired.replace(misreadCounterbore, u"\\1⌴ "_s);
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
     repaired.replace(zeroForDiameter, u"\\1Ø"_s);
-    repaired.replace(lostDecimalMark, u"\\1\\2.\\3"_s);
+    repaired.replace(letterOAfterRadius, u"0"_s);
+    if (style == DecimalStyle::leadingPoint) {
+        repaired.replace(glyphForDiameter, u"\\1Ø"_s);
+        repaired.replace(pointAfterZero, u".0"_s);
+    }
+    repaired.replace(dashForPoint, u".\\1"_s);
+    repaired.replace(letterForDepth, u"\\1↧"_s);
+    repaired.replace(asteriskForPlus, u"\\1 +"_s);
+    if (style == DecimalStyle::leadingZero)
+        repaired.replace(lostDecimalMark, u"\\1\\2\\3.\\4"_s);
+    else if (style == DecimalStyle::leadingPoint)
+        repaired.replace(lostDecimalMark, u"\\1\\2.\\3\\4"_s);
     if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
         m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
-        repaired = m.captured(1) + u" ±"_s + m.captured(3);
+        repaired = m.captured(1) + u" ±"_s + m.captured(3) + repaired.mid(m.capturedEnd());
     repaired.replace(lostPlusMinus, u"\\1 ±\\2"_s);
     repaired.replace(u'—', u'-');
     return repaired;

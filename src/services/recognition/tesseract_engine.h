@@ -41,9 +41,15 @@ public:
     //                                 "bounding_box": {"points": [{x, y} × 4]}}]}]}
     static QJsonObject toAnswer(const QList<OcrToken> &tokens);
 
-    // The engine misreads the diameter sign as "@", "©" and the like; puts the sign back
-    // where such a character stands before a number.
-    static QString repairReading(const QString &text);
+    // How a page writes numbers below one: "0.25" (metric drawings) or ".250" (inch
+    // drawings). A point the engine lost is put back the page's way; until the page's
+    // readings have been counted it is left lost.
+    enum class DecimalStyle { unknown, leadingZero, leadingPoint };
+
+    // The engine misreads the diameter sign as "@", "©" and the like, the counterbore as
+    // "LI", the plus-minus sign as "+", "*" or "4"; puts the signs back where such
+    // characters stand before or after a number.
+    static QString repairReading(const QString &text, DecimalStyle style = DecimalStyle::unknown);
 };
 
 } // namespace markora
