@@ -1,9 +1,10 @@
 // Accuracy of a full-page scan on the shared drawings: for each drawing, the callouts an
 // inspector would balloon (bench/recognition_accuracy/<drawing>.txt) against the features a
 // full-page scan finds, read from the text layer where the page has one and by OCR
-// otherwise (route "text"), or by OCR of the page rendered at 200 dpi (route "ocr", as an
-// imported scan or raster would be read). Prints recall and precision of the nominal value
-// read right, per drawing and overall, and the time per page.
+// otherwise (route "text"), by OCR of the page rendered at 200 dpi (route "ocr", as an
+// imported raster would be read), or by OCR of that rendering made to look scanned (route
+// "scan": turned 0.4°, grey speckled paper, saved as a photo). Prints recall and precision
+// of the nominal value read right, per drawing and overall, and the time per page.
 //
 //   nice -n 10 build/bench/bench_recognition_accuracy                      all rows
 //   nice -n 10 build/bench/bench_recognition_accuracy scan:aufspannung/text one row
@@ -12,11 +13,13 @@
 #include "services/recognition/pdf_region_extractor.h"
 #include "services/recognition/tesseract_engine.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -24,6 +27,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 using namespace markora;
 using namespace Qt::StringLiterals;
@@ -100,14 +104,48 @@ QMap<QString, Tally> &tallies()
     return map;
 }
 
-QList<DetectedFeature> ocrPage(Poppler::Page &page)
+// The page as a scanner would deliver it: a little turned, grey paper with speckle, and
+// compressed as a photo. The same for every run (the speckle's generator is seeded).
+QImage scanned(const QImage &page)
+{
+    QImage turned(page.size(), QImage::Format_RGB32);
+    turned.fill(QColor(236, 236, 232));
+    {
+        QPainter painter(&turned);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.translate(page.width() / 2.0, page.height() / 2.0);
+        painter.rotate(0.4);
+        painter.translate(-page.width() / 2.0, -page.height() / 2.0);
+        painter.drawImage(0, 0, page);
+    }
+    std::mt19937 speckle(20261214);
+    std::normal_distribution<double> noise(0, 9);
+    for (int y = 0; y < turned.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(turned.scanLine(y));
+        for (int x = 0; x < turned.width(); ++x) {
+            const int d = int(std::lround(noise(speckle)));
+            const auto channel = [d](int v) { return std::clamp(v + d, 0, 255); };
+            row[x] = qRgb(channel(qRed(row[x])), channel(qGreen(row[x])), channel(qBlue(row[x])));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    turned.save(&buffer, "JPG", 70);
+    return QImage::fromData(jpeg, "JPG");
+}
+
+QList<DetectedFeature> ocrPage(Poppler::Page &page, bool asScanned)
 {
     QImage image = page.renderToImage(200, 200);
     if (image.isNull())
         return {};
+    if (asScanned)
+        image = scanned(image);
     const QJsonObject answer = TesseractEngine::toAnswer(TesseractEngine::recognize(image));
-    return OcrAnswerParser::parsePaddleOCR(answer, QRectF(0, 0, 1, 1), 0, image.height(),
-                                           image.width());
+    return OcrAnswerParser::parsePaddleOCR(
+        answer, QRectF(0, 0, 1, 1), 0, image.height(), image.width());
 }
 
 } // namespace
@@ -122,10 +160,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("route");
         const QStringList files {u"edocr2/aufspannung.pdf"_s, u"edocr2/elevator_bottom.pdf"_s,
-                                 u"nist/nist_ftc_06_asme1_rd.pdf"_s,
-                                 u"nist/nist_ftc_07_asme1_rd.pdf"_s,
-                                 u"nist/nist_ftc_10_asme1_rb.pdf"_s};
-        for (const QString &route : {u"text"_s, u"ocr"_s}) {
+            u"nist/nist_ftc_06_asme1_rd.pdf"_s, u"nist/nist_ftc_07_asme1_rd.pdf"_s,
+            u"nist/nist_ftc_10_asme1_rb.pdf"_s};
+        for (const QString &route : {u"text"_s, u"ocr"_s, u"scan"_s}) {
             for (const QString &file : files) {
                 const QString tag = QFileInfo(file).completeBaseName() + u'/' + route;
                 QTest::newRow(qPrintable(tag)) << file << route;
@@ -165,12 +202,12 @@ private Q_SLOTS:
             for (int p = 0; p < document->numPages(); ++p) {
                 std::optional<QList<DetectedFeature>> features;
                 if (route == u"text"_s)
-                    features = PdfRegionExtractor::instance().extractFeatures(path, p,
-                                                                              QRectF(0, 0, 1, 1));
+                    features = PdfRegionExtractor::instance().extractFeatures(
+                        path, p, QRectF(0, 0, 1, 1));
                 routes.append(features ? u"text"_s : u"ocr"_s);
                 if (!features) {
                     std::unique_ptr<Poppler::Page> page = document->page(p);
-                    features = ocrPage(*page);
+                    features = ocrPage(*page, route == u"scan"_s);
                 }
                 found += *features;
             }
@@ -219,9 +256,9 @@ private Q_SLOTS:
         const int pages = document->numPages();
         qInfo("%-24s %-4s pages %d (%s)  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
               "precision %5.1f %%  %7.0f ms/page",
-              qPrintable(drawing), qPrintable(route), pages, qPrintable(routes.join(u',')), total,
-              counted, right, 100.0 * right / std::max(1, total),
-              100.0 * right / std::max(1, counted), double(ms) / pages);
+            qPrintable(drawing), qPrintable(route), pages, qPrintable(routes.join(u',')), total,
+            counted, right, 100.0 * right / std::max(1, total),
+            100.0 * right / std::max(1, counted), double(ms) / pages);
         if (qEnvironmentVariableIsSet("MARKORA_BENCH_VERBOSE")) {
             for (const QString &m : std::as_const(missed))
                 qInfo("    missed: %s", qPrintable(m));
@@ -230,9 +267,10 @@ private Q_SLOTS:
         }
         // Totals per route: the text layer, the OCR of sheets without one, the OCR of pages
         // rendered as rasters.
-        const QString kind = route == u"ocr"_s ? u"OCR raster"_s
-                             : routes.contains(u"ocr"_s) ? u"OCR stroked"_s
-                                                         : u"text layer"_s;
+        const QString kind = route == u"scan"_s ? u"OCR scanned"_s
+            : route == u"ocr"_s                 ? u"OCR raster"_s
+            : routes.contains(u"ocr"_s)         ? u"OCR stroked"_s
+                                                : u"text layer"_s;
         Tally &t = tallies()[kind];
         t.expected += total;
         t.found += counted;
@@ -247,9 +285,9 @@ private Q_SLOTS:
             const Tally &t = it.value();
             qInfo("overall %-10s pages %2d  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
                   "precision %5.1f %%  %7.0f ms/page",
-                  qPrintable(it.key()), t.pages, t.expected, t.found, t.right,
-                  100.0 * t.right / std::max(1, t.expected), 100.0 * t.right / std::max(1, t.found),
-                  double(t.ms) / std::max(1, t.pages));
+                qPrintable(it.key()), t.pages, t.expected, t.found, t.right,
+                100.0 * t.right / std::max(1, t.expected), 100.0 * t.right / std::max(1, t.found),
+                double(t.ms) / std::max(1, t.pages));
         }
     }
 };

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 using namespace markora;
@@ -124,33 +125,93 @@ private Q_SLOTS:
                  1);
     }
 
-    // A feature control frame is read cell by cell: the symbol by the matcher, the strokes
-    // between cells not as characters.
-    void engineReadsFrameByCell()
+    // Feature control frames are read cell by cell: the symbol by the matcher, the strokes
+    // between cells not as characters; a composite frame row by row with the symbol both rows
+    // share; a frame and a callout lettered on a plane of a 3D view (sheared a third of a
+    // quarter among line art that runs so) as if drawn flat.
+    void engineReadsFrames_data()
     {
-        QImage page = blankPage({800, 400});
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("plain") << u"plain"_s << QStringList {u"\u2295 0.25 A B"_s};
+        QTest::newRow("composite") << u"composite"_s
+                                   << QStringList {u"\u2313 0.4 A B C"_s, u"\u2313 0.1 A"_s};
+        QTest::newRow("on a 3D plane")
+            << u"plane"_s << QStringList {u"\u2295 0.25 A B"_s, u"12.50"_s};
+        // The inspector draws a region round one callout of a 3D view.
+        QTest::newRow("region of a 3D view") << u"region"_s << QStringList {u"\u2295 0.25 A B"_s};
+    }
+
+    void engineReadsFrames()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, expected);
+        QImage page = blankPage(layout == u"region"_s ? QSize(560, 330) : QSize(1000, 900));
         QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(drawingFont());
-        painter.setPen(QPen(Qt::black, 2));
-        const QList<double> edges {200, 256, 380, 430, 480};
-        const double top = 170, bottom = 226;
-        painter.drawLine(QPointF(edges.first(), top), QPointF(edges.last(), top));
-        painter.drawLine(QPointF(edges.first(), bottom), QPointF(edges.last(), bottom));
-        for (const double x : edges)
-            painter.drawLine(QPointF(x, top), QPointF(x, bottom));
-        GdtSymbolPainter::paint(painter, GdtSymbol::position, QRectF(210, 180, 36, 36),
-                                Qt::black);
-        painter.setPen(Qt::black);
-        drawText(painter, u"0.25"_s, {318, 198}, 0);
-        drawText(painter, u"A"_s, {405, 198}, 0);
-        drawText(painter, u"B"_s, {455, 198}, 0);
+        const QPen stroke(Qt::black, 2);
+        const auto line = [&painter, &stroke](double x0, double y0, double x1, double y1) {
+            painter.setPen(stroke);
+            painter.drawLine(QPointF(x0, y0), QPointF(x1, y1));
+        };
+        const auto text = [&painter](const QString &t, double x, double y) {
+            painter.setPen(Qt::black);
+            drawText(painter, t, {x, y}, 0);
+        };
+        if (layout == u"plane"_s) {
+            // The edges of a part drawn in an isometric view, and the plane the callouts
+            // are lettered on: it falls to the right at 30°, its uprights stay upright.
+            for (int k = 0; k < 16; ++k) {
+                line(560, 420 + 22 * k, 960, 420 + 22 * k - 231);
+                line(560, 420 + 22 * k, 960, 420 + 22 * k + 231);
+            }
+            painter.setTransform(QTransform(1, std::tan(M_PI / 6), 0, 1, 0, -60));
+        } else if (layout == u"region"_s) {
+            // A few edges of the part and the frame's leader cross the region.
+            for (int k = 0; k < 3; ++k)
+                line(20, 290 + 12 * k, 200, 290 + 12 * k - 104);
+            painter.setTransform(QTransform(1, std::tan(M_PI / 6), 0, 1, -140, -220));
+        }
+        const double top = 170, row = 56;
+        if (layout == u"composite"_s) {
+            line(200, top, 530, top);
+            line(256, top + row, 530, top + row);
+            line(200, top + 2 * row, 430, top + 2 * row);
+            for (const double x : {200, 256, 380, 430})
+                line(x, top, x, top + 2 * row);
+            for (const double x : {480, 530})
+                line(x, top, x, top + row);
+            GdtSymbolPainter::paint(painter, GdtSymbol::profileOfSurface,
+                                    QRectF(210, top + row - 18, 36, 36), Qt::black);
+            text(u"0.4"_s, 318, top + 28);
+            text(u"A"_s, 405, top + 28);
+            text(u"B"_s, 455, top + 28);
+            text(u"C"_s, 505, top + 28);
+            text(u"0.1"_s, 318, top + row + 28);
+            text(u"A"_s, 405, top + row + 28);
+        } else {
+            const QList<double> edges {200, 256, 380, 430, 480};
+            line(edges.first(), top, edges.last(), top);
+            line(edges.first(), top + row, edges.last(), top + row);
+            for (const double x : edges)
+                line(x, top, x, top + row);
+            GdtSymbolPainter::paint(painter, GdtSymbol::position, QRectF(210, 180, 36, 36),
+                                    Qt::black);
+            text(u"0.25"_s, 318, 198);
+            text(u"A"_s, 405, 198);
+            text(u"B"_s, 455, 198);
+            if (layout == u"plane"_s)
+                text(u"12.50"_s, 320, 330);
+        }
         painter.end();
 
         const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
         QStringList texts;
         for (const OcrToken &t : tokens)
             texts.append(t.text);
-        QVERIFY2(texts.contains(u"\u2295 0.25 A B"_s), qPrintable(texts.join(u" | "_s)));
+        for (const QString &e : std::as_const(expected))
+            QVERIFY2(texts.contains(e), qPrintable(e + u" not in: "_s + texts.join(u" | "_s)));
     }
 
     void repairReading_data()
@@ -349,6 +410,36 @@ private Q_SLOTS:
         QCOMPARE(reply.status, 200);
         const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
         QCOMPARE(answer[u"choices"_s][0][u"message"_s][u"content"_s].toString(), name);
+    }
+
+    // CAD fonts draw the profiles' arcs flatter than ours, in thin strokes: a segment of a
+    // circle a third as high as wide, closed by a heavier chord for a surface.
+    void symbolMatcherNamesFlatProfiles_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("profile of line") << false << u"profile of line"_s;
+        QTest::newRow("profile of surface") << true << u"profile of surface"_s;
+    }
+
+    void symbolMatcherNamesFlatProfiles()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, name);
+        QImage cell = blankPage({70, 55});
+        QPainter painter(&cell);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(90, 90, 90), 1));
+        QPainterPath arc;
+        arc.moveTo(12, 36);
+        arc.arcTo(QRectF(12, 19, 46, 34), 180, -180);
+        painter.drawPath(arc);
+        if (closed) {
+            painter.setPen(QPen(QColor(40, 40, 40), 2.5));
+            painter.drawLine(QPointF(12, 36), QPointF(58, 36));
+        }
+        painter.end();
+        QCOMPARE(GdtSymbolMatcher::identify(cell), name);
     }
 
     void symbolMatcherAnswersNoneWhenUnsure_data()

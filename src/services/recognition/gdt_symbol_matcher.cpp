@@ -101,8 +101,8 @@ std::optional<Mask> normalise(const Ink &ink)
     square.fill(255);
     {
         QPainter p(&square);
-        p.drawImage(QPoint((side - w) / 2, (side - h) / 2), ink.gray,
-                    QRect(ink.left, ink.top, w, h));
+        p.drawImage(
+            QPoint((side - w) / 2, (side - h) / 2), ink.gray, QRect(ink.left, ink.top, w, h));
     }
     const QImage small
         = square.scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -125,7 +125,7 @@ Mask dilate(const Mask &m)
                 for (int dx = -1; dx <= 1 && !on; ++dx) {
                     const int xx = x + dx, yy = y + dy;
                     on = xx >= 0 && yy >= 0 && xx < kSide && yy < kSide
-                         && m[size_t(yy * kSide + xx)];
+                        && m[size_t(yy * kSide + xx)];
                 }
             }
             out[size_t(y * kSide + x)] = on;
@@ -185,18 +185,25 @@ const std::vector<Template> &templates()
     static const std::vector<Template> list = [] {
         const auto &symbols = namedSymbols();
         // Drawn small the strokes are heavy, drawn large they are fine: both are kept, as a
-        // cell may come either way.
+        // cell may come either way. CAD fonts draw the profiles' arcs flatter than ours: those
+        // are also kept squat.
         std::vector<Template> out;
         for (const int side : {40, 96}) {
-            for (const auto &[symbol, name] : symbols) {
-                QImage image(side, side, QImage::Format_Grayscale8);
-                image.fill(255);
-                {
-                    QPainter p(&image);
-                    GdtSymbolPainter::paint(p, symbol, QRectF(0, 0, side, side), Qt::black);
+            for (const double squat : {1.0, 0.7}) {
+                for (const auto &[symbol, name] : symbols) {
+                    if (squat < 1 && symbol != GdtSymbol::profileOfLine
+                        && symbol != GdtSymbol::profileOfSurface)
+                        continue;
+                    QImage image(side, side, QImage::Format_Grayscale8);
+                    image.fill(255);
+                    {
+                        QPainter p(&image);
+                        GdtSymbolPainter::paint(
+                            p, symbol, QRectF(0, 0, side, side * squat), Qt::black);
+                    }
+                    if (const std::optional<Mask> mask = normalise(findInk(image)))
+                        out.push_back({name, *mask, dilate(*mask)});
                 }
-                if (const std::optional<Mask> mask = normalise(findInk(image)))
-                    out.push_back({name, *mask, dilate(*mask)});
             }
         }
         return out;

@@ -114,24 +114,70 @@ struct Reading
     std::array<QPointF, 4> points {}; // pixels of the unturned image
     QRectF box;                      // the points' bounding box
     bool vertical = false;           // read in a pass turned a quarter
-    bool slanted = false;            // read in a pass turned part of a quarter
+    bool slanted = false;            // read in a pass along a plane of a 3D view
     QSizeF sizeAsRead;               // the line's box in the turned image
 };
 
-// Each pixel as the darker of itself and the one below. A level line that a shear or a turn
-// straightened wanders by a row along its length; in this image it stays one unbroken run.
-QImage levelBand(const QImage &gray)
+constexpr uchar kDark = 160;
+
+// A level stroke as traced: the column it starts at and the row it runs on at each column.
+struct LevelRun
 {
-    QImage band(gray.size(), QImage::Format_Grayscale8);
+    int x0 = 0;
+    std::vector<int> rows;
+    int x1() const { return x0 + int(rows.size()); }
+    int length() const { return int(rows.size()); }
+    int y0() const { return rows.front(); }
+    int rowAt(int x) const { return rows[size_t(std::clamp(x - x0, 0, length() - 1))]; }
+    int rise() const { return rows.back() - rows.front(); }
+};
+
+// The level strokes of `minRun` columns and more. A line that a shear or a turn straightened
+// is level only on average: it steps a row up or down every so many columns (a 3D view is
+// seldom drawn at exactly the angle its pass levels). The trace follows such steps, at most
+// one in eight columns and one row in twenty-five overall, so that a long line stays one run
+// while strokes of letters and slanted edges do not.
+QList<LevelRun> levelRuns(const QImage &gray, int minRun)
+{
     const int w = gray.width();
-    for (int y = 0; y < gray.height(); ++y) {
+    const int h = gray.height();
+    const auto dark = [&gray, h](int x, int y) {
+        return y >= 0 && y < h && gray.constScanLine(y)[x] < kDark;
+    };
+    std::vector<uchar> used(size_t(w) * size_t(h), 0);
+    QList<LevelRun> runs;
+    LevelRun run;
+    for (int y = 0; y < h; ++y) {
         const uchar *row = gray.constScanLine(y);
-        const uchar *below = gray.constScanLine(std::min(y + 1, gray.height() - 1));
-        uchar *out = band.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            out[x] = std::min(row[x], below[x]);
+        for (int x = 0; x < w; ++x) {
+            if (row[x] >= kDark || (x > 0 && row[x - 1] < kDark) || used[size_t(y) * size_t(w) + size_t(x)])
+                continue;
+            run.x0 = x;
+            run.rows.assign(1, y);
+            int cy = y, sinceStep = 8, lastStep = 1;
+            for (int nx = x + 1; nx < w; ++nx) {
+                if (!dark(nx, cy)) {
+                    if (sinceStep < 8)
+                        break;
+                    if (dark(nx, cy + lastStep))
+                        cy += lastStep;
+                    else if (dark(nx, cy - lastStep))
+                        cy -= lastStep, lastStep = -lastStep;
+                    else
+                        break;
+                    sinceStep = 0;
+                }
+                ++sinceStep;
+                run.rows.push_back(cy);
+            }
+            if (run.length() < minRun || std::abs(run.rise()) > run.length() / 25 + 1)
+                continue;
+            for (int i = 0; i < run.length(); ++i)
+                used[size_t(run.rows[size_t(i)]) * size_t(w) + size_t(x + i)] = 1;
+            runs.append(run);
+        }
     }
-    return band;
+    return runs;
 }
 
 // Frame borders, leaders and dimension lines touch the text they frame or point at, and the
@@ -145,24 +191,16 @@ QImage withoutLongLines(const QImage &gray, int minRun)
         return gray;
     const int w = gray.width();
     const int h = gray.height();
-    constexpr uchar kDark = 160;
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
-    const QImage band = levelBand(gray);
-    for (int y = 0; y < h; ++y) {
-        const uchar *row = band.constScanLine(y);
-        int start = 0;
-        for (int x = 0; x <= w; ++x) {
-            if (x < w && row[x] < kDark)
-                continue;
-            if (x - start >= minRun) {
-                for (int k = y; k <= std::min(y + 1, h - 1); ++k) {
-                    const uchar *ink = gray.constScanLine(k);
-                    uchar *marks = erase.data() + size_t(k) * size_t(w);
-                    for (int i = start; i < x; ++i)
-                        marks[i] |= uchar(ink[i] < kDark);
-                }
+    for (const LevelRun &run : levelRuns(gray, minRun)) {
+        for (int i = 0; i < run.length(); ++i) {
+            const int y = run.rows[size_t(i)];
+            const int x = run.x0 + i;
+            // The trace keeps to one row of a stroke that may be two or three thick.
+            for (int k = std::max(0, y - 1); k <= std::min(h - 1, y + 1); ++k) {
+                if (gray.constScanLine(k)[x] < kDark)
+                    erase[size_t(k) * size_t(w) + size_t(x)] = 1;
             }
-            start = x + 1;
         }
     }
     std::vector<int> runStart(size_t(w), 0);
@@ -199,60 +237,248 @@ struct FrameReading
     QRect box;
 };
 
+// Whether the first glyph of a cell is the diameter sign, which the engine reads as a G, D,
+// B, 9, 2 or @: a ring crossed by a stroke that reaches out of it at the lower left and the
+// upper right, so that of the four corners of the glyph's box only those two hold ink (an O
+// or a G holds none, B and D hold both left ones, 2 both lower ones), and through its middle.
+bool leadsWithDiameterSign(const QImage &cell)
+{
+    // The sign is drawn thinner than the figures: its smoothed ring is lighter.
+    constexpr uchar kFaint = 200;
+    const int w = cell.width();
+    const int h = cell.height();
+    const auto inkInColumn = [&cell, h](int x) {
+        for (int y = 0; y < h; ++y) {
+            if (cell.constScanLine(y)[x] < kFaint)
+                return true;
+        }
+        return false;
+    };
+    // The glyph: the columns from the first ink to the first blank column after it.
+    int left = 0;
+    while (left < w && !inkInColumn(left))
+        ++left;
+    int right = left;
+    while (right < w && inkInColumn(right))
+        ++right;
+    if (left >= w)
+        return false;
+    QRect box;
+    for (int y = 0; y < h; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (cell.constScanLine(y)[x] < kFaint)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    if (box.height() < 12 || box.width() < 0.5 * box.height() || box.width() > 1.5 * box.height())
+        return false;
+    const int cw = std::max(2, box.width() / 5), ch = std::max(2, box.height() / 5);
+    const auto corner = [&](bool atRight, bool atBottom) {
+        const int x0 = atRight ? box.right() - cw + 1 : box.left();
+        const int y0 = atBottom ? box.bottom() - ch + 1 : box.top();
+        for (int y = y0; y < y0 + ch; ++y) {
+            for (int x = x0; x < x0 + cw; ++x) {
+                if (cell.constScanLine(y)[x] < kFaint)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // The stroke crosses the ring's middle, where a leaning 0 is hollow.
+    bool crossed = false;
+    const QPoint middle = box.center();
+    for (int y = middle.y() - ch / 2; y <= middle.y() + ch / 2 && !crossed; ++y) {
+        for (int x = middle.x() - cw / 2; x <= middle.x() + cw / 2; ++x)
+            crossed = crossed || cell.constScanLine(y)[x] < kFaint;
+    }
+    return crossed && corner(false, true) && corner(true, false) && !corner(false, false)
+           && !corner(true, true);
+}
+
 // Feature control frames: a row of cells between two long level lines of the same length,
 // parted by full-height strokes. Read whole, the engine takes the cell strokes for
 // characters ("[@[Z015/E/A/B/"); each cell is read alone instead, the symbol cell by the
 // symbol matcher, and the frame's text is composed as the parser reads it ("⊕ Ø0.1 Ⓜ A B").
 QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, int minRun)
 {
-    constexpr uchar kDark = 160;
     const int w = gray.width();
-    const int h = gray.height();
-    struct Run
-    {
-        int y, x0, x1;
-    };
     // The top row of each long level line (the rows below it in a thick stroke repeat it).
-    QList<Run> runs;
-    const QImage band = levelBand(gray);
-    for (int y = 0; y < h; ++y) {
-        const uchar *row = band.constScanLine(y);
-        const uchar *above = y > 0 ? band.constScanLine(y - 1) : nullptr;
-        int start = 0;
-        for (int x = 0; x <= w; ++x) {
-            if (x < w && row[x] < kDark)
-                continue;
-            if (x - start >= minRun) {
-                const int mid = (start + x) / 2;
-                if (!above || above[mid] >= kDark || above[start + 2] >= kDark)
-                    runs.append({y, start, x});
-            }
-            start = x + 1;
-        }
-    }
+    QList<LevelRun> runs = levelRuns(gray, minRun);
+    runs.removeIf([&gray](const LevelRun &run) {
+        const auto lightAbove = [&gray, &run](int x) {
+            const int y = run.rowAt(x) - 1;
+            return y < 0 || gray.constScanLine(y)[x] >= kDark;
+        };
+        return !lightAbove(run.x0 + run.length() / 2) && !lightAbove(run.x0 + 2);
+    });
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const LevelRun &a, const LevelRun &b) { return a.y0() < b.y0(); });
     QList<FrameReading> frames;
     // A frame lettered on a plane of a 3D view stays sheared after its pass turns its lines
     // level: its dividers lean a third of a quarter either way.
     const double lean = std::tan(M_PI / 6);
+    // A divider runs from line to line; the upright of a symbol (⊕, ⊥) or of a letter inside a
+    // cell is as tall as most of the cell but stops short of the lines.
     const auto darkAlong = [&gray, w](int x, double shear, int top, int bottom) {
-        int dark = 0;
+        int dark = 0, nearTop = 0, nearBottom = 0;
         for (int y = top; y < bottom; ++y) {
             const int sx = x + int(std::lround(shear * (y - top)));
-            dark += sx >= 0 && sx < w && gray.constScanLine(y)[sx] < kDark ? 1 : 0;
+            if (sx < 0 || sx >= w || y < 0 || y >= gray.height()
+                || gray.constScanLine(y)[sx] >= kDark)
+                continue;
+            ++dark;
+            nearTop += y < top + 4 ? 1 : 0;
+            nearBottom += y >= bottom - 4 ? 1 : 0;
         }
-        return dark >= (bottom - top) * 85 / 100;
+        return dark >= (bottom - top) * 88 / 100 && nearTop >= 3 && nearBottom >= 3;
+    };
+    // The cell between columns left and right of the row under `top` (height rows tall),
+    // cut out upright, unsheared and level, on a white margin.
+    const auto cutCell = [&gray, w](const LevelRun &top, int height, double shear, int left,
+                                     int right) {
+        const int cellTop = top.y0() + 5, cellBottom = top.y0() + height - 4;
+        QImage cell(right - left + 20, cellBottom - cellTop + 20, QImage::Format_Grayscale8);
+        cell.fill(255);
+        for (int y = cellTop; y < cellBottom; ++y) {
+            uchar *dst = cell.scanLine(y - cellTop + 10) + 10;
+            const int offset = int(std::lround(shear * (y - top.y0())));
+            for (int x = left; x < right; ++x) {
+                const int sx = x + offset;
+                const int sy = y + top.rowAt(sx) - top.y0();
+                dst[x - left] = sx >= 0 && sx < w && sy >= 0 && sy < gray.height()
+                                    ? gray.constScanLine(sy)[sx]
+                                    : 255;
+            }
+        }
+        return cell;
+    };
+    const auto inner = [](const QImage &cell) {
+        return cell.copy(8, 8, cell.width() - 16, cell.height() - 16);
+    };
+    // The cell dividers of the row under `top` between columns from and to, each a run of
+    // dark strokes, placed where they meet the top.
+    const auto findDividers = [&darkAlong](const LevelRun &top, int height, double shear,
+                                           int from, int to) {
+        QList<std::pair<int, int>> dividers;
+        for (int x = from - 2; x <= to + 2; ++x) {
+            const int y = top.rowAt(x) + 1;
+            if (!darkAlong(x + int(std::lround(shear * 1)), shear, y, y + height - 2))
+                continue;
+            if (!dividers.isEmpty() && dividers.last().second >= x - 1)
+                dividers.last().second = x;
+            else
+                dividers.append({x, x});
+        }
+        return dividers;
+    };
+    // The texts of a row's cells after its symbol (from the divider `first` on), composed as
+    // the parser reads a frame; empty when no cell reads.
+    const auto readCells = [&](const LevelRun &top, int height, double shear,
+                               const QList<std::pair<int, int>> &dividers, qsizetype first,
+                               double &confidence) {
+        QStringList parts;
+        int read = 0;
+        confidence = 0;
+        for (qsizetype c = first; c + 1 < dividers.size(); ++c) {
+            const int left = dividers[c].second + 3;
+            const int right = dividers[c + 1].first - 3;
+            if (right - left < 6)
+                continue;
+            const QImage cell = cutCell(top, height, shear, left, right);
+            api.SetImage(cell.constBits(), cell.width(), cell.height(), 1, int(cell.bytesPerLine()));
+            const std::unique_ptr<char[]> raw(api.GetUTF8Text());
+            QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
+            text.remove(u' ');
+            // A divider the search missed is read as a stroke between two cells' texts.
+            text.replace(u'|', u' ');
+            text = text.simplified();
+            if (text.isEmpty())
+                continue;
+            confidence += api.MeanTextConf() / 100.0;
+            ++read;
+            // A material modifier read as its letter in brackets.
+            static const QRegularExpression modifier(u"[(\\[{]([MLS])[)\\]}]"_s);
+            text.replace(modifier, u" (\\1)"_s);
+            text.replace(u"(M)"_s, u"\u24C2"_s);
+            text.replace(u"(L)"_s, u"\u24C1"_s);
+            text.replace(u"(S)"_s, u"\u24C8"_s);
+            // A datum letter alone in its cell is read doubled in two cases ("Cc").
+            if (text.size() == 2 && text[0].isUpper() && text[1] == text[0].toLower())
+                text.truncate(1);
+            // The diameter sign before a tolerance, read as a letter or a digit.
+            if (parts.isEmpty() && !text.startsWith(u'\u00D8') && leadsWithDiameterSign(inner(cell))) {
+                static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
+                text.replace(misread, u"\u00D8"_s);
+            }
+            parts.append(TesseractEngine::repairReading(text));
+        }
+        if (read > 0)
+            confidence /= read;
+        return parts;
+    };
+    const auto boxOf = [](const LevelRun &a, const LevelRun &b) {
+        const auto [aTop, aBottom] = std::minmax_element(a.rows.begin(), a.rows.end());
+        const auto [bTop, bBottom] = std::minmax_element(b.rows.begin(), b.rows.end());
+        return QRect(QPoint(std::min(a.x0, b.x0), std::min(*aTop, *bTop)),
+                     QPoint(std::max(a.x1(), b.x1()), std::max(*aBottom, *bBottom)));
+    };
+    // Frames stacked on one another share a line; they do not overlap.
+    const auto taken = [&frames](const QRect &box) {
+        return std::any_of(frames.begin(), frames.end(), [&box](const FrameReading &f) {
+            const QRect common = f.box.intersected(box);
+            return common.height() > 6 && common.width() > 6;
+        });
     };
     const int savedMode = api.GetPageSegMode();
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     for (qsizetype i = 0; i < runs.size(); ++i) {
-        const Run &a = runs[i];
+        const LevelRun &a = runs[i];
         for (qsizetype j = i + 1; j < runs.size(); ++j) {
-            const Run &b = runs[j];
-            const int height = b.y - a.y;
+            const LevelRun &b = runs[j];
+            const int height = b.y0() - a.y0();
             if (height > 90)
                 break;
-            if (height < 24 || std::abs((a.x1 - a.x0) - (b.x1 - b.x0)) > 6)
+            if (height < 24 || std::abs(a.rise() - b.rise()) > 3)
                 continue;
+            // A composite frame: its symbol cell spans two rows, so the line under the first
+            // row starts at the symbol cell's right side and ends with the top line; a line
+            // from the frame's left side closes the second row, which may be shorter.
+            if (height <= 60 && std::abs(a.x1() - b.x1()) <= 6 && b.x0 - a.x0 >= 20
+                && b.x0 - a.x0 <= 3 * height) {
+                const auto closing = std::find_if(runs.begin() + j + 1, runs.end(), [&](const LevelRun &c) {
+                    return std::abs(c.y0() - b.y0() - height) <= 8 && std::abs(c.x0 - a.x0) <= 6
+                           && c.x1() > b.x0 + 20 && c.x1() <= a.x1() + 6;
+                });
+                if (closing == runs.end())
+                    continue;
+                const LevelRun &c = *closing;
+                const QRect box = boxOf(a, c);
+                if (taken(box))
+                    break;
+                const QList<std::pair<int, int>> upper = findDividers(a, height, 0, a.x0, a.x1());
+                const QList<std::pair<int, int>> lower
+                    = findDividers(b, c.y0() - b.y0(), 0, b.x0, c.x1());
+                if (upper.size() < 3 || upper.first().first > a.x0 + 4
+                    || upper.last().second < a.x1() - 5 || std::abs(upper[1].first - b.x0) > 6
+                    || lower.size() < 2 || lower.last().second < c.x1() - 5)
+                    continue;
+                const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(
+                    inner(cutCell(a, c.y0() - a.y0(), 0, upper[0].second + 3, upper[1].first - 3)));
+                if (!symbol)
+                    continue;
+                const QString glyph = GdtCatalogue::glyph(*symbol);
+                double upperConfidence = 0, lowerConfidence = 0;
+                const QStringList upperParts = readCells(a, height, 0, upper, 1, upperConfidence);
+                const QStringList lowerParts
+                    = readCells(b, c.y0() - b.y0(), 0, lower, 0, lowerConfidence);
+                if (upperParts.isEmpty() || lowerParts.isEmpty())
+                    continue;
+                qCDebug(lcRecognition) << "OCR composite frame" << glyph << upperParts << lowerParts << box;
+                frames.append({glyph + u' ' + upperParts.join(u' '), upperConfidence, boxOf(a, b)});
+                frames.append({glyph + u' ' + lowerParts.join(u' '), lowerConfidence, boxOf(b, c)});
+                frames.last().box.setLeft(box.left());
+                break;
+            }
             double shear = 2;
             for (const double s : {0.0, lean, -lean}) {
                 if (std::abs(double(b.x0 - a.x0) - s * height) <= 5)
@@ -260,79 +486,29 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             }
             if (shear > 1)
                 continue;
-            const QRect box(QPoint(std::min(a.x0, b.x0), a.y), QPoint(std::max(a.x1, b.x1), b.y));
-            if (std::any_of(frames.begin(), frames.end(),
-                            [&box](const FrameReading &f) { return f.box.intersects(box); }))
+            // A frame stacked on a longer or a shorter one shares its line with it: the frame
+            // ends with the shorter of its two lines (upright frames only).
+            const int end = shear == 0 ? std::min(a.x1(), b.x1()) : a.x1();
+            if (std::abs(a.x1() - b.x1()) > 6 && (shear != 0 || end - a.x0 < 2 * height))
+                continue;
+            QRect box = boxOf(a, b);
+            box.setRight(end);
+            if (taken(box))
                 break;
-            // The cell dividers, each a run of dark strokes, placed where they meet the top.
-            QList<std::pair<int, int>> dividers;
-            const int top = a.y + 3, bottom = b.y - 1;
-            for (int x = a.x0 - 2; x <= a.x1 + 2; ++x) {
-                if (!darkAlong(x + int(std::lround(shear * 3)), shear, top, bottom))
-                    continue;
-                if (!dividers.isEmpty() && dividers.last().second >= x - 1)
-                    dividers.last().second = x;
-                else
-                    dividers.append({x, x});
-            }
-            if (qEnvironmentVariableIsSet("FRAMEDBG"))
-                qCDebug(lcRecognition) << "frame candidate" << box << shear << dividers.size();
+            const QList<std::pair<int, int>> dividers = findDividers(a, height, shear, a.x0, end);
             if (dividers.size() < 3 || dividers.first().first > a.x0 + 4
-                || dividers.last().second < a.x1 - 5)
+                || dividers.last().second < end - 5 || dividers.last().first > end + 4)
                 continue;
-            QStringList parts;
+            const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(inner(
+                cutCell(a, height, shear, dividers[0].second + 3, dividers[1].first - 3)));
+            if (!symbol)
+                continue;
             double confidence = 0;
-            int read = 0;
-            for (qsizetype c = 0; c + 1 < dividers.size(); ++c) {
-                const int left = dividers[c].second + 3;
-                const int right = dividers[c + 1].first - 3;
-                if (right - left < 6)
-                    continue;
-                // The cell cut out upright, unsheared, on a white margin.
-                const int cellTop = a.y + 5, cellBottom = b.y - 4;
-                QImage cell(right - left + 20, cellBottom - cellTop + 20, QImage::Format_Grayscale8);
-                cell.fill(255);
-                for (int y = cellTop; y < cellBottom; ++y) {
-                    const uchar *src = gray.constScanLine(y);
-                    uchar *dst = cell.scanLine(y - cellTop + 10) + 10;
-                    const int offset = int(std::lround(shear * (y - a.y)));
-                    for (int x = left; x < right; ++x) {
-                        const int sx = x + offset;
-                        dst[x - left] = sx >= 0 && sx < w ? src[sx] : 255;
-                    }
-                }
-                if (c == 0) {
-                    const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(
-                        cell.copy(8, 8, cell.width() - 16, cell.height() - 16));
-                    if (!symbol)
-                        break;
-                    parts.append(GdtCatalogue::glyph(*symbol));
-                    continue;
-                }
-                api.SetImage(cell.constBits(), cell.width(), cell.height(), 1,
-                             int(cell.bytesPerLine()));
-                const std::unique_ptr<char[]> raw(api.GetUTF8Text());
-                QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
-                text.remove(u' ');
-                // A divider the search missed is read as a stroke between two cells' texts.
-                text.replace(u'|', u' ');
-                text = text.simplified();
-                if (text.isEmpty())
-                    continue;
-                confidence += api.MeanTextConf() / 100.0;
-                ++read;
-                // A material modifier read as its letter in brackets.
-                static const QRegularExpression modifier(u"[(\\[{]([MLS])[)\\]}]"_s);
-                text.replace(modifier, u" (\\1)"_s);
-                text.replace(u"(M)"_s, u"\u24C2"_s);
-                text.replace(u"(L)"_s, u"\u24C1"_s);
-                text.replace(u"(S)"_s, u"\u24C8"_s);
-                parts.append(TesseractEngine::repairReading(text));
-            }
-            if (parts.size() < 2 || read == 0)
+            const QStringList parts = readCells(a, height, shear, dividers, 1, confidence);
+            if (parts.isEmpty())
                 continue;
-            qCDebug(lcRecognition) << "OCR frame" << parts << shear << box;
-            frames.append({parts.join(u' '), confidence / read, box});
+            qCDebug(lcRecognition) << "OCR frame" << GdtCatalogue::glyph(*symbol) << parts << shear << box;
+            frames.append({GdtCatalogue::glyph(*symbol) + u' ' + parts.join(u' '), confidence, box});
             break;
         }
     }
@@ -464,8 +640,9 @@ double shareOfSlantedEdges(const QImage &gray)
                 ++slanted;
         }
     }
-    // A callout or two alone (a small region) has too few edges to tell.
-    if (slanted < 1000)
+    // Too few edges tell nothing: a page needs a thousand of them (at 200 dpi); a region the
+    // inspector drew round a callout or two, as many for its size.
+    if (slanted < std::max<qint64>(60, qint64(gray.width()) * gray.height() / 3700))
         return 0;
     return double(slanted) / double(strong);
 }
@@ -672,12 +849,13 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     QList<Reading> readings = readLines(*api, gray, QTransform(), false, false, minLineRun);
     readings += readLines(*api, gray, QTransform(), false, false, 0);
     // What reads better turned is vertical text; text that runs across reads better upright.
-    // 3D views letter their callouts on the planes of the part, slanted a third of a quarter
-    // either way; those passes are only worth their time where the line art runs so too (a
-    // flat drawing has 5-7 % of such edges from its circles, an isometric view 20-40 %).
-    // Text lettered on a vertical plane of a 3D view keeps its uprights upright and runs a
-    // third of a quarter up or down: a vertical shear levels it without leaning its letters,
-    // as turning it would.
+    // 3D views letter their callouts on the planes of the part: such text runs along one
+    // receding edge of the part and stands along another (or upright, on a vertical plane).
+    // A pass per plane maps those two directions square again, so the letters neither lean
+    // nor slant, as a turn would leave them (a vertical plane's pass is a plain vertical
+    // shear). Those passes are only worth their time where the line art runs a third of a
+    // quarter either way (a flat drawing has 5-7 % of such edges from its circles, an
+    // isometric view 20-40 %).
     struct Pass
     {
         QTransform transform;
@@ -686,9 +864,23 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     QList<Pass> passes {{QTransform().rotate(90), true}, {QTransform().rotate(270), true}};
     if (isometric) {
         const double rise = std::tan(M_PI / 6);
-        for (const double slope : {measuredSlope(gray, rise), measuredSlope(gray, -rise)}) {
-            qCDebug(lcRecognition) << "OCR slope" << slope;
-            passes.append({QTransform(1, -slope, 0, 1, 0, 0), false});
+        const double down = measuredSlope(gray, rise);  // edges falling to the right
+        const double up = measuredSlope(gray, -rise);   // edges rising to the right
+        const auto unit = [](double dx, double dy) {
+            const double length = std::hypot(dx, dy);
+            return QPointF(dx / length, dy / length);
+        };
+        // Baseline and upright of each plane's text, as drawn.
+        const std::array<std::pair<QPointF, QPointF>, 4> planes {{
+            {unit(1, down), {0, -1}},
+            {unit(1, up), {0, -1}},
+            {unit(1, up), unit(-1, -down)},
+            {unit(1, down), unit(1, up)},
+        }};
+        for (const auto &[baseline, upright] : planes) {
+            // The map that takes the baseline to the right and the upright to the top.
+            const QTransform drawn(baseline.x(), baseline.y(), upright.x(), upright.y(), 0, 0);
+            passes.append({drawn.inverted() * QTransform(1, 0, 0, -1, 0, 0), false});
         }
     }
     for (const Pass &pass : std::as_const(passes)) {
