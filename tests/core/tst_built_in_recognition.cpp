@@ -254,6 +254,8 @@ private Q_SLOTS:
             << u"2X $@1.250 ±.008"_s << u"2X SØ1.250 ±.008"_s << unknown;
         QTest::newRow("strokes read as signs before a callout")
             << u"= = 4X Ø.250"_s << u"4X Ø.250"_s << unknown;
+        QTest::newRow("leader read as a letter and a point")
+            << u"I. Ø5.5 ±0.08"_s << u"Ø5.5 ±0.08"_s << unknown;
         QTest::newRow("speck after the last datum")
             << u"0.050 A B C."_s << u"0.050 A B C"_s << unknown;
         QTest::newRow("point read as a dash") << u"-500 ±.008"_s << u".500 ±.008"_s << unknown;
@@ -266,6 +268,16 @@ private Q_SLOTS:
             << u"|7 01"_s << u".01"_s << leadingPoint;
         QTest::newRow("flatness per unit length on an inch page")
             << u"L7 01/1.00"_s << u".01/1.00"_s << leadingPoint;
+        QTest::newRow("flatness read with strokes before it")
+            << u"Z7|.01"_s << u".01"_s << leadingPoint;
+        QTest::newRow("three figures before an inch tolerance")
+            << u"500 ±.008"_s << u".500 ±.008"_s << leadingPoint;
+        QTest::newRow("G for diameter on an inch page")
+            << u"2X G.562 +.008"_s << u"2X Ø.562 +.008"_s << leadingPoint;
+        QTest::newRow("figure for diameter in a position frame")
+            << u"⊕ 2.040 A B C"_s << u"⊕ Ø.040 A B C"_s << unknown;
+        QTest::newRow("nine for diameter in a position frame")
+            << u"⊕ 90.8 A B C"_s << u"⊕ Ø0.8 A B C"_s << unknown;
         QTest::newRow("nine for diameter on an inch page")
             << u"2x 9.594 +.012 -.002"_s << u"2x Ø.594 +.012 -.002"_s << leadingPoint;
         QTest::newRow("nine kept on a metric page") << u"9.060"_s << u"9.060"_s << leadingZero;

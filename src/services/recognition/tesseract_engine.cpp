@@ -763,12 +763,13 @@ bool looksLikeNoise(const QString &text)
 }
 
 // A callout carries a size: a number with a decimal mark, a tolerance, a sign before a size
-// (diameter, radius, thread, depth, counterbore), an angle, or a frame's symbol. Readings
-// that hold whole numbers only among words are counts with their notes ("2 SURFACES",
-// "4X INDIVIDUALLY"), labels, dates and scraps of line art read as figures. Labels of
-// datum targets and features ("J2", "F1.2") are a capital and a figure or two; the
+// (diameter, radius, thread, depth, counterbore), an angle, or a frame's symbol with a
+// figure. Readings that hold whole numbers only among words are counts with their notes
+// ("2 SURFACES", "4X INDIVIDUALLY"), labels, dates and scraps of line art read as figures.
+// Labels of datum targets and features ("J2", "F1.2") are a capital and a figure or two; the
 // letters that stand before sizes, and those the diameter sign is read as, are not labels.
-bool carriesSize(const QString &text)
+// An inch page writes no decimal commas: "45,5" there is hatching read as figures.
+bool carriesSize(const QString &text, TesseractEngine::DecimalStyle style)
 {
     static const QRegularExpression label(
         u"(?<![\\w.])[AEFGHIJKLNPTUWXYZ]\\d{1,2}(?:\\.\\d)?(?![\\w.])"_s);
@@ -782,9 +783,12 @@ bool carriesSize(const QString &text)
         return all;
     }();
     if (std::any_of(text.begin(), text.end(), [](QChar c) { return glyphs.contains(c); }))
-        return true;
+        return hasDigit(text);
     QString rest = text;
     rest.replace(label, u" "_s);
+    static const QRegularExpression decimalComma(u"(?<=\\d),(?=\\d)"_s);
+    if (style == TesseractEngine::DecimalStyle::leadingPoint)
+        rest.replace(decimalComma, u" "_s);
     return size.match(rest).hasMatch();
 }
 
@@ -922,7 +926,7 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         const QString text = repairReading(r.text, style);
         if (!hasDigit(text) && text.size() < 2)
             continue;
-        if (looksLikeNoise(text) || !carriesSize(text))
+        if (looksLikeNoise(text) || !carriesSize(text, style))
             continue;
         // Whole numbers alone that the engine doubts are mostly line art read as figures; a
         // name with an underscore is a file or drawing name, never a callout.
@@ -1041,19 +1045,29 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
     // O; the sign before it was a diameter sign.
     static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
-    // "4x 9.281", "B.173", "8.023": on a page that writes sizes below one as ".250", a size
-    // never starts with a single figure or letter glued to its point; that was the diameter
-    // sign.
-    static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[89BD](?=\\.\\d{2,})"_s);
+    // "4x 9.281", "B.173", "G.562", "8.023": on a page that writes sizes below one as ".250",
+    // a size never starts with a single figure or letter glued to its point; that was the
+    // diameter sign.
+    static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[89BDGQ](?=\\.\\d{2,})"_s);
+    // "500 ±.008": on such a page, three figures before a tolerance written ".008" are a
+    // size below one that lost its point.
+    static const QRegularExpression pointLostBeforeTolerance(
+        u"^(\\d{3})(?=\\s*[±+]\\s?\\.\\d)"_s);
+    // "⊕ 2.040)", "⊕ 90.8": a position or concentricity tolerance is a diameter; a figure
+    // glued before it where no size can stand (".040" after a 2, "0.8" after a 9) is the
+    // diameter sign.
+    static const QRegularExpression figureForDiameterInFrame(
+        u"(?<=^[⊕◎]\\s)(?:[289](?=\\.\\d{2,})|[29](?=\\d[.,]\\d))"_s);
     // "V.30 ±.02": the depth sign read as a V before its number.
     static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
-    // "|7 .01", "L7 .01/1.00": on a page that writes ".01", a lone figure before such a
-    // tolerance is the symbol of a frame whose borders were lost (the parallelogram of
+    // "|7 .01", "L7 .01/1.00", "Z7|.01": on a page that writes ".01", a lone figure before
+    // such a tolerance is the symbol of a frame whose borders were lost (the parallelogram of
     // flatness reads as a 7, its left edge as a stroke).
     static const QRegularExpression figureForSymbol(
-        u"^[|\\[/L]?\\d\\s+(?=\\.\\d+(?:\\s|$|/))"_s);
-    // "= = 4X Ø.250": hatching or a leader before a callout read as signs that start none.
-    static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`]+\\s+)+"_s);
+        u"^[|\\[/\\\\LZ]{0,2}\\d[\\s|]+(?=\\.\\d+(?:\\s|$|/))"_s);
+    // "= = 4X Ø.250", "I. Ø5.5": hatching or a leader before a callout read as signs or
+    // strokes that start none.
+    static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`|Il.,:;]+\\s+)+"_s);
     // "A BIC.": a speck after the last letter; taken for a point it makes "C." a size.
     static const QRegularExpression trailingSpeck(u"(?<=[A-Z])[.,]$"_s);
     // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
@@ -1079,8 +1093,11 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     repaired.replace(misreadCounterbore, u"\\1⌴ "_s);
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
     repaired.replace(zeroForDiameter, u"\\1Ø"_s);
-    if (style == DecimalStyle::leadingPoint)
+    if (style == DecimalStyle::leadingPoint) {
         repaired.replace(glyphForDiameter, u"\\1Ø"_s);
+        repaired.replace(pointLostBeforeTolerance, u".\\1"_s);
+    }
+    repaired.replace(figureForDiameterInFrame, u"Ø"_s);
     repaired.replace(dashForPoint, u".\\1"_s);
     repaired.replace(letterForDepth, u"\\1↧"_s);
     if (style == DecimalStyle::leadingZero)
