@@ -231,17 +231,49 @@ private Q_SLOTS:
         QTest::newRow("zero for diameter") << u"8X 02.5"_s << u"8X Ø2.5"_s << unknown;
         QTest::newRow("letter O for diameter") << u"2X SO1.250"_s << u"2X SØ1.250"_s << unknown;
         QTest::newRow("zero before a point kept") << u"0.25 A"_s << u"0.25 A"_s << unknown;
-        QTest::newRow("plus-minus read as 4") << u"2X Ø.562 4.008"_s << u"2X Ø.562 ±.008"_s << unknown;
+        QTest::newRow("plus-minus read as 4")
+            << u"2X Ø.562 4.008"_s << u"2X Ø.562 ±.008"_s << unknown;
         QTest::newRow("plus-minus read as pound") << u"CR.50 £4.02"_s << u"CR.50 ±.02"_s << unknown;
         QTest::newRow("second size kept") << u"12.5 4.25"_s << u"12.5 4.25"_s << unknown;
         QTest::newRow("brace around a tolerance") << u"/+0.10\\"_s << u"+0.10"_s << unknown;
-        QTest::newRow("cell stroke before a tolerance") << u"4.00 |-0.20)"_s << u"4.00 -0.20"_s << unknown;
-        QTest::newRow("stacked halves kept") << u"4.00 +0.10/-0.20"_s << u"4.00 +0.10/-0.20"_s << unknown;
+        QTest::newRow("cell stroke before a tolerance")
+            << u"4.00 |-0.20)"_s << u"4.00 -0.20"_s << unknown;
+        QTest::newRow("stacked halves kept")
+            << u"4.00 +0.10/-0.20"_s << u"4.00 +0.10/-0.20"_s << unknown;
         QTest::newRow("unit length kept") << u"0.2/15"_s << u"0.2/15"_s << unknown;
-        QTest::newRow("decimal comma lost in a frame") << u"// 06 A"_s << u"// 0.6 A"_s << leadingZero;
+        QTest::newRow("decimal comma lost in a frame")
+            << u"// 06 A"_s << u"// 0.6 A"_s << leadingZero;
         QTest::newRow("decimal point lost") << u"005"_s << u"0.05"_s << leadingZero;
-        QTest::newRow("figures inside a word kept") << u"2026-05 ID07"_s << u"2026-05 ID07"_s << unknown;
-        QTest::newRow("unilateral pair kept") << u"25.40 +0.05 -0"_s << u"25.40 +0.05 -0"_s << unknown;
+        QTest::newRow("figures inside a word kept")
+            << u"2026-05 ID07"_s << u"2026-05 ID07"_s << unknown;
+        QTest::newRow("unilateral pair kept")
+            << u"25.40 +0.05 -0"_s << u"25.40 +0.05 -0"_s << unknown;
+        QTest::newRow("counterbore read as L and a stroke")
+            << u"L1@.438 ±.010"_s << u"⌴ Ø.438 ±.010"_s << unknown;
+        QTest::newRow("spherical S read as a dollar")
+            << u"2X $@1.250 ±.008"_s << u"2X SØ1.250 ±.008"_s << unknown;
+        QTest::newRow("strokes read as signs before a callout")
+            << u"= = 4X Ø.250"_s << u"4X Ø.250"_s << unknown;
+        QTest::newRow("speck after the last datum")
+            << u"0.050 A B C."_s << u"0.050 A B C"_s << unknown;
+        QTest::newRow("point read as a dash") << u"-500 ±.008"_s << u".500 ±.008"_s << unknown;
+        QTest::newRow("signs before a depth on the same line")
+            << u"2X LI Ø.812 4.020 V.56 ±.02"_s << u"2X ⌴ Ø.812 ±.020 ↧.56 ±.02"_s << unknown;
+        QTest::newRow("point lost, page not yet known") << u"// 06 A"_s << u"// 06 A"_s << unknown;
+        QTest::newRow("point lost on an inch page")
+            << u"⌓ 02 A B C"_s << u"⌓ .02 A B C"_s << leadingPoint;
+        QTest::newRow("flatness read as a figure on an inch page")
+            << u"|7 01"_s << u".01"_s << leadingPoint;
+        QTest::newRow("flatness per unit length on an inch page")
+            << u"L7 01/1.00"_s << u".01/1.00"_s << leadingPoint;
+        QTest::newRow("nine for diameter on an inch page")
+            << u"2x 9.594 +.012 -.002"_s << u"2x Ø.594 +.012 -.002"_s << leadingPoint;
+        QTest::newRow("nine kept on a metric page") << u"9.060"_s << u"9.060"_s << leadingZero;
+        QTest::newRow("frame read whole") << u"|@|0.8) |B c|"_s << u"⊕ 0.8 B C"_s << leadingZero;
+        QTest::newRow("frame read whole, diameter as a figure")
+            << u"| @]90.8@©3.2/D/E/B]"_s << u"⊕ Ø0.8 3.2 D E B"_s << leadingZero;
+        QTest::newRow("strokes without a tolerance left")
+            << u"|@| |B c|"_s << u"|@| |B c|"_s << leadingZero;
     }
 
     void repairReading()
@@ -250,6 +282,32 @@ private Q_SLOTS:
         QFETCH(QString, repaired);
         QFETCH(TesseractEngine::DecimalStyle, style);
         QCOMPARE(TesseractEngine::repairReading(read, style), repaired);
+    }
+
+    // Counts with their notes and labels carry no size: they are not reported; the sizes
+    // beside them are, above the doubtful half of the confidence scale.
+    void engineKeepsSizesOnly()
+    {
+        QImage page = blankPage({1000, 600});
+        QPainter painter(&page);
+        painter.setFont(drawingFont());
+        painter.setPen(Qt::black);
+        drawText(painter, u"2 SURFACES"_s, {250, 120}, 0);
+        drawText(painter, u"4X INDIVIDUALLY"_s, {650, 300}, 0);
+        drawText(painter, u"25.40 ±0.05"_s, {300, 480}, 0);
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        QStringList texts;
+        for (const OcrToken &t : tokens) {
+            texts.append(t.text);
+            QCOMPARE_GE(t.confidence, 0.5);
+        }
+        QVERIFY2(texts.contains(u"25.40 ±0.05"_s), qPrintable(texts.join(u" | "_s)));
+        for (const QString &text : std::as_const(texts)) {
+            QVERIFY2(!text.contains(u"SURFACES"_s) && !text.contains(u"INDIVIDUALLY"_s),
+                     qPrintable(text));
+        }
     }
 
     // The client's OCR request answered in process: the answer parses into the callout.

@@ -108,6 +108,9 @@ void TestOcrParsing::grouping_data()
     QTest::newRow("stacked words join and are skipped")
         << QList<Tok> {{u"SEE"_s, 100, 100, 160, 130}, {u"NOTE"_s, 95, 150, 165, 180}}
         << QStringList {};
+    QTest::newRow("stacked frame rows stay apart, closer than a row")
+        << QList<Tok> {{u".05|D"_s, 100, 100, 140, 118}, {u".01|D"_s, 100, 121, 140, 139}}
+        << QStringList {u".05|D"_s, u".01|D"_s};
     QTest::newRow("stacked numbers stay apart") << QList<Tok> {{u"12.5"_s, 100, 100, 160, 130},
         {u"14.5"_s, 100, 150, 160, 180}} << QStringList {u"12.5"_s, u"14.5"_s};
     QTest::newRow("reading order: rows, then left to right") << QList<Tok> {

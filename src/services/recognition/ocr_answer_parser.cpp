@@ -270,7 +270,11 @@ QList<Group> mergeTokens(const QList<Token> &tokens)
             const double hGap = t.x1 - g.x2;
             const double rowTolerance = b.isDatum ? kDatumRowTolerance : kRowTolerance;
             const double gapLimit = b.isDatum ? kDatumGapLimit : kGapLimit;
-            if (rowDiff < rowTolerance && hGap < gapLimit && hGap > kOverlapAllowance
+            // The rows of a composite frame or a stacked pair lie closer than the row
+            // tolerance on a tall page; tokens of one row share most of their height.
+            const double shared = std::min(g.y2, t.y2) - std::max(g.y1, t.y1);
+            const bool oneRow = b.isDatum || shared > 0.5 * std::min(g.y2 - g.y1, t.y2 - t.y1);
+            if (rowDiff < rowTolerance && oneRow && hGap < gapLimit && hGap > kOverlapAllowance
                 && allowMerge(a, b)) {
                 g.texts.append(t.text);
                 g.x2 = t.x2;

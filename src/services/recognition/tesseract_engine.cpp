@@ -588,11 +588,6 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                                  && tb.left() < hb.right() + h;
             if (!(above || below) || !overEnd || std::abs(hb.height() - h) > 0.5 * h)
                 continue;
-            // The upper half of a stack read alone as "+.012" was taken for a plus-minus
-            // sign that lost its lower half; the minus below says it was a plus.
-            static const QRegularExpression plusMinusAtEnd(u"±(\\d*[.,]?\\d+)$"_s);
-            if (below && lines[t].text.startsWith(u'-'))
-                host.text.replace(plusMinusAtEnd, u"+\\1"_s);
             const QRegularExpressionMatch m = endsWithTolerance.match(host.text);
             if (above && m.hasMatch())
                 host.text = m.captured(1) + u' ' + lines[t].text + u' ' + m.captured(2);
@@ -800,28 +795,33 @@ bool carriesSize(const QString &text)
 }
 
 // Inch drawings write sizes below one as ".250", metric ones as "0.25"; whichever the
-// page's confident readings show more often decides where a lost point goes back. A page
-// with no such sizes is taken as metric, as the repair did before it counted.
+// page's confident readings show more often decides where a lost point goes back. A word of
+// figures led by a zero ("02", "015") counts half for inch: the point before the first
+// figure is the speck the engine loses most, while the zero before a decimal comma stays.
+// A page with no such sizes is taken as metric.
 TesseractEngine::DecimalStyle decimalStyleOf(const QList<Reading> &readings)
 {
     static const QRegularExpression leadingPoint(u"(?<![\\d.,])\\.\\d"_s);
     static const QRegularExpression leadingZero(u"(?<![\\d.,])0[.,]\\d"_s);
+    static const QRegularExpression pointLost(u"(?<![\\d.,])0\\d+(?![\\d.,])"_s);
     const auto count = [](const QRegularExpression &pattern, const QString &text) {
         int n = 0;
-        for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext(); it.next())
+        for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();
+             it.next())
             ++n;
         return n;
     };
-    int points = 0, zeros = 0;
+    double inch = 0;
+    int metric = 0;
     for (const Reading &r : readings) {
         if (r.confidence < 0.5)
             continue;
-        points += count(leadingPoint, r.text);
-        zeros += count(leadingZero, r.text);
+        inch += count(leadingPoint, r.text) + count(pointLost, r.text) / 2.0;
+        metric += count(leadingZero, r.text);
     }
-    qCDebug(lcRecognition) << "OCR decimal style" << points << zeros;
-    return points >= 2 && points > zeros ? TesseractEngine::DecimalStyle::leadingPoint
-                                         : TesseractEngine::DecimalStyle::leadingZero;
+    qCDebug(lcRecognition) << "OCR sizes below one: inch" << inch << "metric" << metric;
+    return inch > 1 && inch > metric ? TesseractEngine::DecimalStyle::leadingPoint
+                                      : TesseractEngine::DecimalStyle::leadingZero;
 }
 
 } // namespace
@@ -951,7 +951,8 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         // A hole's depth lettered on the line of its size ("2X ⌴ Ø.812 ±.020 ↧.56 ±.02") is
         // a characteristic of its own: the reading is parted where the depth sign follows a
         // tolerance, each part with its share of the line's box.
-        static const QRegularExpression depthAfterTolerance(u"[±+\\-]\\s?[.,]?\\d\\S*\\s+(?=↧)"_s);
+        static const QRegularExpression depthAfterTolerance(
+            u"[±+\\-]\\s?[.,]?\\d\\S*\\s+(?=↧)"_s);
         if (const QRegularExpressionMatch m = depthAfterTolerance.match(text); m.hasMatch()) {
             const qsizetype cut = m.capturedEnd();
             const double f = double(cut) / double(text.size());
@@ -1037,62 +1038,63 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     static const QRegularExpression dollarForS(u"\\$(?=[@©®¢Ø]|[0O]\\d*\\.\\d)"_s);
     // "L1@.438", "2X LI Ø.812": the counterbore's cup read as an L and a stroke before the
     // diameter sign.
-    static const QRegularExpression misreadCounterbore(u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s);
+    static const QRegularExpression misreadCounterbore(
+        u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s);
     // "@12.5", "© 6.5", "2X@4" → the diameter sign, glued to its number.
     static const QRegularExpression misreadDiameter(u"(^|[\\sxXS])[@©®¢]\\s?(?=\\.?\\d)"_s);
-    // "25.40 +0.05", "3X Ø.875 +.010" with nothing below: the engine lost the lower half of
-    // "±".
-    static const QRegularExpression lostPlusMinus(
-        u"^(.*\\d)\\s*\\+\\s?(\\d*\\.\\d+)(?=\\s+↧|$)"_s);
+    // "25.40 +0.05" with nothing below zero: the engine lost the lower half of "±".
+    static const QRegularExpression lostPlusMinus(u"^(\\S*\\d)\\s*\\+\\s?(\\d*\\.\\d+)$"_s);
     // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
     // O; the sign before it was a diameter sign.
     static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
-    // "4X RO.2": the letter O for the zero after a radius sign.
-    static const QRegularExpression letterOAfterRadius(
-        u"(?:(?<=^R)|(?<=[\\sxXSC]R))[Oo](?=[.,]\\d)"_s);
-    // "4x 9.281", "B.173": on a page that writes sizes below one as ".250", a size never
-    // starts with a single figure or letter glued to its point; that was the diameter sign.
-    static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[9BD](?=\\.\\d{2,}(?![\\d.]))"_s);
-    // "0.2", "0.70" on a page that writes ".02" and ".070": the engine read the point after
-    // the zero.
-    static const QRegularExpression pointAfterZero(u"(?<![\\d.,])0\\.(?=\\d)"_s);
+    // "4x 9.281", "B.173", "8.023": on a page that writes sizes below one as ".250", a size
+    // never starts with a single figure or letter glued to its point; that was the diameter
+    // sign.
+    static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[89BD](?=\\.\\d{2,})"_s);
     // "V.30 ±.02": the depth sign read as a V before its number.
     static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
+    // "|7 .01", "L7 .01/1.00": on a page that writes ".01", a lone figure before such a
+    // tolerance is the symbol of a frame whose borders were lost (the parallelogram of
+    // flatness reads as a 7, its left edge as a stroke).
+    static const QRegularExpression figureForSymbol(
+        u"^[|\\[/L]?\\d\\s+(?=\\.\\d+(?:\\s|$|/))"_s);
+    // "= = 4X Ø.250": hatching or a leader before a callout read as signs that start none.
+    static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`]+\\s+)+"_s);
+    // "A BIC.": a speck after the last letter; taken for a point it makes "C." a size.
+    static const QRegularExpression trailingSpeck(u"(?<=[A-Z])[.,]$"_s);
     // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
     static const QRegularExpression dashForPoint(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s);
     // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
     // tolerance written as the nominal is.
     static const QRegularExpression misreadPlusMinus(
         u"^(.*?\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)(?=\\s+↧|$)"_s);
-    // "2x Ø.594 *012", "4X Ø.173 *.005": the plus sign read as an asterisk.
-    static const QRegularExpression asteriskForPlus(u"(\\d)\\s*\\*\\s?(?=[.,]?\\d)"_s);
     // "/+0.10\\", "4.00 |-0.20)": the strokes of a brace or a frame cell read beside a
     // signed tolerance.
     static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
     static const QRegularExpression strokeAfter(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s);
-    // "// 06 A", "+012": a word of figures that starts with a zero is a decimal that lost its
-    // point or comma (the comma of "0,6" is a speck the engine drops). Where the point stood
-    // depends on how the page writes sizes below one: "0.6" or ".06".
-    static const QRegularExpression lostDecimalMark(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$)"_s);
+    // "// 06 A", "+012", "01/1.00": a word of figures that starts with a zero is a decimal
+    // that lost its point or comma (the comma of "0,6" is a speck the engine drops). Where
+    // the point stood depends on how the page writes sizes below one: "0.6" or ".06".
+    static const QRegularExpression lostDecimalMark(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/)"_s);
     QString repaired = frameReadWhole(text);
+    repaired.remove(leadingStrokes);
+    repaired.remove(trailingSpeck);
     repaired.replace(strokeBefore, u"\\1"_s);
     repaired.replace(strokeAfter, u"\\1"_s);
     repaired.replace(dollarForS, u"S"_s);
     repaired.replace(misreadCounterbore, u"\\1⌴ "_s);
     repaired.replace(misreadDiameter, u"\\1Ø"_s);
     repaired.replace(zeroForDiameter, u"\\1Ø"_s);
-    repaired.replace(letterOAfterRadius, u"0"_s);
-    if (style == DecimalStyle::leadingPoint) {
+    if (style == DecimalStyle::leadingPoint)
         repaired.replace(glyphForDiameter, u"\\1Ø"_s);
-        repaired.replace(pointAfterZero, u".0"_s);
-    }
     repaired.replace(dashForPoint, u".\\1"_s);
     repaired.replace(letterForDepth, u"\\1↧"_s);
-    repaired.replace(asteriskForPlus, u"\\1 +"_s);
     if (style == DecimalStyle::leadingZero)
         repaired.replace(lostDecimalMark, u"\\1\\2\\3.\\4"_s);
-    else if (style == DecimalStyle::leadingPoint)
+    if (style == DecimalStyle::leadingPoint) {
         repaired.replace(lostDecimalMark, u"\\1\\2.\\3\\4"_s);
+        repaired.replace(figureForSymbol, QString());
+    }
     if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
         m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
         repaired = m.captured(1) + u" ±"_s + m.captured(3) + repaired.mid(m.capturedEnd());
