@@ -889,8 +889,28 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
             passes.append({drawn.inverted() * QTransform(1, 0, 0, -1, 0, 0), false});
         }
     }
+    // What the upright pass read with confidence as level lines of text (notes, title block,
+    // upright callouts) is not read again in the turned passes: there it is only noise, and
+    // much of their time. A slanted callout read upright boxes a band, not a line: it stays.
+    // It is covered in the paper's own shade (the commonest one), so that the engine's
+    // threshold between ink and paper stays where the page put it.
+    QImage rest = gray.copy();
+    {
+        std::array<qint64, 256> shades {};
+        for (int y = 0; y < gray.height(); y += 4) {
+            const uchar *row = gray.constScanLine(y);
+            for (int x = 0; x < gray.width(); x += 4)
+                ++shades[row[x]];
+        }
+        const int paper = int(std::max_element(shades.begin(), shades.end()) - shades.begin());
+        QPainter painter(&rest);
+        for (const Reading &r : std::as_const(readings)) {
+            if (r.confidence >= 0.85 && r.text.size() >= 4 && r.box.width() >= 3 * r.box.height())
+                painter.fillRect(r.box.adjusted(-2, -2, 2, 2), QColor(paper, paper, paper));
+        }
+    }
     for (const Pass &pass : std::as_const(passes)) {
-        const auto [image, transform] = transformed(gray, pass.transform);
+        const auto [image, transform] = transformed(rest, pass.transform);
         readings += readLines(*api, image, transform, pass.vertical, !pass.vertical, minLineRun);
     }
     api->Clear();
