@@ -223,14 +223,17 @@ private Q_SLOTS:
         QStringList wrongOnes;
         for (const DetectedFeature &f : std::as_const(found)) {
             const QString nominal = f.nominalValue.value_or(QString());
+            // A callout to inspect takes the feature before an ignored text of the same value.
             qsizetype hit = -1;
-            for (qsizetype i = 0; i < expected.size() && hit < 0; ++i) {
-                if (claimed[i])
-                    continue;
-                for (const QString &accepted : std::as_const(expected[i].accepted)) {
-                    if (sameNominal(accepted, nominal)) {
-                        hit = i;
-                        break;
+            for (const bool ignored : {false, true}) {
+                for (qsizetype i = 0; i < expected.size() && hit < 0; ++i) {
+                    if (claimed[i] || expected[i].ignore != ignored)
+                        continue;
+                    for (const QString &accepted : std::as_const(expected[i].accepted)) {
+                        if (sameNominal(accepted, nominal)) {
+                            hit = i;
+                            break;
+                        }
                     }
                 }
             }

@@ -402,9 +402,12 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             text.replace(u"(M)"_s, u"\u24C2"_s);
             text.replace(u"(L)"_s, u"\u24C1"_s);
             text.replace(u"(S)"_s, u"\u24C8"_s);
-            // A datum letter alone in its cell is read doubled in two cases ("Cc").
+            // A datum letter alone in its cell is read doubled in two cases ("Cc"), or in
+            // the lower case its shape shares ("c").
             if (text.size() == 2 && text[0].isUpper() && text[1] == text[0].toLower())
                 text.truncate(1);
+            if (text.size() == 1 && text[0].isLetter())
+                text = text.toUpper();
             // The diameter sign before a tolerance, read as a letter or a digit.
             if (parts.isEmpty() && !text.startsWith(u'\u00D8') && leadsWithDiameterSign(inner(cell))) {
                 static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
@@ -489,7 +492,7 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             // A frame stacked on a longer or a shorter one shares its line with it: the frame
             // ends with the shorter of its two lines (upright frames only).
             const int end = shear == 0 ? std::min(a.x1(), b.x1()) : a.x1();
-            if (std::abs(a.x1() - b.x1()) > 6 && (shear != 0 || end - a.x0 < 2 * height))
+            if (std::abs(a.length() - b.length()) > 6 && (shear != 0 || end - a.x0 < 2 * height))
                 continue;
             QRect box = boxOf(a, b);
             box.setRight(end);
@@ -508,7 +511,10 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             if (parts.isEmpty())
                 continue;
             qCDebug(lcRecognition) << "OCR frame" << GdtCatalogue::glyph(*symbol) << parts << shear << box;
-            frames.append({GdtCatalogue::glyph(*symbol) + u' ' + parts.join(u' '), confidence, box});
+            // A leaning frame's cells are cut out leaning the other way; the pass that squares
+            // the frame reads them better, where there is one.
+            frames.append({GdtCatalogue::glyph(*symbol) + u' ' + parts.join(u' '),
+                           shear == 0 ? confidence : 0.8 * confidence, box});
             break;
         }
     }
@@ -887,8 +893,28 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
             passes.append({drawn.inverted() * QTransform(1, 0, 0, -1, 0, 0), false});
         }
     }
+    // What the upright pass read with confidence as level lines of text (notes, title block,
+    // upright callouts) is not read again in the turned passes: there it is only noise, and
+    // much of their time. A slanted callout read upright boxes a band, not a line: it stays.
+    // It is covered in the paper's own shade (the commonest one), so that the engine's
+    // threshold between ink and paper stays where the page put it.
+    QImage rest = gray.copy();
+    {
+        std::array<qint64, 256> shades {};
+        for (int y = 0; y < gray.height(); y += 4) {
+            const uchar *row = gray.constScanLine(y);
+            for (int x = 0; x < gray.width(); x += 4)
+                ++shades[row[x]];
+        }
+        const int paper = int(std::max_element(shades.begin(), shades.end()) - shades.begin());
+        QPainter painter(&rest);
+        for (const Reading &r : std::as_const(readings)) {
+            if (r.confidence >= 0.85 && r.text.size() >= 4 && r.box.width() >= 3 * r.box.height())
+                painter.fillRect(r.box.adjusted(-2, -2, 2, 2), QColor(paper, paper, paper));
+        }
+    }
     for (const Pass &pass : std::as_const(passes)) {
-        const auto [image, transform] = transformed(gray, pass.transform);
+        const auto [image, transform] = transformed(rest, pass.transform);
         readings += readLines(*api, image, transform, pass.vertical, !pass.vertical, minLineRun);
     }
     api->Clear();
