@@ -1093,7 +1093,7 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
         u"^[|\\[/\\\\LZ]{0,2}\\d[\\s|]+(?=\\.\\d+(?:\\s|$|/))"_s);
     // "= = 4X Ø.250", "I. Ø5.5": hatching or a leader before a callout read as signs or
     // strokes that start none.
-    static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`|Il.,:;]+\\s+)+"_s);
+    static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`Il.,:;]+\\s+)+"_s);
     // "A BIC.": a speck after the last letter; taken for a point it makes "C." a size.
     static const QRegularExpression trailingSpeck(u"(?<=[A-Z])[.,]$"_s);
     // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
