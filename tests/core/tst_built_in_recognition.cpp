@@ -281,6 +281,8 @@ private Q_SLOTS:
         QTest::newRow("nine for diameter on an inch page")
             << u"2x 9.594 +.012 -.002"_s << u"2x Ø.594 +.012 -.002"_s << leadingPoint;
         QTest::newRow("nine kept on a metric page") << u"9.060"_s << u"9.060"_s << leadingZero;
+        QTest::newRow("eight inches kept on an inch page")
+            << u"8.250 ±.010"_s << u"8.250 ±.010"_s << leadingPoint;
         QTest::newRow("frame read whole") << u"|@|0.8) |B c|"_s << u"⊕ 0.8 B C"_s << leadingZero;
         QTest::newRow("frame read whole, diameter as a figure")
             << u"| @]90.8@©3.2/D/E/B]"_s << u"⊕ Ø0.8 3.2 D E B"_s << leadingZero;

@@ -1071,10 +1071,12 @@ QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
     // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
     // O; the sign before it was a diameter sign.
     static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
-    // "4x 9.281", "B.173", "G.562", "8.023": on a page that writes sizes below one as ".250",
-    // a size never starts with a single figure or letter glued to its point; that was the
-    // diameter sign.
-    static const QRegularExpression glyphForDiameter(u"(^|[\\sxX])[89BDGQ](?=\\.\\d{2,})"_s);
+    // "B.173", "G.562": on a page that writes sizes below one as ".250", a size never starts
+    // with a letter glued to its point; that was the diameter sign. So is an 8 or a 9 after a
+    // count ("4x 9.281", "4X 8.250": a pattern of holes), though not alone: "8.250" may be a
+    // size of eight inches.
+    static const QRegularExpression glyphForDiameter(
+        u"(^|[\\sxX])[BDGQ](?=\\.\\d{2,})|(?<=\\d[xX]\\s)[89](?=\\.\\d{2,})"_s);
     // "500 ±.008": on such a page, three figures before a tolerance written ".008" are a
     // size below one that lost its point.
     static const QRegularExpression pointLostBeforeTolerance(
