@@ -145,6 +145,11 @@ void TestDimensionParser::parse_data()
     row(u"R11.30/11.20"_s,
         numeric(u"R 11.250"_s, 11.25, u"+0.050"_s, u"-0.050"_s, 11.3, 11.2, u"minor"_s, kCaliper,
             u"R 11.250 (+0.050 / -0.050)"_s));
+    // A size with only its lower deviation is no limit pair (it read 7.50 and 0.20 as the
+    // limits: 3.850).
+    row(u"7.50 -0.20"_s,
+        numeric(u"7.50"_s, 7.5, u"+0"_s, u"-0.20"_s, 7.5, 7.3, u"minor"_s, kCaliper,
+            u"7.50 (+0 / -0.20)"_s));
     // A tolerance over a unit length is no limit pair.
     row(u"0.5/25"_s, half);
     row(u"0.5 / 25"_s, half);

@@ -682,6 +682,19 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
             // length, is the first number's tolerance.
             if (a && b && c.contains(u'/') && *a * 2 < *b)
                 return parseNumericForms(m.captured(1), flags);
+            // "7.50 -0.20": a size with only its lower deviation, the minus sign on the
+            // deviation, is no pair of limits 7.50 and 0.20.
+            static const QRegularExpression lowerOnly(u"^R?[\\d.]+\\s+-[\\d.]+$"_s);
+            if (a && b && *b * 2 < *a && lowerOnly.match(c).hasMatch()) {
+                NumericForm f = flags;
+                f.nominalText = withoutLeadingR(m.captured(1));
+                f.nominalValue = *a;
+                f.plusText = u"+0"_s;
+                f.minusText = u'-' + m.captured(2);
+                f.plusValue = 0;
+                f.minusValue = *b;
+                return finiteOnly(buildNumericResult(f));
+            }
             if (a && b) {
                 const double hi = std::max(*a, *b);
                 const double lo = std::min(*a, *b);
