@@ -150,7 +150,8 @@ QList<LevelRun> levelRuns(const QImage &gray, int minRun)
     for (int y = 0; y < h; ++y) {
         const uchar *row = gray.constScanLine(y);
         for (int x = 0; x < w; ++x) {
-            if (row[x] >= kDark || (x > 0 && row[x - 1] < kDark) || used[size_t(y) * size_t(w) + size_t(x)])
+            if (row[x] >= kDark || (x > 0 && row[x - 1] < kDark)
+                || used[size_t(y) * size_t(w) + size_t(x)])
                 continue;
             run.x0 = x;
             run.rows.assign(1, y);
@@ -385,7 +386,8 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             if (right - left < 6)
                 continue;
             const QImage cell = cutCell(top, height, shear, left, right);
-            api.SetImage(cell.constBits(), cell.width(), cell.height(), 1, int(cell.bytesPerLine()));
+            api.SetImage(cell.constBits(), cell.width(), cell.height(), 1,
+                         int(cell.bytesPerLine()));
             const std::unique_ptr<char[]> raw(api.GetUTF8Text());
             QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
             text.remove(u' ');
@@ -409,7 +411,8 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             if (text.size() == 1 && text[0].isLetter())
                 text = text.toUpper();
             // The diameter sign before a tolerance, read as a letter or a digit.
-            if (parts.isEmpty() && !text.startsWith(u'\u00D8') && leadsWithDiameterSign(inner(cell))) {
+            if (parts.isEmpty() && !text.startsWith(u'\u00D8')
+                && leadsWithDiameterSign(inner(cell))) {
                 static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
                 text.replace(misread, u"\u00D8"_s);
             }
@@ -448,10 +451,11 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             // from the frame's left side closes the second row, which may be shorter.
             if (height <= 60 && std::abs(a.x1() - b.x1()) <= 6 && b.x0 - a.x0 >= 20
                 && b.x0 - a.x0 <= 3 * height) {
-                const auto closing = std::find_if(runs.begin() + j + 1, runs.end(), [&](const LevelRun &c) {
+                const auto closes = [&](const LevelRun &c) {
                     return std::abs(c.y0() - b.y0() - height) <= 8 && std::abs(c.x0 - a.x0) <= 6
                            && c.x1() > b.x0 + 20 && c.x1() <= a.x1() + 6;
-                });
+                };
+                const auto closing = std::find_if(runs.begin() + j + 1, runs.end(), closes);
                 if (closing == runs.end())
                     continue;
                 const LevelRun &c = *closing;
@@ -476,7 +480,8 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
                     = readCells(b, c.y0() - b.y0(), 0, lower, 0, lowerConfidence);
                 if (upperParts.isEmpty() || lowerParts.isEmpty())
                     continue;
-                qCDebug(lcRecognition) << "OCR composite frame" << glyph << upperParts << lowerParts << box;
+                qCDebug(lcRecognition)
+                    << "OCR composite frame" << glyph << upperParts << lowerParts << box;
                 frames.append({glyph + u' ' + upperParts.join(u' '), upperConfidence, boxOf(a, b)});
                 frames.append({glyph + u' ' + lowerParts.join(u' '), lowerConfidence, boxOf(b, c)});
                 frames.last().box.setLeft(box.left());
@@ -510,7 +515,8 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
             const QStringList parts = readCells(a, height, shear, dividers, 1, confidence);
             if (parts.isEmpty())
                 continue;
-            qCDebug(lcRecognition) << "OCR frame" << GdtCatalogue::glyph(*symbol) << parts << shear << box;
+            qCDebug(lcRecognition) << "OCR frame" << GdtCatalogue::glyph(*symbol) << parts << shear
+                                   << box;
             // A leaning frame's cells are cut out leaning the other way; the pass that squares
             // the frame reads them better, where there is one.
             frames.append({GdtCatalogue::glyph(*symbol) + u' ' + parts.join(u' '),
@@ -561,7 +567,8 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
     if (minLineRun > 0) {
         for (const FrameReading &frame : readFrames(api, image, minLineRun)) {
             const QRectF box(frame.box);
-            lines.removeIf([&box](const Line &line) { return overlapOfSmaller(line.box, box) > 0.5; });
+            lines.removeIf(
+                [&box](const Line &line) { return overlapOfSmaller(line.box, box) > 0.5; });
             lines.append({frame.text, frame.confidence, box});
         }
     }
