@@ -185,15 +185,16 @@ QList<LevelRun> levelRuns(const QImage &gray, int minRun)
 // engine then reads the strokes as characters ("[@[Z015/E/A/B/") or takes the whole frame
 // for a picture. Long straight runs of dark pixels across or down the image are no
 // character's: they are erased, so that the texts come apart. A pass turned along slanted
-// line art straightens its lines too, so each pass's image is cleaned on its own.
-QImage withoutLongLines(const QImage &gray, int minRun)
+// line art straightens its lines too, so each pass's image is cleaned on its own. `level`
+// holds the image's level lines of `minRun` columns and more.
+QImage withoutLongLines(const QImage &gray, int minRun, const QList<LevelRun> &level)
 {
     if (minRun <= 0)
         return gray;
     const int w = gray.width();
     const int h = gray.height();
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
-    for (const LevelRun &run : levelRuns(gray, minRun)) {
+    for (const LevelRun &run : level) {
         for (int i = 0; i < run.length(); ++i) {
             const int y = run.rows[size_t(i)];
             const int x = run.x0 + i;
@@ -300,11 +301,11 @@ bool leadsWithDiameterSign(const QImage &cell)
 // parted by full-height strokes. Read whole, the engine takes the cell strokes for
 // characters ("[@[Z015/E/A/B/"); each cell is read alone instead, the symbol cell by the
 // symbol matcher, and the frame's text is composed as the parser reads it ("⊕ Ø0.1 Ⓜ A B").
-QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, int minRun)
+QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray,
+                               QList<LevelRun> runs)
 {
     const int w = gray.width();
     // The top row of each long level line (the rows below it in a thick stroke repeat it).
-    QList<LevelRun> runs = levelRuns(gray, minRun);
     runs.removeIf([&gray](const LevelRun &run) {
         const auto lightAbove = [&gray, &run](int x) {
             const int y = run.rowAt(x) - 1;
@@ -533,7 +534,10 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray, 
 QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const QTransform &turn,
                          bool vertical, bool slanted, int minLineRun)
 {
-    const QImage clean = withoutLongLines(image, minLineRun);
+    // One tracing of the level lines serves the erasing and the frames.
+    const QList<LevelRun> lineRuns
+        = minLineRun > 0 ? levelRuns(image, minLineRun) : QList<LevelRun>();
+    const QImage clean = withoutLongLines(image, minLineRun, lineRuns);
     api.SetImage(clean.constBits(), clean.width(), clean.height(), 1, int(clean.bytesPerLine()));
     if (api.Recognize(nullptr) != 0)
         return {};
@@ -565,7 +569,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
 
     // Frames read cell by cell replace what the page reading made of them.
     if (minLineRun > 0) {
-        for (const FrameReading &frame : readFrames(api, image, minLineRun)) {
+        for (const FrameReading &frame : readFrames(api, image, lineRuns)) {
             const QRectF box(frame.box);
             lines.removeIf(
                 [&box](const Line &line) { return overlapOfSmaller(line.box, box) > 0.5; });
