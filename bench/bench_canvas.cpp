@@ -8,6 +8,7 @@
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
 #include "models/drawing.h"
+#include "services/inspection/inspection_colors.h"
 #include "widgets/canvas/annotation_overlay.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/canvas_layer_stack.h"
@@ -173,6 +174,8 @@ private Q_SLOTS:
     void panFrame();
     void zoomFrame();
     void dragStep();
+    void resultColoursFrame_data();
+    void resultColoursFrame();
     void annotationFrame_data();
     void annotationFrame();
 };
@@ -255,6 +258,33 @@ void BenchCanvas::dragStep()
     QTest::mouseRelease(scene.overlay, Qt::LeftButton, Qt::NoModifier, grab);
     QVERIFY(scene.balloons[10].normalizedX != target.normalizedX
         || scene.balloons[10].normalizedY != target.normalizedY);
+}
+
+void BenchCanvas::resultColoursFrame_data()
+{
+    QTest::addColumn<bool>("resultColours");
+    QTest::newRow("own colours") << false;
+    QTest::newRow("result colours") << true;
+}
+
+// A list change and the frame after it, as on every drag step, with the switch off and on.
+void BenchCanvas::resultColoursFrame()
+{
+    QFETCH(bool, resultColours);
+    Scene scene;
+    for (qsizetype i = 0; i < scene.balloons.size(); ++i) {
+        scene.balloons[i].inspectionData = InspectionData {.id = scene.balloons[i].id + u"_insp"_s,
+            .balloonId = scene.balloons[i].id, .status = InspectionStatus(i % 4)};
+    }
+    QVERIFY(scene.balloons.size() >= 300);
+    int step = 0;
+    QBENCHMARK
+    {
+        QList<Balloon> next = scene.balloons;
+        next[10].normalizedX = 0.3 + 0.001 * (step++ % 50);
+        scene.overlay->setBalloons(resultColours ? inspection::withResultColours(next) : next);
+        scene.paint();
+    }
 }
 
 void BenchCanvas::annotationFrame_data()

@@ -47,7 +47,7 @@ QList<Balloon> makeBalloons(const QString &drawingId)
             .lowerLimit = QString::number(n - 0.05),
             .featureDescription = u"Bore"_s,
             .measurementMethod = u"CMM"_s,
-            .instrument = u"Zeiss Contura"_s,
+            .instrument = u"Bench CMM 7106"_s,
             .status = InspectionStatus::pass,
             .actualValue = QString::number(n + 0.01),
             .inspector = u"K. Ito"_s,

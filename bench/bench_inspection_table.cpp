@@ -72,7 +72,7 @@ QList<Balloon> drawingWithBalloons(const QString &drawingId = ::drawingId)
         d.upperLimit = u"12.600"_s;
         d.lowerLimit = u"12.400"_s;
         d.measurementMethod = u"CMM"_s;
-        d.instrument = u"Zeiss 3"_s;
+        d.instrument = u"Bench CMM 3"_s;
         d.operation = u"OP-10"_s;
         d.uom = u"mm"_s;
         d.frequency = u"100%"_s;
@@ -151,6 +151,7 @@ private Q_SLOTS:
     void searchKeystroke();
     void commitSample();
     void storeWrite();
+    void undoRedoInspectionEdit();
     void scrollFrame();
 };
 
@@ -291,6 +292,29 @@ void BenchInspectionTable::storeWrite()
         record.supplier1 = i++ % 2 ? u"12.52"_s : u"12.61"_s;
         f.notifier.updateInspection(record);
     }
+}
+
+// From the key to the repainted row: an undo, then a redo, of one result typed into a
+// 1,000-balloon drawing, alternating.
+void BenchInspectionTable::undoRedoInspectionEdit()
+{
+    Fixture f;
+    auto table = f.openExposed();
+    table->view()->scrollToTop();
+    QWidget *viewport = table->view()->viewport();
+    InspectionTableModel *model = table->model();
+    model->commitText(3, InspectionTableModel::colS1, u"12.52"_s);
+    const QRect row = table->view()->visualRect(model->index(3, 0))
+                          .united(table->view()->visualRect(model->index(3, 26)));
+    int i = 0;
+    QBENCHMARK {
+        if (i++ % 2 == 0)
+            f.notifier.undo();
+        else
+            f.notifier.redo();
+        viewport->repaint(QRect(0, row.top(), viewport->width(), row.height()));
+    }
+    QCOMPARE(f.notifier.state().size(), qsizetype(balloonCount));
 }
 
 void BenchInspectionTable::scrollFrame()

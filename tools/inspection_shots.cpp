@@ -198,7 +198,7 @@ void shootPanel(const QString &prefix, Providers &providers)
     d.signOffInspector = true;
     d.signOffQE = true;
     d.notes = u"Measured on CMM after 2 h soak."_s;
-    d.instrument = u"Zeiss Contura"_s;
+    d.instrument = u"Bench CMM 7106"_s;
     d.datumReference = u"A B"_s;
     b.inspectionData = d;
     panel->setBalloon(b);

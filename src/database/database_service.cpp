@@ -296,12 +296,15 @@ void DatabaseService::syncBalloonsForDrawing(
 {
     SqliteDatabase &database = db();
     SqliteTransaction transaction(database, SqliteTransaction::Mode::Exclusive);
-    // A balloon the list no longer holds takes its inspection record with it, so undo and
-    // redo leave no record behind without its balloon. Records of balloons that stay are
-    // kept even when the list carries none for them.
+    // The list is the whole state of the drawing, records included: a balloon the list no
+    // longer holds takes its inspection record with it, and so does a balloon the list holds
+    // without one (its record was made after the state the list brings back). Undo and redo
+    // thus leave no record behind without its balloon, and bring none back that they undid.
     QSet<QString> kept;
-    for (const Balloon &balloon : balloons)
-        kept.insert(balloon.id);
+    for (const Balloon &balloon : balloons) {
+        if (balloon.inspectionData)
+            kept.insert(balloon.id);
+    }
     QStringList removed;
     database.query(u"SELECT id FROM balloons WHERE drawingId=?"_s, {drawingId},
         [&](const SqliteStatement &s) {

@@ -65,7 +65,7 @@ void BalloonsNotifier::load()
 Balloon BalloonsNotifier::addBalloon(const Placement &p)
 {
     flushPendingSave();
-    saveUndo();
+    takeStep({});
     const int storedNext = m_store.getNextBalloonNumber(m_drawingId);
     const int number = m_nextNumberOverride.value_or(storedNext);
 
@@ -122,6 +122,7 @@ void BalloonsNotifier::moveBalloon(const QString &id, double a, double b)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
+    takeStep(u"drag:"_s + id + u':' + QString::number(m_dragCount));
     const Balloon &current = m_state.at(index);
     const Balloon moved = current.rectWidth
         ? current.copyWith({.leaderEndDx = a, .leaderEndDy = b})
@@ -135,6 +136,7 @@ void BalloonsNotifier::moveBalloonNormalized(const QString &id, double x, double
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
+    takeStep(u"drag:"_s + id + u':' + QString::number(m_dragCount));
     const Balloon moved = m_state.at(index).copyWith({.normalizedX = x, .normalizedY = y});
     replaceAt(index, moved);
     scheduleSave(moved);
@@ -155,12 +157,20 @@ void BalloonsNotifier::flushPendingSave()
     }
 }
 
+void BalloonsNotifier::finishDrag()
+{
+    flushPendingSave();
+    ++m_dragCount;
+}
+
 void BalloonsNotifier::rotateBalloon(const QString &id, double degrees)
 {
     flushPendingSave();
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
+    // Turns of the same box one after another (a key held down) are one step.
+    takeStep(u"rotate:"_s + id);
     const Balloon rotated = m_state.at(index).copyWith({.rotation = degrees});
     replaceAt(index, rotated);
     m_store.updateBalloon(rotated);
@@ -170,43 +180,51 @@ void BalloonsNotifier::updateBalloon(const Balloon &balloon)
 {
     flushPendingSave();
     // Later steps of a gesture add to its snapshot, as long as the history is as it left it.
-    const bool continuesGesture = m_gestureOpen && m_gestureMark
-        && m_gestureMark->snapshots == m_snapshots && m_gestureMark->undoDepth == m_undoStack.size()
-        && m_redoStack.isEmpty();
-    if (!continuesGesture)
-        saveUndo();
+    takeStep(m_gestureOpen ? u"gesture:"_s + QString::number(m_gestureCount) : QString());
     m_store.inTransaction([&] {
         m_store.updateBalloon(balloon);
         if (balloon.inspectionData)
             m_store.upsertInspection(*balloon.inspectionData);
     });
-    if (m_gestureOpen)
-        m_gestureMark = GestureMark {.snapshots = m_snapshots, .undoDepth = m_undoStack.size()};
     publish(fetch());
 }
 
 void BalloonsNotifier::beginGesture()
 {
     m_gestureOpen = true;
-    m_gestureMark.reset();
+    ++m_gestureCount;
 }
 
 void BalloonsNotifier::endGesture()
 {
     m_gestureOpen = false;
-    m_gestureMark.reset();
 }
 
-void BalloonsNotifier::updateInspection(const InspectionData &data)
+void BalloonsNotifier::beginStep()
 {
-    updateInspections({data});
+    if (m_stepDepth++ == 0)
+        ++m_stepCount;
 }
 
-void BalloonsNotifier::updateInspections(const QList<InspectionData> &records)
+void BalloonsNotifier::endStep()
+{
+    if (m_stepDepth > 0)
+        --m_stepDepth;
+}
+
+void BalloonsNotifier::updateInspection(const InspectionData &data, const QString &runKey)
+{
+    updateInspections({data}, runKey);
+}
+
+void BalloonsNotifier::updateInspections(const QList<InspectionData> &records, const QString &runKey)
 {
     if (records.isEmpty())
         return;
     flushPendingSave();
+    // Taken before the write: a failing write leaves a snapshot of the unchanged list behind,
+    // whose undo changes nothing, rather than a history that skips this edit.
+    takeStep(runKey);
     m_store.inTransaction([&] {
         for (const InspectionData &data : records)
             m_store.upsertInspection(data);
@@ -240,7 +258,7 @@ void BalloonsNotifier::deleteBalloons(const QStringList &ids)
     flushPendingSave();
     // One user action is one step of the history: a single undo brings every balloon of it
     // back, and the next undo goes on to what came before.
-    saveUndo();
+    takeStep({});
     // Deleting an early balloon renumbers all later ones; as one transaction that is a single
     // sync of the file, and a failure part way never leaves the drawing half renumbered.
     QList<Balloon> remaining;
@@ -266,7 +284,7 @@ void BalloonsNotifier::renumberBalloons()
 void BalloonsNotifier::renumberByPosition(int page, int startNumber)
 {
     flushPendingSave();
-    saveUndo();
+    takeStep({});
     QList<const Balloon *> order;
     for (const Balloon &b : std::as_const(m_state)) {
         if (b.pageIndex == page && b.isVisible)
@@ -316,7 +334,7 @@ void BalloonsNotifier::bulkUpdateOpacity(const QStringList &ids, double opacity)
 template<typename Change> void BalloonsNotifier::bulkUpdate(const QStringList &ids, Change change)
 {
     flushPendingSave();
-    saveUndo();
+    takeStep({});
     m_store.inTransaction([&] {
         for (const QString &id : ids) {
             const qsizetype index = indexOf(id);
@@ -330,21 +348,49 @@ template<typename Change> void BalloonsNotifier::bulkUpdate(const QStringList &i
 // Undo and redo write the snapshot before they show it: if the write fails, list, history
 // and store all stay as they were, instead of showing a list the store does not hold.
 
-// Inspection results are not part of the history: a snapshot brings back balloons, numbers,
-// places and looks, but every balloon that exists both now and in the snapshot keeps the
-// record it has now. Only balloons the snapshot brings back get the record they had then.
-QList<Balloon> BalloonsNotifier::withCurrentRecords(QList<Balloon> snapshot) const
+// A snapshot is written back as it was, records included: the records of the balloons it
+// holds return to what they were, and a record created since goes again (the store drops
+// the records of balloons the snapshot carries none for).
+
+void BalloonsNotifier::restore(const QList<Balloon> &snapshot)
 {
-    QHash<QString, qsizetype> current;
-    current.reserve(m_state.size());
-    for (qsizetype i = 0; i < m_state.size(); ++i)
-        current.insert(m_state.at(i).id, i);
-    for (Balloon &balloon : snapshot) {
-        const auto it = current.constFind(balloon.id);
-        if (it != current.cend())
-            balloon.inspectionData = m_state.at(*it).inspectionData;
+    // Most steps touch one balloon or one record of a drawing that may hold a thousand: only
+    // what differs between the list and the snapshot is written, in one transaction.
+    QHash<QString, const Balloon *> now;
+    now.reserve(m_state.size());
+    for (const Balloon &b : std::as_const(m_state))
+        now.insert(b.id, &b);
+    QHash<QString, const Balloon *> then;
+    then.reserve(snapshot.size());
+    for (const Balloon &b : snapshot) {
+        const Balloon *current = now.value(b.id);
+        // A record made after the snapshot, of a balloon that stays, has to go: the store
+        // does that only by writing the whole drawing.
+        if (current && current->inspectionData && !b.inspectionData) {
+            m_store.syncBalloonsForDrawing(m_drawingId, snapshot);
+            return;
+        }
+        then.insert(b.id, &b);
     }
-    return snapshot;
+    const auto looks = [](Balloon b) {
+        b.inspectionData.reset();
+        return b;
+    };
+    m_store.inTransaction([&] {
+        for (const Balloon &b : std::as_const(m_state)) {
+            if (!then.contains(b.id))
+                m_store.deleteBalloon(b.id);
+        }
+        for (const Balloon &b : snapshot) {
+            const Balloon *current = now.value(b.id);
+            if (!current)
+                m_store.insertBalloon(b);
+            else if (looks(*current) != looks(b))
+                m_store.updateBalloon(b);
+            if (b.inspectionData && (!current || current->inspectionData != b.inspectionData))
+                m_store.upsertInspection(*b.inspectionData);
+        }
+    });
 }
 
 void BalloonsNotifier::undo()
@@ -352,11 +398,12 @@ void BalloonsNotifier::undo()
     if (m_undoStack.isEmpty())
         return;
     flushPendingSave();
-    const QList<Balloon> snapshot = withCurrentRecords(m_undoStack.constLast());
-    m_store.syncBalloonsForDrawing(m_drawingId, snapshot);
+    const QList<Balloon> snapshot = m_undoStack.constLast();
+    restore(snapshot);
     m_redoStack.append(m_state);
     m_undoStack.removeLast();
     m_nextNumberOverride.reset();
+    m_run.reset();
     publish(snapshot);
 }
 
@@ -365,11 +412,12 @@ void BalloonsNotifier::redo()
     if (m_redoStack.isEmpty())
         return;
     flushPendingSave();
-    const QList<Balloon> snapshot = withCurrentRecords(m_redoStack.constLast());
-    m_store.syncBalloonsForDrawing(m_drawingId, snapshot);
+    const QList<Balloon> snapshot = m_redoStack.constLast();
+    restore(snapshot);
     m_undoStack.append(m_state);
     m_redoStack.removeLast();
     m_nextNumberOverride.reset();
+    m_run.reset();
     publish(snapshot);
 }
 
@@ -384,6 +432,22 @@ void BalloonsNotifier::discard()
     m_pendingSave.reset();
     m_undoStack.clear();
     m_redoStack.clear();
+    m_run.reset();
+}
+
+void BalloonsNotifier::takeStep(const QString &runKey)
+{
+    // Inside an open step every write belongs to it; otherwise the caller's run decides.
+    const QString key = m_stepDepth > 0 ? u"step:"_s + QString::number(m_stepCount) : runKey;
+    if (!key.isEmpty() && m_run && m_run->key == key && m_run->snapshots == m_snapshots
+        && m_run->undoDepth == m_undoStack.size() && m_redoStack.isEmpty()) {
+        return;
+    }
+    saveUndo();
+    if (key.isEmpty())
+        m_run.reset();
+    else
+        m_run = RunMark {.key = key, .snapshots = m_snapshots, .undoDepth = m_undoStack.size()};
 }
 
 void BalloonsNotifier::saveUndo()

@@ -20,10 +20,12 @@ namespace markora {
 class BalloonStore;
 
 // The balloons of one drawing, in store order (ascending number), and the only writer of
-// balloons from the drawing workspace. Every change goes through to the store; undo and redo
-// keep whole-list snapshots and write a snapshot back in one transaction. Inspection results
-// are not part of that history: a restored balloon that exists now keeps its current record.
-// A drag changes the list at once and reaches the store only once the pointer has rested.
+// balloons and their inspection records from the drawing workspace. Every change goes through
+// to the store. Everything the inspector changes on the drawing — places, looks, numbers and
+// inspection records alike — is one history: undo and redo keep whole-list snapshots (records
+// included) and write a snapshot back in one transaction, so the store always holds what the
+// list shows. A drag changes the list at once and reaches the store only once the pointer has
+// rested; the whole drag is one step.
 //
 // Operations run synchronously and let store failures (markora::Error) pass to the caller.
 // The writes of one operation form one transaction. A failing operation publishes nothing, so
@@ -84,9 +86,32 @@ public:
     void beginGesture();
     void endGesture();
     bool inGesture() const { return m_gestureOpen; }
-    void updateInspection(const InspectionData &data);
-    // Several records in one transaction and one reload (group edit).
-    void updateInspections(const QList<InspectionData> &records);
+    // A record edit is one step of the history. Edits that carry the same non-empty runKey
+    // one after another (the keystrokes of one typed field) form a single step, as long as
+    // nothing else changed the history in between.
+    void updateInspection(const InspectionData &data, const QString &runKey = {});
+    // Several records in one transaction, one reload and one step (group edit).
+    void updateInspections(const QList<InspectionData> &records, const QString &runKey = {});
+    // Everything changed between beginStep and endStep is one step of the history (a scan
+    // that places a balloon and fills its record, say). Steps nest; the outermost counts.
+    void beginStep();
+    void endStep();
+    class StepScope final
+    {
+    public:
+        explicit StepScope(BalloonsNotifier &balloons)
+            : m_balloons(balloons)
+        {
+            m_balloons.beginStep();
+        }
+        ~StepScope() { m_balloons.endStep(); }
+        Q_DISABLE_COPY_MOVE(StepScope)
+
+    private:
+        BalloonsNotifier &m_balloons;
+    };
+    // Ends the drag under way: its position is stored now, and the next drag is a new step.
+    void finishDrag();
     void deleteBalloon(const QString &id);
     // Deletes several balloons as one user action and one step of the undo history.
     void deleteBalloons(const QStringList &ids);
@@ -112,7 +137,10 @@ Q_SIGNALS:
 private:
     template<typename Change> void bulkUpdate(const QStringList &ids, Change change);
     void saveUndo();
-    QList<Balloon> withCurrentRecords(QList<Balloon> snapshot) const;
+    // Writes a snapshot back to the store.
+    void restore(const QList<Balloon> &snapshot);
+    // Takes a snapshot unless this write continues the run named by runKey (or the open step).
+    void takeStep(const QString &runKey);
     qsizetype indexOf(const QString &id) const;
     void replaceAt(qsizetype index, const Balloon &balloon);
     void scheduleSave(const Balloon &balloon);
@@ -130,15 +158,21 @@ private:
     std::optional<Balloon> m_pendingSave;
     CreationStamp m_stamp;
 
-    // The history as the open gesture left it after its snapshot; none until it took one.
-    struct GestureMark
+    bool m_gestureOpen = false;
+    quint64 m_gestureCount = 0;
+    quint64 m_snapshots = 0;
+
+    // The run of edits that the last snapshot began, and the history as it left it.
+    struct RunMark
     {
+        QString key;
         quint64 snapshots = 0;
         qsizetype undoDepth = 0;
     };
-    bool m_gestureOpen = false;
-    std::optional<GestureMark> m_gestureMark;
-    quint64 m_snapshots = 0;
+    std::optional<RunMark> m_run;
+    int m_stepDepth = 0;
+    quint64 m_stepCount = 0;
+    quint64 m_dragCount = 0;
 };
 
 } // namespace markora

@@ -30,6 +30,7 @@ ViewerNotifier::ViewerNotifier(Preferences &preferences, QObject *parent)
 {
     if (const auto color = storedColor(m_preferences.value(colorKey())))
         m_state.selectedColor = *color;
+    m_state.showResultColours = m_preferences.value(resultColoursKey()).toBool();
 }
 
 void ViewerNotifier::setTool(ToolMode tool)
@@ -90,6 +91,12 @@ void ViewerNotifier::toggleLayer(LayerType layer)
 void ViewerNotifier::toggleLeaderLines()
 {
     publish(m_state.copyWith({.showLeaderLines = !m_state.showLeaderLines}));
+}
+
+void ViewerNotifier::toggleResultColours()
+{
+    publish(m_state.copyWith({.showResultColours = !m_state.showResultColours}));
+    m_preferences.setValue(resultColoursKey(), m_state.showResultColours);
 }
 
 void ViewerNotifier::loadDrawing(const Drawing &drawing)

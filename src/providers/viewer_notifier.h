@@ -22,6 +22,7 @@ class ViewerNotifier final : public QObject
 
 public:
     static QString colorKey() { return QStringLiteral("selectedBalloonColor"); }
+    static QString resultColoursKey() { return QStringLiteral("resultColours"); }
 
     // Reads the stored placement colour at once: the preferences store is local and fast,
     // and reading it here means a colour picked later is never overwritten by a late load.
@@ -38,6 +39,7 @@ public:
     void selectBalloonAndFocus(const Balloon &balloon);
     void toggleLayer(LayerType layer);
     void toggleLeaderLines();
+    void toggleResultColours();
     void loadDrawing(const Drawing &drawing);
 
 Q_SIGNALS:

@@ -17,7 +17,7 @@ bool sameLayers(const ViewerState &a, const ViewerState &b)
     return a.showDrawingLayer == b.showDrawingLayer && a.showBalloonLayer == b.showBalloonLayer
            && a.showAnnotationLayer == b.showAnnotationLayer
            && a.showDimensionLayer == b.showDimensionLayer
-           && a.showLeaderLines == b.showLeaderLines;
+           && a.showLeaderLines == b.showLeaderLines && a.showResultColours == b.showResultColours;
 }
 
 } // namespace

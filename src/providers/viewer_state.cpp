@@ -20,6 +20,7 @@ ViewerState ViewerState::copyWith(const Changes &c) const
     s.showAnnotationLayer = c.showAnnotationLayer.value_or(showAnnotationLayer);
     s.showDimensionLayer = c.showDimensionLayer.value_or(showDimensionLayer);
     s.showLeaderLines = c.showLeaderLines.value_or(showLeaderLines);
+    s.showResultColours = c.showResultColours.value_or(showResultColours);
     return s;
 }
 

@@ -45,6 +45,8 @@ struct ViewerState final
     bool showAnnotationLayer = true;
     bool showDimensionLayer = true;
     bool showLeaderLines = true;
+    // Balloons drawn in the colour of their result (remembered across runs).
+    bool showResultColours = false;
 
     struct Changes
     {
@@ -59,6 +61,7 @@ struct ViewerState final
         std::optional<bool> showAnnotationLayer = std::nullopt;
         std::optional<bool> showDimensionLayer = std::nullopt;
         std::optional<bool> showLeaderLines = std::nullopt;
+        std::optional<bool> showResultColours = std::nullopt;
         // Wins over selectedBalloon: the selection ends whatever else is passed.
         bool clearBalloon = false;
     };

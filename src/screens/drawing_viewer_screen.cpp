@@ -31,6 +31,7 @@
 #include "widgets/viewer/viewer_panel_dock.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -213,6 +214,33 @@ void DrawingViewerScreen::buildToolbar()
             [this, redo] { m_toolbar->setRedoAvailable(redo->isEnabled()); });
     m_toolbar->setUndoAvailable(undo->isEnabled());
     m_toolbar->setRedoAvailable(redo->isEnabled());
+
+    // The tooltips name each control's key as the shortcuts dialog has set it.
+    const auto keyOf = [this](const QString &command) {
+        const QAction *action = m_actions->action(command);
+        return action && !action->shortcut().isEmpty()
+            ? action->shortcut().toString(QKeySequence::NativeText)
+            : QString();
+    };
+    const auto nameKeys = [this, keyOf] {
+        const std::pair<ToolMode, QString> tools[] = {
+            {ToolMode::select, ViewerCommand::toolSelect},
+            {ToolMode::addBalloon, ViewerCommand::toolBalloon},
+            {ToolMode::annotateText, ViewerCommand::toolText},
+            {ToolMode::annotateArrow, ViewerCommand::toolArrow},
+            {ToolMode::annotateHighlight, ViewerCommand::toolHighlight},
+        };
+        for (const auto &[tool, command] : tools)
+            m_toolbar->setToolShortcut(tool, keyOf(command));
+        m_toolbar->setHistoryShortcuts(keyOf(ViewerCommand::undo), keyOf(ViewerCommand::redo));
+    };
+    nameKeys();
+    for (const QString &command : {ViewerCommand::toolSelect, ViewerCommand::toolBalloon,
+             ViewerCommand::toolText, ViewerCommand::toolArrow, ViewerCommand::toolHighlight,
+             ViewerCommand::undo, ViewerCommand::redo}) {
+        if (QAction *action = m_actions->action(command))
+            connect(action, &QAction::changed, m_toolbar, nameKeys);
+    }
 }
 
 void DrawingViewerScreen::connectParts()
@@ -387,10 +415,52 @@ void DrawingViewerScreen::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (event->key() == Qt::Key_F6 && !ctrl) {
+        cyclePanes(!shift);
+        event->accept();
+        return;
+    }
     if (event->type() == QEvent::KeyPress && m_actions->handleKey(event->key(), ctrl, shift))
         event->accept();
     else
         QWidget::keyPressEvent(event);
+}
+
+void DrawingViewerScreen::cyclePanes(bool forward)
+{
+    // The screen itself takes the canvas's keys.
+    QList<QWidget *> panes {this, m_toolbar};
+    if (m_dock->isRightPanelShown())
+        panes.append(m_dock->rightPanel());
+    if (m_dock->isBottomPanelShown())
+        panes.append(m_dock->bottomPanel());
+    QWidget *focused = QApplication::focusWidget();
+    qsizetype current = 0;
+    // The innermost pane holding the focus (every pane lies inside the screen).
+    for (qsizetype i = panes.size() - 1; i >= 0; --i) {
+        if (focused && (focused == panes.at(i) || panes.at(i)->isAncestorOf(focused))) {
+            current = i;
+            break;
+        }
+    }
+    for (qsizetype step = 1; step <= panes.size(); ++step) {
+        QWidget *pane = panes.at((current + (forward ? step : -step) + panes.size() * 2)
+                                 % panes.size());
+        if (pane == this) {
+            setFocus(Qt::TabFocusReason);
+            return;
+        }
+        // The pane's first control in the focus chain that takes Tab.
+        QWidget *candidate = pane->nextInFocusChain();
+        for (int guard = 0; candidate && candidate != pane && guard < 2000; ++guard) {
+            if (pane->isAncestorOf(candidate) && candidate->isVisible()
+                && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+                candidate->setFocus(Qt::TabFocusReason);
+                return;
+            }
+            candidate = candidate->nextInFocusChain();
+        }
+    }
 }
 
 void DrawingViewerScreen::relinkFile()

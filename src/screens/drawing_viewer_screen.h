@@ -122,6 +122,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // F6 and Shift+F6: the keyboard moves between the canvas, the tool bar, the side panel
+    // and the table, landing on each one's first control.
+    void cyclePanes(bool forward);
     void buildToolbar();
     void addViewCommands();
     void connectParts();

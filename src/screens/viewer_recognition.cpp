@@ -249,12 +249,16 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
             co_return 0;
 
         QList<Placed> pairs;
-        for (const DetectedFeature &feature : accepted) {
-            if (std::optional<Balloon> balloon = placeFeature(feature, fit))
-                pairs.append(Placed {*balloon, feature});
+        {
+            // The balloons of one scan and their records are one step of the history.
+            const BalloonsNotifier::StepScope step(m_host.balloons());
+            for (const DetectedFeature &feature : accepted) {
+                if (std::optional<Balloon> balloon = placeFeature(feature, fit))
+                    pairs.append(Placed {*balloon, feature});
+            }
+            for (const Placed &pair : std::as_const(pairs))
+                fillInspection(pair.balloon, pair.feature);
         }
-        for (const Placed &pair : std::as_const(pairs))
-            fillInspection(pair.balloon, pair.feature);
 
         if (!pairs.isEmpty()) {
             const QList<Balloon> list = m_host.balloons().state();
@@ -364,6 +368,8 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
 {
     QPointer<ViewerRecognition> self(this);
     int updated = 0;
+    static quint64 scans = 0;
+    const QString runKey = u"gdt-scan:"_s + QString::number(++scans);
     try {
         QCoro::Task<AiBalloonService::Crop> cutting = AiBalloonService::instance().prepareCropImage(
             std::move(pageImage), imageRect);
@@ -409,7 +415,9 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
                     continue;
                 InspectionData data = *current.inspectionData;
                 data.gdtType = symbol;
-                m_host.balloons().updateInspection(data);
+                // The symbols found for one scan are one step, unless the inspector acted
+                // in between.
+                m_host.balloons().updateInspection(data, runKey);
                 ++updated;
                 break;
             }

@@ -1,5 +1,7 @@
 #include "widgets/decoration_painters.h"
 
+#include "theme/active_theme.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -58,6 +60,19 @@ qreal intervalProgress(qreal t, qreal begin, qreal end)
     if (end <= begin)
         return t >= end ? 1.0 : 0.0;
     return qBound(0.0, (t - begin) / (end - begin), 1.0);
+}
+
+void paintFocusRing(QPainter &painter, const QRectF &box, qreal radius)
+{
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(theme.focusRingHalo(), 3.5));
+    painter.drawRoundedRect(box.adjusted(1.75, 1.75, -1.75, -1.75), radius, radius);
+    painter.setPen(QPen(theme.focusRing(), 2.0));
+    painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);
+    painter.restore();
 }
 
 } // namespace markora

@@ -15,6 +15,10 @@ void paintCornerBrackets(QPainter &painter, const QRectF &rect, qreal openness, 
 // A horizontal glowing line across rect at the height fraction `position` (0 top, 1 bottom).
 void paintScanLine(QPainter &painter, const QRectF &rect, qreal position, const QColor &color);
 
+// The keyboard focus ring of a painted control: the theme's focus colour over a thin halo,
+// just inside `box`, so it shows on every preset and never leaves the widget.
+void paintFocusRing(QPainter &painter, const QRectF &box, qreal radius);
+
 // Back-and-forth value of a repeating clock: 0 → 1 → 0 over two periods.
 qreal pingPong(qint64 timeMs, qint64 periodMs);
 

@@ -80,13 +80,16 @@ private Q_SLOTS:
     void deleteRenumbers();
     void deletingSeveralIsUndoneAtOnce();
     void deletingSeveralIsOneUndoStep();
-    void undoAndRedoKeepInspectionResults();
+    void everyEditIsOneStep_data();
+    void everyEditIsOneStep();
+    void typedFieldIsOneStepPerRun();
+    void resultsUndoneBeforeBalloons();
+    void openStepGathersEverything();
     void undoBringsBackDeletedBalloonsWithTheirRecords();
     void renumberByPosition_data();
     void renumberByPosition();
     void bulkUpdates_data();
     void bulkUpdates();
-    void rotationIsStoredWithoutSnapshot();
     void gestureIsOneUndoStep();
     void dragWritesOnceAfterRest();
     void dragOfRectangleBalloonMovesOnlyCallout();
@@ -274,9 +277,9 @@ void TestBalloonsNotifier::snapshotsClearRedo_data()
     QTest::newRow("deleteBalloon") << u"deleteBalloon"_s << true;
     QTest::newRow("renumberByPosition") << u"renumberByPosition"_s << true;
     QTest::newRow("bulkUpdateColor") << u"bulkUpdateColor"_s << true;
-    QTest::newRow("moveBalloon") << u"moveBalloon"_s << false;
-    QTest::newRow("rotateBalloon") << u"rotateBalloon"_s << false;
-    QTest::newRow("updateInspection") << u"updateInspection"_s << false;
+    QTest::newRow("moveBalloon") << u"moveBalloon"_s << true;
+    QTest::newRow("rotateBalloon") << u"rotateBalloon"_s << true;
+    QTest::newRow("updateInspection") << u"updateInspection"_s << true;
 }
 
 void TestBalloonsNotifier::snapshotsClearRedo()
@@ -330,6 +333,7 @@ void TestBalloonsNotifier::undoRedoRoundTripThroughTheStore()
     QCOMPARE(stored(), afterDelete);
 
     m_notifier->undo();
+    m_notifier->undo(); // before the note
     m_notifier->undo(); // before the third balloon
     m_notifier->undo(); // before the second
     QCOMPARE(idsOf(stored()), QStringList {a.id});
@@ -421,28 +425,151 @@ void TestBalloonsNotifier::deletingSeveralIsOneUndoStep()
     QCOMPARE(stored(), m_notifier->state());
 }
 
-void TestBalloonsNotifier::undoAndRedoKeepInspectionResults()
+void TestBalloonsNotifier::everyEditIsOneStep_data()
 {
-    const Balloon first = place(0.1, 0.5);
-    const Balloon second = place(0.2, 0.5);
-    const InspectionData measured = first.inspectionData->copyWith(
-        {.status = InspectionStatus::pass, .supplier1 = u"10.01"_s, .supplier2 = u"10.02"_s});
-    m_notifier->updateInspection(measured);
+    QTest::addColumn<QString>("step");
+    for (const char *step : {"sample", "tolerance and limits", "group edit", "first record",
+             "place", "move", "rotate", "delete", "renumber"}) {
+        QTest::newRow(step) << QString::fromLatin1(step);
+    }
+}
 
-    // The undo takes the second balloon away; the first keeps the results typed since.
+// Each kind of edit is one step: one undo brings list and store back to what they were just
+// before it, one redo to what it made, and the steps before it are left alone.
+void TestBalloonsNotifier::everyEditIsOneStep()
+{
+    QFETCH(QString, step);
+    const Balloon a = place(0.1, 0.1);
+    const Balloon b = m_notifier->addBalloon(
+        {.color = 0xFFF44336, .x = 0.2, .y = 0.2, .rectWidth = 0.1, .rectHeight = 0.05});
+    const Balloon c = place(0.3, 0.3);
+    // A balloon seeded without a record, as older drawings hold them.
+    m_store->db().insertBalloon(Balloon {.id = u"bare"_s, .drawingId = drawing, .normalizedX = 0.9,
+        .normalizedY = 0.9, .number = 4});
+    m_notifier->load();
+    m_notifier->updateInspection(a.inspectionData->copyWith({.nominalValue = u"12.5"_s}));
+    const QList<Balloon> before = stored();
+    QCOMPARE(m_notifier->state(), before);
+
+    const std::map<QString, std::function<void()>> steps {
+        {u"sample"_s,
+            [&] {
+                m_notifier->updateInspection(
+                    a.inspectionData->copyWith({.nominalValue = u"12.5"_s, .supplier3 = u"12.62"_s}));
+            }},
+        {u"tolerance and limits"_s,
+            [&] {
+                m_notifier->updateInspection(a.inspectionData->copyWith({.tolerancePlus = u"+0.100"_s,
+                    .nominalValue = u"12.5"_s, .upperLimit = u"12.600"_s}));
+            }},
+        {u"group edit"_s,
+            [&] {
+                m_notifier->updateInspections(
+                    {b.inspectionData->copyWith({.criticality = Criticality::critical}),
+                        c.inspectionData->copyWith({.criticality = Criticality::critical})});
+            }},
+        {u"first record"_s,
+            [&] {
+                m_notifier->updateInspection(InspectionData {.id = u"insp_bare"_s,
+                    .balloonId = u"bare"_s, .status = InspectionStatus::pass});
+            }},
+        {u"place"_s, [&] { place(0.5, 0.5); }},
+        {u"move"_s,
+            [&] {
+                m_notifier->moveBalloonNormalized(c.id, 0.6, 0.6);
+                m_notifier->moveBalloonNormalized(c.id, 0.7, 0.7);
+                m_notifier->finishDrag();
+            }},
+        {u"rotate"_s,
+            [&] {
+                m_notifier->rotateBalloon(b.id, 15.0);
+                m_notifier->rotateBalloon(b.id, 30.0);
+            }},
+        {u"delete"_s, [&] { m_notifier->deleteBalloons({a.id, c.id}); }},
+        {u"renumber"_s, [&] { m_notifier->renumberByPosition(0, 10); }},
+    };
+    steps.at(step)();
+    const QList<Balloon> after = stored();
+    QVERIFY(after != before);
+    QCOMPARE(m_notifier->state(), after);
+
     m_notifier->undo();
-    QCOMPARE(idsOf(m_notifier->state()), (QStringList {first.id}));
-    QCOMPARE(m_notifier->state().first().inspectionData, std::optional(measured));
-    QCOMPARE(stored(), m_notifier->state());
-
-    // Results typed after the undo survive the redo too.
-    const InspectionData more = measured.copyWith({.supplier3 = u"10.03"_s});
-    m_notifier->updateInspection(more);
+    QCOMPARE(m_notifier->state(), before);
+    QCOMPARE(stored(), before);
     m_notifier->redo();
-    QCOMPARE(idsOf(m_notifier->state()), (QStringList {first.id, second.id}));
-    QCOMPARE(m_notifier->state().first().inspectionData, std::optional(more));
-    QCOMPARE(m_notifier->state().at(1).inspectionData, second.inspectionData);
-    QCOMPARE(stored(), m_notifier->state());
+    QCOMPARE(m_notifier->state(), after);
+    QCOMPARE(stored(), after);
+    // The edit before this one is the next undo, not a balloon of the drawing.
+    m_notifier->undo();
+    m_notifier->undo();
+    QCOMPARE(idsOf(stored()), (QStringList {a.id, b.id, c.id, u"bare"_s}));
+    QCOMPARE(stored().first().inspectionData, a.inspectionData);
+}
+
+void TestBalloonsNotifier::typedFieldIsOneStepPerRun()
+{
+    const Balloon a = place(0.1, 0.1);
+    const InspectionData record = *a.inspectionData;
+    // Keystrokes of one field, then a second typing run of the same field.
+    for (const QString &text : {u"1"_s, u"12"_s, u"12.5"_s})
+        m_notifier->updateInspection(record.copyWith({.nominalValue = text}), u"nominal:1"_s);
+    for (const QString &text : {u"12.6"_s, u"12.62"_s})
+        m_notifier->updateInspection(record.copyWith({.nominalValue = text}), u"nominal:2"_s);
+
+    m_notifier->undo();
+    QCOMPARE(stored().first().inspectionData->nominalValue, u"12.5"_s);
+    m_notifier->undo();
+    QCOMPARE(stored().first().inspectionData, std::optional(record));
+    QCOMPARE(stored().size(), 1); // the placement is a step of its own
+    // A run broken by another step starts a new one.
+    m_notifier->redo();
+    m_notifier->updateInspection(record.copyWith({.notes = u"a"_s}), u"notes:1"_s);
+    m_notifier->rotateBalloon(a.id, 10.0);
+    m_notifier->updateInspection(record.copyWith({.notes = u"ab"_s}), u"notes:1"_s);
+    m_notifier->undo();
+    QCOMPARE(stored().first().inspectionData->notes, u"a"_s);
+    QCOMPARE(stored().first().rotation, 10.0);
+    m_notifier->undo();
+    QCOMPARE(stored().first().rotation, std::nullopt);
+    QCOMPARE(stored().first().inspectionData->notes, u"a"_s);
+}
+
+// As an inspector met it: results typed after the balloons were placed, then undone. The
+// results go, one per undo, and every balloon stays.
+void TestBalloonsNotifier::resultsUndoneBeforeBalloons()
+{
+    QList<Balloon> placed;
+    for (int i = 0; i < 3; ++i)
+        placed.append(place(0.1 * (i + 1), 0.5));
+    m_notifier->updateInspection(placed[0].inspectionData->copyWith({.supplier1 = u"10.01"_s}));
+    m_notifier->updateInspection(placed[1].inspectionData->copyWith({.status = InspectionStatus::pass}));
+
+    m_notifier->undo();
+    m_notifier->undo();
+    QCOMPARE(stored().size(), 3);
+    QCOMPARE(m_notifier->state().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(stored().at(i).inspectionData, placed[i].inspectionData);
+    m_notifier->undo();
+    QCOMPARE(stored().size(), 2);
+}
+
+void TestBalloonsNotifier::openStepGathersEverything()
+{
+    place(0.1, 0.1);
+    m_notifier->beginStep();
+    for (int i = 0; i < 3; ++i) {
+        const Balloon added = place(0.2 + 0.1 * i, 0.5);
+        m_notifier->updateInspection(added.inspectionData->copyWith({.nominalValue = u"5"_s}));
+    }
+    m_notifier->endStep();
+    QCOMPARE(stored().size(), 4);
+    m_notifier->undo();
+    QCOMPARE(stored().size(), 1);
+    QCOMPARE(m_notifier->state(), stored());
+    m_notifier->redo();
+    QCOMPARE(stored().size(), 4);
+    QCOMPARE(stored().at(3).inspectionData->nominalValue, u"5"_s);
 }
 
 void TestBalloonsNotifier::undoBringsBackDeletedBalloonsWithTheirRecords()
@@ -547,24 +674,6 @@ void TestBalloonsNotifier::bulkUpdates()
     QCOMPARE(stored(), before);
 }
 
-void TestBalloonsNotifier::rotationIsStoredWithoutSnapshot()
-{
-    const Balloon a = place(0.1, 0.1);
-    m_notifier->undo();
-    m_notifier->redo();
-    QVERIFY(!m_notifier->canRedo());
-    QSignalSpy changed(m_notifier.get(), &BalloonsNotifier::changed);
-
-    m_notifier->rotateBalloon(a.id, 30.0);
-
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(m_notifier->state().first().rotation, 30.0);
-    QCOMPARE(stored().first().rotation, 30.0);
-    // Undone only together with the snapshot before it: back to the empty drawing.
-    m_notifier->undo();
-    QVERIFY(stored().isEmpty());
-}
-
 void TestBalloonsNotifier::dragWritesOnceAfterRest()
 {
     const Balloon a = place(0.1, 0.1);
@@ -639,11 +748,12 @@ void TestBalloonsNotifier::pendingDragIsSavedBeforeTheStoreIsRead()
     QCOMPARE(findById(m_notifier->state(), a.id)->normalizedX, 0.5);
     QCOMPARE(findById(stored(), a.id)->normalizedX, 0.5);
 
-    // An undo right after a drag step is not overwritten later by the drag's own write.
+    // An undo right after a drag step is not overwritten later by the drag's own write: the
+    // drag is written first, then the undo puts the balloon back.
     m_notifier->moveBalloonNormalized(a.id, 0.9, 0.9);
     m_store->resetCalls();
     m_notifier->undo();
-    QCOMPARE(m_store->calls(u"updateBalloon"_s), 1); // the drag was written before the sync
+    QCOMPARE(m_store->calls(u"updateBalloon"_s), 2);
     QCOMPARE(findById(stored(), a.id)->normalizedX, 0.5);
     QCOMPARE(m_notifier->state(), stored());
 }
@@ -661,8 +771,8 @@ void TestBalloonsNotifier::failingStoreLeavesTheList_data()
     QTest::newRow("by position") << u"renumberByPosition"_s << u"updateBalloon"_s;
     QTest::newRow("bulk") << u"bulkUpdateScale"_s << u"updateBalloon"_s;
     QTest::newRow("reload") << u"load"_s << u"getBalloonsForDrawing"_s;
-    QTest::newRow("undo") << u"undo"_s << u"syncBalloonsForDrawing"_s;
-    QTest::newRow("redo") << u"redo"_s << u"syncBalloonsForDrawing"_s;
+    QTest::newRow("undo") << u"undo"_s << u"deleteBalloon"_s;
+    QTest::newRow("redo") << u"redo"_s << u"insertBalloon"_s;
 }
 
 void TestBalloonsNotifier::failingStoreLeavesTheList()
@@ -708,13 +818,13 @@ void TestBalloonsNotifier::failingUndoKeepsHistory()
     place(0.2, 0.2);
     const QList<Balloon> two = stored();
 
-    m_store->failOn(u"syncBalloonsForDrawing"_s);
+    m_store->failOn(u"deleteBalloon"_s);
     QVERIFY_THROWS_EXCEPTION(Error, m_notifier->undo());
     QVERIFY(m_notifier->canUndo());
     QVERIFY(!m_notifier->canRedo());
     QCOMPARE(stored(), two);
 
-    m_store->failOn(u"syncBalloonsForDrawing"_s, false);
+    m_store->failOn(u"deleteBalloon"_s, false);
     m_notifier->undo();
     QCOMPARE(stored().size(), 1);
     m_notifier->redo();

@@ -526,10 +526,10 @@ void TestDatabase::syncReplacesTheDrawingsBalloons()
     // The dropped balloon's record went with it (an undo leaves no orphan).
     QCOMPARE(m_db->getInspectionForBalloon(balloon(u"d"_s, 2).id), std::nullopt);
 
-    // A balloon that stays keeps its record even when the list carries none for it.
+    // A balloon that stays without a record in the list loses the one made since.
     m_db->syncBalloonsForDrawing(u"d"_s, {balloon(u"d"_s, 1, false), balloon(u"d"_s, 3)});
-    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s)[0].inspectionData->dimensionValue,
-        std::optional(u"1 ±0.1"_s));
+    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s)[0].inspectionData, std::nullopt);
+    QVERIFY(m_db->getBalloonsForDrawing(u"d"_s)[1].inspectionData);
 
     // An empty list removes the balloons and their records, and nothing of other drawings.
     m_db->syncBalloonsForDrawing(u"d"_s, {});

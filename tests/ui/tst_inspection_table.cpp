@@ -47,7 +47,10 @@ private Q_SLOTS:
     void searchAndReset();
     void rowTapLocatesExceptOnControls();
     void toolbarDeleteIsOneUndoStep();
-    void undoKeepsResultsTypedInTheTable();
+    void typedResultsAreUndoneBeforeBalloons();
+    void contradictingStatusIsConfirmed();
+    void measuredResultIsProposed();
+    void limitsFollowTolerancesAndStaleOnesAreFixed();
     void groupEditReportsEverySelectedBalloon();
     void columnPresetAndNavigation();
 
@@ -347,7 +350,7 @@ void TestInspectionTable::toolbarDeleteIsOneUndoStep()
     QCOMPARE(balloons().state().first().id, first.id);
 }
 
-void TestInspectionTable::undoKeepsResultsTypedInTheTable()
+void TestInspectionTable::typedResultsAreUndoneBeforeBalloons()
 {
     place(0.1, 0.5);
     place(0.2, 0.5);
@@ -356,15 +359,96 @@ void TestInspectionTable::undoKeepsResultsTypedInTheTable()
     key(Qt::Key_Tab);
     type(u"10.04"_s);
     key(Qt::Key_Return);
+
+    // Each committed cell is one step; the balloons stay until their own steps come.
     balloons().undo();
-    QCOMPARE(model().rowCount(), 1);
+    QCOMPARE(model().rowCount(), 2);
     QCOMPARE(Model::cellText(model().balloonAt(0), Model::colS1), u"10.02"_s);
+    QCOMPARE(Model::cellText(model().balloonAt(0), Model::colS2), QString());
+    balloons().undo();
+    QCOMPARE(Model::cellText(model().balloonAt(0), Model::colS1), QString());
+    QCOMPARE(m_db->getBalloonsForDrawing(drawingId).size(), 2);
+    QCOMPARE(Model::cellText(m_db->getBalloonsForDrawing(drawingId).first(), Model::colS1),
+             QString());
+    balloons().redo();
+    balloons().redo();
     QCOMPARE(Model::cellText(model().balloonAt(0), Model::colS2), u"10.04"_s);
     QCOMPARE(Model::cellText(m_db->getBalloonsForDrawing(drawingId).first(), Model::colS2),
              u"10.04"_s);
-    balloons().redo();
-    QCOMPARE(model().rowCount(), 2);
-    QCOMPARE(Model::cellText(model().balloonAt(0), Model::colS2), u"10.04"_s);
+}
+
+void TestInspectionTable::contradictingStatusIsConfirmed()
+{
+    const Balloon b = place();
+    balloons().updateInspection(b.inspectionData->copyWith(
+        {.upperLimit = u"12.60"_s, .lowerLimit = u"12.40"_s, .supplier1 = u"12.51"_s,
+         .supplier3 = u"12.62"_s}));
+    QStringList asked;
+    bool answer = false;
+    m_table->setStatusConfirm([&](QWidget *, const QString &question) {
+        asked.append(question);
+        return answer;
+    });
+
+    model().commitStatus(0, InspectionStatus::pass);
+    QCOMPARE(asked, QStringList {u"S3 12.62 is above the upper limit 12.60. Mark as PASS anyway?"_s});
+    QCOMPARE(recordOf(b.id)->status, InspectionStatus::pending);
+    answer = true;
+    model().commitStatus(0, InspectionStatus::pass);
+    QCOMPARE(recordOf(b.id)->status, InspectionStatus::pass);
+    // What the measurements say needs no question; nor do N/A and pending.
+    asked.clear();
+    model().commitStatus(0, InspectionStatus::fail);
+    model().commitStatus(0, InspectionStatus::na);
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(recordOf(b.id)->status, InspectionStatus::na);
+}
+
+void TestInspectionTable::measuredResultIsProposed()
+{
+    const Balloon b = place();
+    balloons().updateInspection(b.inspectionData->copyWith(
+        {.upperLimit = u"10.5"_s, .lowerLimit = u"9.5"_s, .supplier1 = u"10.1"_s}));
+    QCOMPARE(model().proposedStatus(0), std::optional(InspectionStatus::pass));
+    QCOMPARE(model().data(model().index(0, Model::colStatus), Qt::ToolTipRole).toString(),
+             u"Measured: PASS (Ctrl+Enter accepts)"_s);
+    // Ctrl+Enter on the row accepts it; then there is nothing left to propose.
+    setCurrent(0, Model::colS2);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(recordOf(b.id)->status, InspectionStatus::pass);
+    QCOMPARE(model().proposedStatus(0), std::nullopt);
+    // One undo takes the accepted result back.
+    balloons().undo();
+    QCOMPARE(recordOf(b.id)->status, InspectionStatus::pending);
+}
+
+void TestInspectionTable::limitsFollowTolerancesAndStaleOnesAreFixed()
+{
+    const Balloon b = place();
+    // Stored before limits followed tolerances: .234 +.010 with the limit of +.008.
+    m_db->upsertInspection(b.inspectionData->copyWith({.tolerancePlus = u"+.010"_s,
+        .toleranceMinus = u"-.008"_s, .nominalValue = u".234"_s, .upperLimit = u"0.242"_s,
+        .lowerLimit = u"0.226"_s}));
+    balloons().load();
+    auto *fix = m_table->findChild<QPushButton *>(u"fixLimitsButton"_s);
+    QVERIFY(fix->isVisible());
+    QCOMPARE(fix->text(), u"Fix Limits (1)"_s);
+    QCOMPARE(model().data(model().index(0, Model::colMax), Qt::ToolTipRole).toString(),
+             Model::staleLimitsText());
+    QTest::mouseClick(fix, Qt::LeftButton);
+    QCOMPARE(recordOf(b.id)->upperLimit, u"0.244"_s);
+    QVERIFY(!fix->isVisible());
+
+    // A nominal typed into the table keeps the tolerances and moves the limits, as one step.
+    setCurrent(0, Model::colNominal);
+    type(u".250"_s);
+    key(Qt::Key_Return);
+    QCOMPARE(recordOf(b.id)->upperLimit, u"0.260"_s);
+    QCOMPARE(recordOf(b.id)->lowerLimit, u"0.242"_s);
+    QCOMPARE(recordOf(b.id)->tolerancePlus, u"+.010"_s);
+    balloons().undo();
+    QCOMPARE(recordOf(b.id)->nominalValue, u".234"_s);
+    QCOMPARE(recordOf(b.id)->upperLimit, u"0.244"_s);
 }
 
 void TestInspectionTable::groupEditReportsEverySelectedBalloon()

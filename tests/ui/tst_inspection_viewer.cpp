@@ -43,6 +43,7 @@ private Q_SLOTS:
     void panelEditsReachTheTable();
     void panelDeleteReportsAndClearsTheSelection();
     void typingInACellBeatsTheToolKeys();
+    void undoInTheTableAndThePanelTakesTheLastEdit();
 
 private:
     BalloonsNotifier &balloons() const
@@ -159,6 +160,40 @@ void TestInspectionViewer::typingInACellBeatsTheToolKeys()
     QTest::keyClick(window, Qt::Key_Delete);
     QCOMPARE(balloons().state().size(), 2);
     QCOMPARE(Model::cellText(balloons().state().first(), Model::colInspector), QString());
+}
+
+void TestInspectionViewer::undoInTheTableAndThePanelTakesTheLastEdit()
+{
+    const auto stored = [this] { return m_env->db->getBalloonsForDrawing(m_drawing.id); };
+    InspectionTableView *view = table()->view();
+    view->setFocus();
+    view->setCurrentIndex(table()->model()->index(0, Model::colS1));
+    QTRY_VERIFY(view->hasFocus());
+    QWindow *window = m_env->app->windowHandle();
+    for (const char c : QByteArrayView("10.02"))
+        QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(Model::cellText(stored().first(), Model::colS1), u"10.02"_s);
+
+    // Ctrl+Z in the table takes the result back and leaves every balloon where it was.
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Model::cellText(stored().first(), Model::colS1), QString());
+    QCOMPARE(stored().size(), 2);
+    QCOMPARE(table()->model()->rowCount(), 2);
+    QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Model::cellText(stored().first(), Model::colS1), u"10.02"_s);
+
+    // In the panel a typed field is one step, and Ctrl+Z there is the drawing's undo.
+    m_screen->session().selectBalloon(balloons().state().first());
+    QLineEdit *nominal = panel()->field(BalloonPropertiesPanel::Field::nominal);
+    nominal->setFocus();
+    QTest::keyClicks(nominal, u"12.5"_s);
+    QCOMPARE(stored().first().inspectionData->nominalValue, std::optional(u"12.5"_s));
+    QTest::keyClick(nominal, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(stored().first().inspectionData->nominalValue, std::nullopt);
+    QCOMPARE(nominal->text(), QString());
+    QCOMPARE(Model::cellText(stored().first(), Model::colS1), u"10.02"_s);
+    QCOMPARE(stored().size(), 2);
 }
 
 QTEST_MAIN(TestInspectionViewer)

@@ -78,9 +78,12 @@ void TestPropertiesPanel::init()
     // Wired as the viewer wires it: stores through the balloon list, and every new list
     // gives the panel the shown balloon again.
     m_panel->setCallbacks({.onDelete = {},
-                           .onInspection = [this](const InspectionData &record) {
-                               balloons().updateInspection(record);
-                           }});
+                           .onInspection =
+                               [this](const InspectionData &record, const QString &runKey) {
+                                   balloons().updateInspection(record, runKey);
+                               },
+                           .onUndo = [this] { balloons().undo(); },
+                           .onRedo = [this] { balloons().redo(); }});
     connect(&balloons(), &BalloonsNotifier::changed, m_panel, [this] {
         if (!m_shownId.isEmpty())
             m_panel->setBalloon(current(m_shownId));
@@ -143,9 +146,14 @@ void TestPropertiesPanel::typingSavesSilently()
     QCOMPARE(stored(b.id).measurementMethod, std::optional(u"CMM"_s));
     QCOMPARE(stored(b.id).inspector, std::nullopt);
 
-    // A change made elsewhere does not reach the fields of the balloon shown.
+    // A change made elsewhere (the table, an undo) reaches the fields it changed, and leaves
+    // a name typed but not yet saved where it is.
     balloons().updateInspection(stored(b.id).copyWith({.instrument = u"Gauge 4"_s}));
+    QCOMPARE(m_panel->field(Field::instrument)->text(), u"Gauge 4"_s);
+    QCOMPARE(m_panel->field(Field::inspector)->text(), u"Ana"_s);
+    balloons().undo();
     QVERIFY(m_panel->field(Field::instrument)->text().isEmpty());
+    QCOMPARE(m_panel->field(Field::method)->text(), u"CMM"_s);
 }
 
 void TestPropertiesPanel::saveChangesStoresTheRestAndConfirms()

@@ -19,6 +19,16 @@ QColor half(QRgb value)
 
 } // namespace
 
+QList<Balloon> withResultColours(QList<Balloon> balloons)
+{
+    for (Balloon &balloon : balloons) {
+        const InspectionStatus status = effectiveStatus(balloon);
+        if (status != InspectionStatus::pending)
+            balloon.color = statusMenuColor(status).rgba();
+    }
+    return balloons;
+}
+
 QColor statusMenuColor(InspectionStatus status)
 {
     switch (status) {

@@ -15,6 +15,10 @@ namespace markora::inspection {
 // Dots and texts of the status menus and filters.
 QColor statusMenuColor(InspectionStatus status);
 
+// The balloons as drawn with result colours on: each in its status colour, a pending one (or
+// one without a record) in its own. Only the copies change; stored colours stay.
+QList<Balloon> withResultColours(QList<Balloon> balloons);
+
 // The table's status badge in the light and the dark theme.
 struct StatusBadgeColors
 {

@@ -57,6 +57,95 @@ SampleVerdict samplePass(QStringView value, const InspectionData &record)
     return samplePass(value, textOf(record.lowerLimit), textOf(record.upperLimit));
 }
 
+namespace {
+
+struct Measurement
+{
+    QString name;
+    QString text;
+};
+
+// The samples in order, then the single measured value; empty texts are left out.
+QList<Measurement> measurements(const InspectionData &record)
+{
+    QList<Measurement> out;
+    int n = 0;
+    for (const auto *sample : {&record.supplier1, &record.supplier2, &record.supplier3,
+             &record.supplier4, &record.supplier5}) {
+        ++n;
+        const QString text = textOf(*sample).trimmed().toString();
+        if (!text.isEmpty())
+            out.append({u"S"_s + QString::number(n), text});
+    }
+    const QString actual = textOf(record.actualValue).trimmed().toString();
+    if (!actual.isEmpty())
+        out.append({u"Measured value"_s, actual});
+    return out;
+}
+
+} // namespace
+
+std::optional<InspectionStatus> measuredVerdict(const InspectionData &record)
+{
+    bool any = false;
+    for (const Measurement &m : measurements(record)) {
+        switch (samplePass(m.text, record)) {
+        case SampleVerdict::fail:
+            return InspectionStatus::fail;
+        case SampleVerdict::pass:
+            any = true;
+            break;
+        case SampleVerdict::none:
+            break;
+        }
+    }
+    return any ? std::optional(InspectionStatus::pass) : std::nullopt;
+}
+
+std::optional<QString> verdictConflict(const InspectionData &record, InspectionStatus chosen)
+{
+    const std::optional<InspectionStatus> measured = measuredVerdict(record);
+    if (!measured || *measured == chosen
+        || (chosen != InspectionStatus::pass && chosen != InspectionStatus::fail)) {
+        return std::nullopt;
+    }
+    const QString question = u" Mark as "_s + statusDisplayName(chosen) + u" anyway?"_s;
+    if (chosen == InspectionStatus::pass) {
+        for (const Measurement &m : measurements(record)) {
+            if (samplePass(m.text, record) != SampleVerdict::fail)
+                continue;
+            const std::optional<double> value = readLenientNumber(m.text);
+            const std::optional<double> lower = readLenientNumber(textOf(record.lowerLimit));
+            const bool below = value && lower && *value < *lower;
+            const QString where = below
+                ? u" is below the lower limit "_s + textOf(record.lowerLimit).trimmed().toString()
+                : u" is above the upper limit "_s + textOf(record.upperLimit).trimmed().toString();
+            return QString(m.name + u' ' + m.text + where + u'.' + question);
+        }
+        return std::nullopt;
+    }
+    int inside = 0;
+    for (const Measurement &m : measurements(record))
+        inside += samplePass(m.text, record) == SampleVerdict::pass ? 1 : 0;
+    const QString lower = textOf(record.lowerLimit).trimmed().toString();
+    const QString upper = textOf(record.upperLimit).trimmed().toString();
+    const QString band = !lower.isEmpty() && !upper.isEmpty() ? QString(lower + u" – "_s + upper)
+        : !lower.isEmpty() ? QString(u"from "_s + lower)
+                           : QString(u"up to "_s + upper);
+    const QString lie = inside == 1
+        ? u"The measured value lies"_s
+        : QString(u"All "_s + QString::number(inside) + u" measured values lie"_s);
+    return QString(lie + u" within the limits ("_s + band + u")."_s + question);
+}
+
+QString measuredValuesText(const InspectionData &record)
+{
+    QStringList texts;
+    for (const Measurement &m : measurements(record))
+        texts.append(m.text);
+    return texts.join(u" / "_s);
+}
+
 std::optional<double> computeCpk(const InspectionData &record)
 {
     QList<double> values;

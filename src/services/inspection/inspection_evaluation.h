@@ -27,6 +27,16 @@ QString displayUpper(const InspectionData &record);
 SampleVerdict samplePass(QStringView value, QStringView lower, QStringView upper);
 SampleVerdict samplePass(QStringView value, const InspectionData &record);
 
+// The verdict the measurements give: every readable sample (S1…S5, and the single measured
+// value) within the limits → pass, any outside → fail, none readable or no limit → none. Only
+// proposed: the inspector still chooses the status.
+std::optional<InspectionStatus> measuredVerdict(const InspectionData &record);
+// Why choosing `chosen` contradicts the measurements, as the question to confirm it
+// ("S3 12.62 is above the upper limit 12.60. Mark as PASS anyway?"); none when it does not.
+std::optional<QString> verdictConflict(const InspectionData &record, InspectionStatus chosen);
+// The measurements in order as a report shows them beside the status: "12.51 / 12.49 / 12.50".
+QString measuredValuesText(const InspectionData &record);
+
 // Process capability Cpk from the readable samples S1…S5 (at least two) and both limits.
 std::optional<double> computeCpk(const InspectionData &record);
 // The index with two decimals, or "" when there is none.

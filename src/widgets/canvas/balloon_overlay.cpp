@@ -312,6 +312,61 @@ void BalloonOverlay::paintEvent(QPaintEvent *)
         RectPainter::paint(
             painter, m_rectStart, m_rectEnd, RectPainter::colorForTool(effectiveTool()));
     paintFocusRing(painter);
+    paintCrosshair(painter);
+}
+
+namespace {
+
+constexpr double crosshairArm = 14.0;
+
+} // namespace
+
+void BalloonOverlay::setCrosshair(std::optional<QPointF> normalized)
+{
+    if (normalized == m_crosshair)
+        return;
+    if (m_crosshair)
+        update(crosshairArea(*m_crosshair));
+    m_crosshair = normalized;
+    if (m_crosshair)
+        update(crosshairArea(*m_crosshair));
+}
+
+QPointF BalloonOverlay::visibleCentre() const
+{
+    const QPointF centre = widgetToCanvas(QRectF(rect()).center());
+    const QPointF n = CanvasGeometry::normalize(centre);
+    return {std::clamp(n.x(), 0.0, 1.0), std::clamp(n.y(), 0.0, 1.0)};
+}
+
+QRect BalloonOverlay::crosshairArea(const QPointF &normalized) const
+{
+    const QPointF at = canvasToWidget().map(CanvasGeometry::toCanvas(normalized));
+    const int reach = int(crosshairArm) + 4;
+    return QRect(at.toPoint() - QPoint(reach, reach), QSize(2 * reach + 1, 2 * reach + 1));
+}
+
+void BalloonOverlay::paintCrosshair(QPainter &painter) const
+{
+    if (!m_crosshair)
+        return;
+    const AppTheme &theme = ActiveTheme::instance().theme();
+    const QPointF at = canvasToWidget().map(CanvasGeometry::toCanvas(*m_crosshair));
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // The focus colour over a halo, so the cross reads on dark line work and on paper alike.
+    for (const auto &[color, width] : {std::pair {theme.focusRingHalo(), 4.0},
+             std::pair {theme.focusRing(), 2.0}}) {
+        painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(at - QPointF(crosshairArm, 0), at - QPointF(4, 0));
+        painter.drawLine(at + QPointF(4, 0), at + QPointF(crosshairArm, 0));
+        painter.drawLine(at - QPointF(0, crosshairArm), at - QPointF(0, 4));
+        painter.drawLine(at + QPointF(0, 4), at + QPointF(0, crosshairArm));
+        painter.drawEllipse(at, 1.5, 1.5);
+    }
+    painter.restore();
 }
 
 void BalloonOverlay::paintFocusRing(QPainter &painter) const

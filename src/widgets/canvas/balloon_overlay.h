@@ -107,6 +107,13 @@ public:
     // Ends a running gesture without acting on it.
     void cancelGesture();
 
+    // The crosshair the keyboard moves to place a balloon, in normalised canvas coordinates;
+    // none hides it.
+    void setCrosshair(std::optional<QPointF> normalized);
+    std::optional<QPointF> crosshair() const { return m_crosshair; }
+    // The middle of what the overlay shows of the page, normalised.
+    QPointF visibleCentre() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -117,6 +124,8 @@ protected:
 
 private:
     void paintFocusRing(QPainter &painter) const;
+    void paintCrosshair(QPainter &painter) const;
+    QRect crosshairArea(const QPointF &normalized) const;
     // The balloons or the page changed: the number order is made again when next asked for,
     // at once only while assistive technology listens (to tell it when the order changed), so
     // a drag over a thousand balloons does not sort them at every step.
@@ -172,6 +181,7 @@ private:
     std::optional<QString> m_draggedId;
     QPointF m_dragOrigin;
     QPointF m_dragValueStart;
+    std::optional<QPointF> m_crosshair;
 };
 
 } // namespace markora

@@ -5,6 +5,7 @@
 #include "services/inspection/inspection_colors.h"
 #include "services/inspection/inspection_evaluation.h"
 #include "services/inspection/inspection_table_rules.h"
+#include "services/inspection/limit_rule.h"
 #include "services/inspection/quick_fixes.h"
 #include "services/recognition/gdt_catalogue.h"
 #include "services/recognition/gdt_detector.h"
@@ -12,6 +13,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "widgets/decoration_painters.h"
 #include "widgets/gdt_reference_sheet.h"
 #include "widgets/gdt_symbol_icon.h"
 #include "widgets/inspection/balloon_number_badge.h"
@@ -28,6 +30,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -95,6 +98,8 @@ protected:
         p.setBrush(isChecked() ? theme.primary : QColor(Qt::white));
         p.setPen(QPen(QColor(0, 0, 0, 40), 0.8));
         p.drawEllipse(QRectF(x, (height() - d) / 2.0, d, d));
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()), height() / 2.0);
     }
 };
 
@@ -141,6 +146,8 @@ protected:
         p.setPen(isChecked() ? m_color : grey);
         p.drawText(QRectF(left + 15, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter,
                    text());
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()), 7);
     }
 
 private:
@@ -252,7 +259,8 @@ QWidget *BalloonPropertiesPanel::labelled(const QString &label, QWidget *field)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    auto *caption = new QLabel(label);
+    // With a buddy, "&" would mark a mnemonic: "GD&T Type" is shown as written.
+    auto *caption = new QLabel(QString(label).replace(u'&', u"&&"_s));
     caption->setProperty("fieldLabel", true);
     caption->setFont(AppFonts::inter(11, QFont::DemiBold));
     column->addWidget(caption);
@@ -283,9 +291,12 @@ QLineEdit *BalloonPropertiesPanel::makeField(Field which, const QString &hint, b
     m_fields.insert(which, edit);
     if (saves) {
         // Only the user's typing stores; filling the fields from a balloon does not.
-        connect(edit, &QLineEdit::textEdited, this, [this] { autoSaveSilently(); });
+        connect(edit, &QLineEdit::textEdited, this, [this, which] { typed(which); });
         connect(edit, &QLineEdit::returnPressed, this, &BalloonPropertiesPanel::autoRecalculate);
     }
+    // What is typed into a field until it is left or confirmed is one step of the history.
+    connect(edit, &QLineEdit::editingFinished, this, [this] { ++m_typingRun; });
+    edit->installEventFilter(this);
     return edit;
 }
 
@@ -442,6 +453,48 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     limitRow->addWidget(labelled(u"Upper Limit"_s, makeField(Field::upperLimit, u"25.450"_s, true)));
     limitRow->addWidget(labelled(u"Lower Limit"_s, makeField(Field::lowerLimit, u"25.350"_s, true)));
     column->addLayout(limitRow);
+
+    // Limits stored before they followed the tolerances: shown, and fixed only on request.
+    m_staleLimits = new QWidget;
+    m_staleLimits->setObjectName(u"staleLimits"_s);
+    auto *staleRow = new QHBoxLayout(m_staleLimits);
+    staleRow->setContentsMargins(0, 0, 0, 0);
+    staleRow->setSpacing(6);
+    auto *staleText = new QLabel(u"The limits do not match the tolerances."_s);
+    staleText->setObjectName(u"staleLimitsText"_s);
+    staleText->setWordWrap(true);
+    staleText->setFont(AppFonts::inter(11, QFont::DemiBold));
+    staleText->setStyleSheet(u"color: #D97706;"_s);
+    staleRow->addWidget(staleText, 1);
+    auto *fix = new InspectionChip(u"Fix limits"_s);
+    fix->setObjectName(u"fixLimitsChip"_s);
+    fix->setPixelSize(10.5);
+    fix->setAccent(QColor::fromRgba(0xFFD97706));
+    fix->setToolTip(u"Recalculate both limits from the nominal and the tolerances"_s);
+    connect(fix, &InspectionChip::clicked, this, &BalloonPropertiesPanel::fixLimits);
+    staleRow->addWidget(fix);
+    m_staleLimits->hide();
+    column->addWidget(m_staleLimits);
+
+    // The verdict the measurements give, where it differs from the chosen result.
+    m_measuredRow = new QWidget;
+    m_measuredRow->setObjectName(u"measuredVerdict"_s);
+    auto *measuredLayout = new QHBoxLayout(m_measuredRow);
+    measuredLayout->setContentsMargins(0, 0, 0, 0);
+    measuredLayout->setSpacing(6);
+    m_measuredLabel = new QLabel;
+    m_measuredLabel->setObjectName(u"measuredVerdictText"_s);
+    m_measuredLabel->setFont(AppFonts::inter(11, QFont::DemiBold));
+    m_measuredLabel->setWordWrap(true);
+    measuredLayout->addWidget(m_measuredLabel, 1);
+    m_acceptMeasured = new InspectionChip(QString());
+    m_acceptMeasured->setObjectName(u"acceptMeasuredChip"_s);
+    m_acceptMeasured->setPixelSize(10.5);
+    connect(m_acceptMeasured, &InspectionChip::clicked, this,
+            &BalloonPropertiesPanel::acceptMeasuredStatus);
+    measuredLayout->addWidget(m_acceptMeasured);
+    m_measuredRow->hide();
+    column->addWidget(m_measuredRow);
     for (const Field f : {Field::nominal, Field::tolerancePlus, Field::toleranceMinus,
                           Field::upperLimit, Field::lowerLimit}) {
         m_fields.value(f)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -698,40 +751,67 @@ void BalloonPropertiesPanel::setBalloon(const std::optional<Balloon> &balloon)
     m_pages->setCurrentIndex(balloon ? 1 : 0);
     if (!balloon)
         return;
-    if (other)
+    if (other) {
+        ++m_typingRun;
         fill();
+    } else if (balloon->inspectionData != m_shownRecord) {
+        // Changed elsewhere: an undo or redo, the table, a group edit.
+        fill(m_shownRecord.value_or(inspection::defaultPanelRecord(balloon->id)));
+    }
     refreshStoredLooks();
+    refreshChecks();
 }
 
-void BalloonPropertiesPanel::fill()
+void BalloonPropertiesPanel::fill(const std::optional<InspectionData> &was)
 {
     const Balloon &b = *m_balloon;
     const InspectionData r = b.inspectionData.value_or(inspection::defaultPanelRecord(b.id));
-    const auto set = [this](Field f, const std::optional<QString> &value) {
-        m_fields.value(f)->setText(value.value_or(QString()));
-        m_fields.value(f)->setCursorPosition(0);
+    m_shownRecord = b.inspectionData;
+    // Filled again after a change made elsewhere (was given), only what that change touched
+    // is written: a field typed into and not yet saved keeps its text.
+    const auto touched = [&](auto member) { return !was || (*was).*member != r.*member; };
+    const auto set = [&](Field f, auto member) {
+        if (!touched(member))
+            return;
+        // A field that already shows the value keeps its cursor (it may be typed into).
+        QLineEdit *edit = m_fields.value(f);
+        const std::optional<QString> &value = r.*member;
+        if (edit->text() == value.value_or(QString()))
+            return;
+        edit->setText(value.value_or(QString()));
+        edit->setCursorPosition(0);
     };
-    set(Field::nominal, r.nominalValue);
-    set(Field::tolerancePlus, r.tolerancePlus);
-    set(Field::toleranceMinus, r.toleranceMinus);
-    set(Field::upperLimit, r.upperLimit);
-    set(Field::lowerLimit, r.lowerLimit);
-    set(Field::description, r.featureDescription);
-    set(Field::method, r.measurementMethod);
-    set(Field::instrument, r.instrument);
-    set(Field::specReference, r.specificationReference);
-    set(Field::datumReference, r.datumReference ? r.datumReference : b.datumReference);
-    set(Field::inspector, r.inspector);
-    set(Field::serialNumber, r.serialNumber);
-    set(Field::lotNumber, r.lotNumber);
-    set(Field::ncrNumber, r.ncrNumber);
-    m_notes->setPlainText(r.notes.value_or(QString()));
-    m_inspectedAt = r.inspectedAt;
-    m_calibrationDue = r.calibrationDue;
-    m_photoPath = r.photoPath;
-    m_signOffs[0] = r.signOffInspector;
-    m_signOffs[1] = r.signOffQE;
-    m_signOffs[2] = r.signOffCustomer;
+    set(Field::nominal, &InspectionData::nominalValue);
+    set(Field::tolerancePlus, &InspectionData::tolerancePlus);
+    set(Field::toleranceMinus, &InspectionData::toleranceMinus);
+    set(Field::upperLimit, &InspectionData::upperLimit);
+    set(Field::lowerLimit, &InspectionData::lowerLimit);
+    set(Field::description, &InspectionData::featureDescription);
+    set(Field::method, &InspectionData::measurementMethod);
+    set(Field::instrument, &InspectionData::instrument);
+    set(Field::specReference, &InspectionData::specificationReference);
+    if (touched(&InspectionData::datumReference)) {
+        const std::optional<QString> datum = r.datumReference ? r.datumReference : b.datumReference;
+        m_fields.value(Field::datumReference)->setText(datum.value_or(QString()));
+    }
+    set(Field::inspector, &InspectionData::inspector);
+    set(Field::serialNumber, &InspectionData::serialNumber);
+    set(Field::lotNumber, &InspectionData::lotNumber);
+    set(Field::ncrNumber, &InspectionData::ncrNumber);
+    if (touched(&InspectionData::notes) && m_notes->toPlainText() != r.notes.value_or(QString()))
+        m_notes->setPlainText(r.notes.value_or(QString()));
+    if (touched(&InspectionData::inspectedAt))
+        m_inspectedAt = r.inspectedAt;
+    if (touched(&InspectionData::calibrationDue))
+        m_calibrationDue = r.calibrationDue;
+    if (touched(&InspectionData::photoPath))
+        m_photoPath = r.photoPath;
+    if (touched(&InspectionData::signOffInspector))
+        m_signOffs[0] = r.signOffInspector;
+    if (touched(&InspectionData::signOffQE))
+        m_signOffs[1] = r.signOffQE;
+    if (touched(&InspectionData::signOffCustomer))
+        m_signOffs[2] = r.signOffCustomer;
     m_gdtEnabled = r.gdtType.has_value() || b.gdtSymbol.has_value()
         || GdtDetector::instance().isGdtFrame(r.featureDescription.value_or(QString()));
     m_numberBadge->setPixmap(balloonNumberBadge(b, 28, devicePixelRatioF(), BadgeDigits::black));
@@ -869,6 +949,31 @@ bool BalloonPropertiesPanel::eventFilter(QObject *watched, QEvent *event)
     // The preview fills the column's width, which is known only once it is laid out.
     if (watched == m_photoPreview && event->type() == QEvent::Resize)
         refreshPhoto();
+    // In the fields Ctrl+Z and Ctrl+Y are the drawing's undo and redo: a field's own undo
+    // would step back through text the history already holds.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool undo = key->matches(QKeySequence::Undo);
+        const bool redo = key->matches(QKeySequence::Redo)
+            || (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier);
+        if ((undo || redo) && qobject_cast<QLineEdit *>(watched)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            // Whatever is typed so far is stored and ends its step before the undo.
+            ++m_typingRun;
+            const std::function<void()> &step = undo ? m_callbacks.onUndo : m_callbacks.onRedo;
+            if (step) {
+                try {
+                    step();
+                } catch (const std::exception &e) {
+                    AppToast::error(this, u"Operation Failed"_s, QString::fromUtf8(e.what()));
+                }
+            }
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -897,17 +1002,93 @@ InspectionData BalloonPropertiesPanel::withSilentValues(InspectionData record) c
     });
 }
 
-bool BalloonPropertiesPanel::store(const InspectionData &record)
+bool BalloonPropertiesPanel::store(const InspectionData &record, const QString &runKey)
 {
     if (!m_callbacks.onInspection)
         return false;
+    // Set before the call: the list shows the stored record to the panel while it is stored,
+    // in the form the store gives it back.
+    const std::optional<InspectionData> previous = m_shownRecord;
+    m_shownRecord = InspectionData::fromMap(record.toMap());
     try {
-        m_callbacks.onInspection(record);
+        m_callbacks.onInspection(record, runKey);
+        refreshChecks();
         return true;
     } catch (const std::exception &e) {
+        m_shownRecord = previous;
         AppToast::error(this, u"Operation Failed"_s, QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+void BalloonPropertiesPanel::typed(Field field)
+{
+    if (!m_balloon)
+        return;
+    static const QMap<Field, inspection::LimitField> limitFields {
+        {Field::nominal, inspection::LimitField::nominal},
+        {Field::tolerancePlus, inspection::LimitField::tolerancePlus},
+        {Field::toleranceMinus, inspection::LimitField::toleranceMinus},
+        {Field::upperLimit, inspection::LimitField::upperLimit},
+        {Field::lowerLimit, inspection::LimitField::lowerLimit},
+    };
+    if (const auto it = limitFields.constFind(field); it != limitFields.cend()) {
+        const inspection::InspectionEditFields followed = inspection::followEdit(editFields(), *it);
+        const auto put = [&](Field f, const QString &value) {
+            QLineEdit *edit = m_fields.value(f);
+            if (f != field && edit->text() != value)
+                edit->setText(value);
+        };
+        put(Field::tolerancePlus, followed.tolerancePlus);
+        put(Field::toleranceMinus, followed.toleranceMinus);
+        put(Field::upperLimit, followed.upperLimit);
+        put(Field::lowerLimit, followed.lowerLimit);
+    }
+    store(withSilentValues(baseRecord()), u"panel:"_s + m_balloon->id + u':'
+                                              + QString::number(int(field)) + u':'
+                                              + QString::number(m_typingRun));
+}
+
+void BalloonPropertiesPanel::refreshChecks()
+{
+    if (!m_balloon || !m_staleLimits)
+        return;
+    const InspectionData record = withSilentValues(baseRecord());
+    m_staleLimits->setVisible(inspection::limitsDisagree(record));
+    const std::optional<InspectionStatus> measured = inspection::measuredVerdict(record);
+    const InspectionStatus chosen = record.status;
+    if (!measured || *measured == chosen) {
+        m_measuredRow->hide();
+        return;
+    }
+    const QColor color = inspection::statusMenuColor(*measured);
+    m_measuredLabel->setText(u"Measured: "_s + inspection::statusDisplayName(*measured)
+                             + u" · result: "_s + inspection::statusDisplayName(chosen));
+    m_measuredLabel->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+    m_acceptMeasured->setText(u"Mark "_s + inspection::statusDisplayName(*measured));
+    m_acceptMeasured->setAccent(color);
+    m_acceptMeasured->setToolTip(u"Use the result the measurements give"_s);
+    m_measuredRow->show();
+}
+
+void BalloonPropertiesPanel::fixLimits()
+{
+    if (!m_balloon)
+        return;
+    const InspectionData fixed
+        = inspection::withLimitsFromTolerances(withSilentValues(baseRecord()));
+    m_fields.value(Field::upperLimit)->setText(fixed.upperLimit.value_or(QString()));
+    m_fields.value(Field::lowerLimit)->setText(fixed.lowerLimit.value_or(QString()));
+    autoSaveSilently();
+}
+
+void BalloonPropertiesPanel::acceptMeasuredStatus()
+{
+    if (!m_balloon)
+        return;
+    const InspectionData record = withSilentValues(baseRecord());
+    if (const std::optional<InspectionStatus> measured = inspection::measuredVerdict(record))
+        store(record.copyWith({.status = *measured}));
 }
 
 void BalloonPropertiesPanel::autoSaveSilently()

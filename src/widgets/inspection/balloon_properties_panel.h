@@ -62,7 +62,13 @@ public:
         // Deletes the shown balloon (the viewer clears the selection and reports it).
         std::function<void()> onDelete;
         // Stores a changed record; returns once it is stored, throws when storing fails.
-        std::function<void(const InspectionData &record)> onInspection;
+        // The keystrokes of one typed field carry the same non-empty runKey: together they
+        // are one step of the drawing's history.
+        std::function<void(const InspectionData &record, const QString &runKey)> onInspection;
+        // Ctrl+Z and Ctrl+Y (Ctrl+Shift+Z) in the panel's fields: the drawing's history, not
+        // the field's own.
+        std::function<void()> onUndo;
+        std::function<void()> onRedo;
     };
     // Asks for an image file; "" when the user cancels.
     using PhotoPicker = std::function<QString(QWidget *parent)>;
@@ -86,6 +92,10 @@ public:
 
     // The silent save of the main fields (every keystroke, every quick fix).
     void autoSaveSilently();
+    // Puts the limits back where the tolerances say (older records whose limits disagree).
+    void fixLimits();
+    // Stores the status the measurements give as the result.
+    void acceptMeasuredStatus();
     // "Save Changes": the whole record, then the toast.
     void save();
 
@@ -121,7 +131,9 @@ private:
     QWidget *section(const QString &title);
     QLineEdit *makeField(Field field, const QString &hint, bool saves);
     QWidget *labelled(const QString &label, QWidget *field);
-    void fill();
+    // Shows the balloon's record; after a change made elsewhere, `was` is the record shown
+    // before, and only the fields that change touched are written.
+    void fill(const std::optional<InspectionData> &was = std::nullopt);
     // Asks for a date, holds it and runs the full save.
     void pickInto(std::optional<QDateTime> &held);
     void refreshStoredLooks();
@@ -132,13 +144,24 @@ private:
     std::optional<GdtSymbol> knownSymbol() const;
     InspectionData baseRecord() const;
     InspectionData withSilentValues(InspectionData record) const;
-    bool store(const InspectionData &record);
+    bool store(const InspectionData &record, const QString &runKey = {});
+    // A keystroke in a field: the limits or tolerances follow, then the silent save.
+    void typed(Field field);
+    void refreshChecks();
     inspection::InspectionEditFields editFields() const;
     // Writes the fixed fields back and saves silently.
     void applyEditFields(const inspection::InspectionEditFields &fields);
     void applyTheme();
 
     Callbacks m_callbacks;
+    // The record the fields show or last stored; a list holding another one was changed
+    // elsewhere (an undo, the table) and the fields are filled again.
+    std::optional<InspectionData> m_shownRecord;
+    quint64 m_typingRun = 0;
+    QWidget *m_staleLimits = nullptr;
+    QWidget *m_measuredRow = nullptr;
+    QLabel *m_measuredLabel = nullptr;
+    InspectionChip *m_acceptMeasured = nullptr;
     DatePicker m_datePicker;
     PhotoPicker m_photoPicker;
     PhotoOpener m_photoOpener;

@@ -1,5 +1,7 @@
 #include "widgets/inspection/inspection_chip.h"
 
+#include "widgets/decoration_painters.h"
+
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
@@ -97,6 +99,8 @@ void InspectionChip::paintEvent(QPaintEvent *)
     p.setPen(QPen(border, borderWidth));
     p.setBrush(fill);
     p.drawRoundedRect(box, radius, radius);
+    if (hasFocus())
+        paintFocusRing(p, QRectF(rect()), radius);
     QRectF content = box;
     const QFont font = AppFonts::inter(m_pixelSize, bold ? QFont::Bold : QFont::DemiBold);
     if (!m_icon.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "providers/table_notifier.h"
 #include "services/inspection/inspection_colors.h"
 #include "services/inspection/inspection_evaluation.h"
+#include "services/inspection/limit_rule.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -141,9 +143,7 @@ InspectionTable::InspectionTable(BalloonsNotifier &balloons, TableNotifier &tabl
     column->addWidget(buildToolbar());
 
     m_model = new InspectionTableModel(this);
-    m_model->setCommit([this](const InspectionData &record) {
-        guarded([&] { m_balloons.updateInspection(record); });
-    });
+    m_model->setCommit([this](const InspectionData &record) { commit(record); });
     m_view = new InspectionTableView;
     m_header = new InspectionTableHeader(m_view);
     m_view->setHorizontalHeader(m_header);
@@ -188,6 +188,8 @@ InspectionTable::InspectionTable(BalloonsNotifier &balloons, TableNotifier &tabl
     connect(m_view, &InspectionTableView::signOffToggled, this,
             [this](int row, int which) { m_model->toggleSignOff(row, which); });
     connect(m_view, &InspectionTableView::menuRequested, this, &InspectionTable::openMenu);
+    connect(m_view, &InspectionTableView::proposalAccepted, this,
+            &InspectionTable::acceptProposedStatus);
     connect(m_view, &InspectionTableView::dateRequested, this, &InspectionTable::pickDateFor);
     connect(m_view, &InspectionTableView::actionRequested, this, [this](int row, int which) {
         const Balloon balloon = m_model->balloonAt(row);
@@ -210,6 +212,71 @@ InspectionTable::InspectionTable(BalloonsNotifier &balloons, TableNotifier &tabl
     refreshBalloons();
     setVisibleColumns(m_visible);
     applyTheme();
+}
+
+bool InspectionTable::confirmStatus(const QString &question)
+{
+    if (m_statusConfirm)
+        return m_statusConfirm(this, question);
+    QMessageBox box(QMessageBox::Warning, u"Confirm Result"_s, question,
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void InspectionTable::commit(const InspectionData &record)
+{
+    // A status that the measurements contradict is stored only once the inspector confirms.
+    for (const Balloon &b : m_balloons.state()) {
+        if (b.id != record.balloonId)
+            continue;
+        if (b.inspectionData && b.inspectionData->status != record.status) {
+            if (const std::optional<QString> question
+                = inspection::verdictConflict(record, record.status);
+                question && !confirmStatus(*question)) {
+                return;
+            }
+        }
+        break;
+    }
+    guarded([&] { m_balloons.updateInspection(record); });
+}
+
+void InspectionTable::acceptProposedStatus(int row)
+{
+    if (const std::optional<InspectionStatus> proposed = m_model->proposedStatus(row))
+        m_model->commitStatus(row, *proposed);
+}
+
+int InspectionTable::staleLimitCount() const
+{
+    int count = 0;
+    for (const Balloon &b : m_balloons.state())
+        count += b.inspectionData && inspection::limitsDisagree(*b.inspectionData) ? 1 : 0;
+    return count;
+}
+
+void InspectionTable::fixStaleLimits()
+{
+    QList<InspectionData> records;
+    for (const Balloon &b : m_balloons.state()) {
+        if (b.inspectionData && inspection::limitsDisagree(*b.inspectionData))
+            records.append(inspection::withLimitsFromTolerances(*b.inspectionData));
+    }
+    if (records.isEmpty())
+        return;
+    bool stored = false;
+    guarded([&] {
+        m_balloons.updateInspections(records);
+        stored = true;
+    });
+    if (stored) {
+        AppToast::golden(this, u"Limits Recalculated"_s,
+                         QString::number(records.size())
+                             + (records.size() == 1 ? u" record now has"_s : u" records now have"_s)
+                             + u" limits that match the tolerances"_s,
+                         std::nullopt, u"auto_fix_high"_s);
+    }
 }
 
 template<typename Work> void InspectionTable::guarded(Work work)
@@ -334,6 +401,13 @@ QWidget *InspectionTable::buildToolbar()
     m_edit->setFocusPolicy(Qt::NoFocus);
     connect(m_edit, &QPushButton::clicked, this, &InspectionTable::showGroupEdit);
     row->addWidget(m_edit);
+    m_fixLimits = new QPushButton;
+    m_fixLimits->setObjectName(u"fixLimitsButton"_s);
+    m_fixLimits->setFocusPolicy(Qt::NoFocus);
+    m_fixLimits->setToolTip(u"Recalculate the limits of every record whose limits do not match "
+                            "its tolerances (one step, undoable)"_s);
+    connect(m_fixLimits, &QPushButton::clicked, this, &InspectionTable::fixStaleLimits);
+    row->addWidget(m_fixLimits);
     m_delete = new QPushButton(u"Delete"_s);
     m_delete->setObjectName(u"deleteSelectionButton"_s);
     m_delete->setFocusPolicy(Qt::NoFocus);
@@ -362,6 +436,8 @@ void InspectionTable::applyTheme()
         u"QPushButton { padding: 4px 12px; font-size: 12px; border-radius: 7px; }"_s);
     m_columns->setStyleSheet(small);
     m_edit->setStyleSheet(small);
+    m_fixLimits->setStyleSheet(
+        small + u"QPushButton { background: #D97706; color: white; } QPushButton:hover { background: #B45309; }"_s);
     m_delete->setStyleSheet(
         small + u"QPushButton { background: #DC2626; color: white; } QPushButton:hover { background: #B91C1C; }"_s);
     m_reset->setStyleSheet(AppFonts::scaledStyleSheet(u"QPushButton { padding: 4px 8px; font-size: 12px; }"_s));
@@ -440,6 +516,9 @@ void InspectionTable::refreshToolbar()
     m_edit->setText(u"Edit ("_s + QString::number(selected) + u")"_s);
     m_edit->setVisible(selected > 0);
     m_delete->setVisible(selected > 0);
+    const int stale = staleLimitCount();
+    m_fixLimits->setText(u"Fix Limits ("_s + QString::number(stale) + u")"_s);
+    m_fixLimits->setVisible(stale > 0);
     m_header->setAllChecked(m_model->allShownSelected());
     m_stack->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
 }
@@ -529,6 +608,15 @@ void InspectionTable::openMenu(int row, int column)
         };
     };
     if (column == InspectionTableModel::colStatus) {
+        if (const std::optional<InspectionStatus> proposed = m_model->proposedStatus(row)) {
+            QAction *accept = menu->addAction(
+                dotIcon(inspection::statusMenuColor(*proposed)),
+                u"Use measured result: "_s + inspection::statusDisplayName(*proposed), this,
+                commitFor([this](int r) { acceptProposedStatus(r); }));
+            accept->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+            menu->addSeparator();
+            menu->setActiveAction(accept);
+        }
         for (const InspectionStatus s : enumValues<InspectionStatus>()) {
             menu->addAction(dotIcon(inspection::statusMenuColor(s)), inspection::statusDisplayName(s),
                             this, commitFor([this, s](int r) { m_model->commitStatus(r, s); }));

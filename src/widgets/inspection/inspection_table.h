@@ -49,6 +49,8 @@ public:
     // Deletes balloons as one step of the undo history; the viewer routes it through its
     // selection so that a deleted balloon is no longer selected.
     using Deleter = std::function<void(const QStringList &ids)>;
+    // Asks whether to keep a status the measurements contradict; true keeps it.
+    using StatusConfirm = std::function<bool(QWidget *parent, const QString &question)>;
     using ColumnPrompt = std::function<std::optional<QSet<QString>>(QWidget *parent,
                                                                     const QSet<QString> &visible)>;
 
@@ -84,6 +86,16 @@ public:
     void setGroupEditPrompt(GroupEditPrompt prompt) { m_groupEditPrompt = std::move(prompt); }
     void setColumnPrompt(ColumnPrompt prompt) { m_columnPrompt = std::move(prompt); }
     void setDeleter(Deleter deleter) { m_deleter = std::move(deleter); }
+    void setStatusConfirm(StatusConfirm confirm) { m_statusConfirm = std::move(confirm); }
+
+    // Stores an edited record; a status the measurements contradict is asked about first.
+    void commit(const InspectionData &record);
+    // The status the row's measurements give, as the inspector's choice.
+    void acceptProposedStatus(int row);
+    // Puts the limits of every record whose limits disagree with its tolerances back where
+    // the tolerances say, as one step.
+    void fixStaleLimits();
+    int staleLimitCount() const;
 
 Q_SIGNALS:
     void locateRequested(const Balloon &balloon);
@@ -103,6 +115,7 @@ private:
     void applyTheme();
     void deleteBalloons(const QStringList &ids);
     template<typename Work> void guarded(Work work);
+    bool confirmStatus(const QString &question);
 
     BalloonsNotifier &m_balloons;
     TableNotifier &m_table;
@@ -111,6 +124,7 @@ private:
     GroupEditPrompt m_groupEditPrompt;
     ColumnPrompt m_columnPrompt;
     Deleter m_deleter;
+    StatusConfirm m_statusConfirm;
 
     InspectionTableModel *m_model = nullptr;
     InspectionTableView *m_view = nullptr;
@@ -130,6 +144,7 @@ private:
     QPushButton *m_columns = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_fixLimits = nullptr;
 };
 
 } // namespace markora

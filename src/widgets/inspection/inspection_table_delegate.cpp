@@ -4,6 +4,7 @@
 #include "services/inspection/inspection_colors.h"
 #include "services/inspection/inspection_evaluation.h"
 #include "services/inspection/inspection_table_rules.h"
+#include "services/inspection/limit_rule.h"
 #include "services/recognition/gdt_catalogue.h"
 #include "services/recognition/gdt_symbol_painter.h"
 #include "theme/active_theme.h"
@@ -223,10 +224,20 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             break;
         }
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(tone, 0.12));
+        // Limits that disagree with their tolerances (older records) are marked, never
+        // silently changed: an amber frame and a warning sign; the tooltip says how to fix.
+        const bool stale = balloon.inspectionData
+            && inspection::limitsDisagree(*balloon.inspectionData);
+        p.setPen(stale ? QPen(rgba(0xFFD97706), 1.5) : QPen(Qt::NoPen));
+        p.setBrush(withAlpha(stale ? rgba(0xFFD97706) : tone, 0.12));
         p.drawRoundedRect(QRectF(cell).adjusted(4, 8, -4, -8), 4, 4);
-        drawText(p, cell, text, tone, boldFont(), Qt::AlignCenter);
+        drawText(p, stale ? cell.adjusted(0, 0, -12, 0) : cell, text, tone, boldFont(),
+                 Qt::AlignCenter);
+        if (stale) {
+            MaterialIcon::paint(p, u"warning"_s,
+                                QRectF(cell.right() - 19, cell.center().y() - 6, 12, 12),
+                                rgba(0xFFD97706));
+        }
         break;
     }
     case Model::colType: {
@@ -325,6 +336,14 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
                  Qt::AlignCenter);
         MaterialIcon::paint(p, u"arrow_drop_down"_s,
                             QRectF(box.right() - 16, box.center().y() - 7, 14, 14), fg);
+        // The verdict the measurements give, where it differs from the chosen status: a dot
+        // in its colour at the badge's end, named in the tooltip.
+        if (const std::optional<InspectionStatus> proposed = m_model.proposedStatus(index.row())) {
+            const QPointF centre(box.right() - 1, box.top() + 1);
+            p.setPen(QPen(theme.surface, 1.5));
+            p.setBrush(inspection::statusMenuColor(*proposed));
+            p.drawEllipse(centre, 4.5, 4.5);
+        }
         break;
     }
     case Model::colActions: {

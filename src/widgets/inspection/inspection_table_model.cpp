@@ -4,6 +4,7 @@
 #include "services/drawing_zone_service.h"
 #include "services/inspection/inspection_evaluation.h"
 #include "services/inspection/inspection_table_rules.h"
+#include "services/inspection/limit_rule.h"
 
 #include <QTime>
 
@@ -256,12 +257,57 @@ QVariant InspectionTableModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return editText(balloon, index.column());
     case Qt::ToolTipRole:
-        if (index.column() == colCallout)
-            return cellText(balloon, index.column());
-        return {};
+        return toolTip(balloon, index.column());
     default:
         return {};
     }
+}
+
+QVariant InspectionTableModel::toolTip(const Balloon &balloon, int column) const
+{
+    const std::optional<InspectionData> &record = balloon.inspectionData;
+    switch (column) {
+    case colCallout:
+        return cellText(balloon, column);
+    case colMin:
+    case colMax:
+        if (record && inspection::limitsDisagree(*record))
+            return staleLimitsText();
+        return {};
+    case colStatus: {
+        const std::optional<InspectionStatus> measured
+            = record ? inspection::measuredVerdict(*record) : std::nullopt;
+        if (!measured)
+            return {};
+        QString tip = u"Measured: "_s + inspection::statusDisplayName(*measured);
+        if (*measured != inspection::effectiveStatus(balloon))
+            tip += u" (Ctrl+Enter accepts)"_s;
+        return tip;
+    }
+    case colActions:
+        return u"View characteristic parameter · Delete balloon"_s;
+    default:
+        return {};
+    }
+}
+
+QString InspectionTableModel::staleLimitsText()
+{
+    return u"The limits do not match the tolerances. Use \"Fix limits\" to recalculate them."_s;
+}
+
+std::optional<InspectionStatus> InspectionTableModel::proposedStatus(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return std::nullopt;
+    const Balloon &balloon = balloonAt(row);
+    if (!balloon.inspectionData)
+        return std::nullopt;
+    const std::optional<InspectionStatus> measured
+        = inspection::measuredVerdict(*balloon.inspectionData);
+    if (!measured || *measured == inspection::effectiveStatus(balloon))
+        return std::nullopt;
+    return measured;
 }
 
 bool InspectionTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -298,9 +344,11 @@ bool InspectionTableModel::commitRecord(int row, const std::function<void(Inspec
     const Balloon &balloon = balloonAt(row);
     if (!balloon.inspectionData)
         return false;
-    InspectionData record = *balloon.inspectionData;
+    const InspectionData before = *balloon.inspectionData;
+    InspectionData record = before;
     change(record);
-    m_commit(record);
+    // Tolerances and limits never disagree: whichever the cell changed, the other follows.
+    m_commit(inspection::followEdit(before, record));
     return true;
 }
 

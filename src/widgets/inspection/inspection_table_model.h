@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace markora {
 
@@ -100,6 +101,12 @@ public:
     bool toggleSignOff(int row, int which);
     bool commitDate(int row, const QDate &date);
 
+    // The status the row's measurements give when it differs from the chosen one (the table
+    // proposes it; the inspector accepts it or not).
+    std::optional<InspectionStatus> proposedStatus(int row) const;
+    // The words of the mark on limits that disagree with their tolerances.
+    static QString staleLimitsText();
+
     // The per-view selection of balloon ids; it may hold balloons the filters hide.
     const QSet<QString> &selection() const { return m_selection; }
     void setSelection(QSet<QString> ids);
@@ -113,6 +120,7 @@ Q_SIGNALS:
 
 private:
     bool commitRecord(int row, const std::function<void(InspectionData &)> &change);
+    QVariant toolTip(const Balloon &balloon, int column) const;
     void refilter(bool forceReset);
 
     QList<Balloon> m_balloons;

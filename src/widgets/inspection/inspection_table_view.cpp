@@ -122,6 +122,12 @@ bool InspectionTableView::activate(const QModelIndex &index)
 void InspectionTableView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
+    if (state() != EditingState && current.isValid() && event->modifiers() == Qt::ControlModifier
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Q_EMIT proposalAccepted(current.row());
+        event->accept();
+        return;
+    }
     if (state() != EditingState && current.isValid() && event->modifiers() == Qt::NoModifier) {
         switch (event->key()) {
         case Qt::Key_Return:

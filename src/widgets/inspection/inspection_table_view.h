@@ -35,6 +35,8 @@ Q_SIGNALS:
     void dateRequested(int row);
     // 0: the plan parameter sheet, 1: delete.
     void actionRequested(int row, int which);
+    // Ctrl+Enter: the status the row's measurements give is accepted.
+    void proposalAccepted(int row);
 
 protected:
     bool event(QEvent *event) override;

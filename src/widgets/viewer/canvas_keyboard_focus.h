@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QKeyEvent;
 class QWidget;
 
 namespace markora {
@@ -19,6 +20,10 @@ class ViewerSession;
 // caught on a page of a hundred balloons, and coming back starts again from the end the user
 // comes from. It also tells the canvas when it has the keyboard, for its focus ring and for
 // assistive technology.
+//
+// With the balloon tool, the keyboard places balloons too: an arrow key or Enter shows a
+// crosshair in the middle of the view, the arrows move it (Shift for bigger steps), Enter
+// places a balloon there and Escape puts the crosshair away.
 class CanvasKeyboardFocus final : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,9 @@ public:
     // Pixels kept between a revealed balloon and the edge of the canvas, clear of the floating
     // controls along the edges.
     static constexpr double revealMargin = 64.0;
+    // Crosshair steps, as fractions of the page.
+    static constexpr double crosshairStep = 0.005;
+    static constexpr double crosshairFarStep = 0.05;
 
     // host: the widget that takes the viewer's keys.
     CanvasKeyboardFocus(QWidget &host, ViewerSession &session, BalloonOverlay &overlay,
@@ -39,6 +47,8 @@ protected:
 
 private:
     void revealSelected();
+    // A key for the balloon tool's crosshair; true when it was used.
+    bool crosshairKey(const QKeyEvent &key);
 
     QPointer<QWidget> m_host;
     ViewerSession &m_session;

@@ -168,6 +168,10 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     scroll->setWidget(content);
     // setWidget turns the background filling on; the bar paints its own.
     content->setAutoFillBackground(false);
+    // Every control is reached by Tab (and the viewer's F6 lands on the first).
+    for (ViewerIconButton *button : content->findChildren<ViewerIconButton *>())
+        button->setFocusPolicy(Qt::TabFocus);
+    m_colorButton->setFocusPolicy(Qt::TabFocus);
     setUndoAvailable(false);
     setRedoAvailable(false);
     refreshTools();
@@ -184,6 +188,30 @@ ViewerIconButton *DrawingToolbar::addTool(QVBoxLayout *column, ToolMode tool, co
     column->addWidget(button, 0, Qt::AlignHCenter);
     m_tools.emplace_back(tool, button);
     return button;
+}
+
+namespace {
+
+void nameKey(QAbstractButton *button, const QString &key)
+{
+    const QString name = button->accessibleName();
+    button->setToolTip(key.isEmpty() ? name : name + u" ("_s + key + u')');
+}
+
+} // namespace
+
+void DrawingToolbar::setToolShortcut(ToolMode tool, const QString &key)
+{
+    for (const auto &[mode, button] : m_tools) {
+        if (mode == tool)
+            nameKey(button, key);
+    }
+}
+
+void DrawingToolbar::setHistoryShortcuts(const QString &undo, const QString &redo)
+{
+    nameKey(m_undo, undo);
+    nameKey(m_redo, redo);
 }
 
 void DrawingToolbar::addDivider(QVBoxLayout *column)

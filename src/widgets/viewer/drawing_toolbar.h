@@ -54,6 +54,10 @@ public:
     void setRecognitionEnabled(bool enabled);
     bool isRecognitionEnabled() const { return m_recognitionEnabled; }
 
+    // Names a control's key in its tooltip ("Select (V)"); an empty key leaves the bare name.
+    void setToolShortcut(ToolMode tool, const QString &key);
+    void setHistoryShortcuts(const QString &undo, const QString &redo);
+
     // The recognition menu or the colour panel while one is open.
     ViewerPopover *openPopover() const;
 

@@ -72,6 +72,13 @@ LayerPanel::LayerPanel(ViewerNotifier &viewer, QWidget *parent)
                        0xFF10B981);
     connect(m_dimensions, &QAbstractButton::clicked, this,
             [this] { Q_EMIT layerToggled(LayerType::dimension); });
+    m_resultColours = row(u"resultColoursSwitch"_s, u"fact_check"_s, u"Result colours"_s,
+                          0xFF16A34A);
+    m_resultColours->setToolTip(
+        u"Draw every balloon in the colour of its result: pass green, fail red, n/a grey; "
+        "pending keeps the balloon's own colour"_s);
+    m_resultColours->setOn(false);
+    connect(m_resultColours, &QAbstractButton::clicked, this, &LayerPanel::resultColoursToggled);
 
     column->addSpacing(14);
     column->addWidget(heading(u"LEADER & BOUNDING BOX"_s));
@@ -167,6 +174,11 @@ void LayerPanel::setLeaderLinesShown(bool shown)
 void LayerPanel::setMinimapShown(bool shown)
 {
     m_minimap->setOn(shown);
+}
+
+void LayerPanel::setResultColoursShown(bool shown)
+{
+    m_resultColours->setOn(shown);
 }
 
 void LayerPanel::refreshShape()

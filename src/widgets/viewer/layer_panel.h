@@ -28,11 +28,13 @@ public:
     void setLayerShown(LayerType layer, bool shown);
     void setLeaderLinesShown(bool shown);
     void setMinimapShown(bool shown);
+    void setResultColoursShown(bool shown);
 
 Q_SIGNALS:
     void layerToggled(LayerType layer);
     void leaderLinesToggled();
     void minimapToggled();
+    void resultColoursToggled();
 
 private:
     void refreshShape();
@@ -44,6 +46,7 @@ private:
     LayerSwitchRow *m_annotations = nullptr;
     LayerSwitchRow *m_dimensions = nullptr;
     LayerSwitchRow *m_leaderLines = nullptr;
+    LayerSwitchRow *m_resultColours = nullptr;
     QLabel *m_leaderNote = nullptr;
     std::vector<ShapeCard *> m_cards;
 };

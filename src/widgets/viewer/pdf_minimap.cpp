@@ -106,6 +106,14 @@ void PdfMinimap::setBalloons(const QList<Balloon> &balloons)
     update();
 }
 
+void PdfMinimap::setDotsInBalloonColours(bool on)
+{
+    if (on == m_dotsInBalloonColours)
+        return;
+    m_dotsInBalloonColours = on;
+    update();
+}
+
 void PdfMinimap::setViewportSize(const QSizeF &size)
 {
     m_viewport = size;
@@ -362,6 +370,8 @@ void PdfMinimap::paintMap(QPainter &p, const QRectF &area)
     for (const Balloon &balloon : std::as_const(m_balloons)) {
         if (balloon.pageIndex != m_page)
             continue;
+        if (m_dotsInBalloonColours)
+            p.setBrush(QColor::fromRgba(balloon.color));
         p.drawEllipse(QPointF(balloon.normalizedX * kW, balloon.normalizedY * kH), 2.5, 2.5);
     }
 

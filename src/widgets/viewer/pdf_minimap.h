@@ -46,6 +46,8 @@ public:
     void setCurrentPage(int page);
     // The whole list of the drawing: the map shows the balloons of the current page.
     void setBalloons(const QList<Balloon> &balloons);
+    // Dots in each balloon's colour (result colours) rather than the one marker colour.
+    void setDotsInBalloonColours(bool on);
     // The size of the window onto the canvas, in viewport pixels.
     void setViewportSize(const QSizeF &size);
 
@@ -111,6 +113,7 @@ private:
     Drawing m_drawing;
     int m_page = 0;
     QList<Balloon> m_balloons;
+    bool m_dotsInBalloonColours = false;
     QSizeF m_viewport;
     bool m_collapsed = false;
     bool m_shown = false;

@@ -4,7 +4,7 @@
 #include "providers/balloons_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
-#include "services/recognition/ai_balloon_service.h"
+#include "services/inspection/inspection_colors.h"
 #include "widgets/app_toast.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/canvas_interaction_wrapper.h"
@@ -225,7 +225,7 @@ void ViewerCanvasPane::wireOverlay()
                              QStringLiteral("Drag canvas freely with current zoom. Double-tap to exit."));
         }
     };
-    callbacks.onDragEnd = [&session] { session.balloons().flushPendingSave(); };
+    callbacks.onDragEnd = [&session] { session.balloons().finishDrag(); };
     m_overlay->setCallbacks(std::move(callbacks));
 }
 
@@ -244,9 +244,14 @@ void ViewerCanvasPane::setLoading(bool loading)
 
 void ViewerCanvasPane::showBalloons()
 {
-    const QList<Balloon> list = m_session.balloonList();
+    // Result colours change only the copies drawn; the list and the store keep each
+    // balloon's own colour.
+    const QList<Balloon> list = m_session.state().showResultColours
+        ? inspection::withResultColours(m_session.balloonList())
+        : m_session.balloonList();
     m_overlay->setBalloons(list);
     m_minimap->setBalloons(list);
+    m_minimap->setDotsInBalloonColours(m_session.state().showResultColours);
 }
 
 void ViewerCanvasPane::showSelection()
@@ -280,8 +285,9 @@ void ViewerCanvasPane::showTool()
     const ToolMode tool = m_session.tool();
     m_overlay->setTool(tool);
     m_wrapper->setPanTool(tool == ToolMode::pan);
-    m_hint->showFor(tool, m_session.isRecognitionEnabled() && AiBalloonService::instance().hasApiKey(),
-                    m_session.isContinuousScan());
+    // A dragged rectangle is read whenever recognition is on: the built-in engine needs no
+    // key, so the hint says so whether a service key is kept or not.
+    m_hint->showFor(tool, m_session.isRecognitionEnabled(), m_session.isContinuousScan());
     m_area->relayout();
 }
 
@@ -290,6 +296,10 @@ void ViewerCanvasPane::showLayers()
     const ViewerState state = m_session.state();
     m_overlay->setShowLeaderLines(state.showLeaderLines);
     m_overlay->setVisible(state.showBalloonLayer);
+    if (state.showResultColours != m_resultColours) {
+        m_resultColours = state.showResultColours;
+        showBalloons();
+    }
 }
 
 bool ViewerCanvasPane::eventFilter(QObject *watched, QEvent *event)

@@ -88,6 +88,7 @@ private:
     RegionHandler m_regionScan;
     RegionHandler m_regionBalloon;
     bool m_rendering = false;
+    bool m_resultColours = false;
 
     ViewerCanvasArea *m_area = nullptr;
     CanvasLayerStack *m_layers = nullptr;

@@ -6,6 +6,7 @@
 #include "providers/annotations_notifier.h"
 #include "providers/selected_project_notifier.h"
 #include "providers/viewer_session.h"
+#include "services/inspection/inspection_colors.h"
 #include "widgets/canvas/annotation_painter.h"
 #include "widgets/canvas/drawing_canvas.h"
 #include "widgets/canvas/pdf_page_renderer.h"
@@ -60,6 +61,9 @@ QCoro::Task<std::optional<QByteArray>> ViewerExportController::captureDrawing()
     inputs.showBalloons = state.showBalloonLayer;
     inputs.showLeaderLines = state.showLeaderLines;
     inputs.balloons = BalloonGeometry::visibleBalloons(session.balloonList(), state.currentPage);
+    // The report pictures the drawing as the viewer shows it, result colours included.
+    if (state.showResultColours)
+        inputs.balloons = inspection::withResultColours(inputs.balloons);
     if (state.showAnnotationLayer) {
         const QList<DrawingAnnotation> annotations = m_sources.annotations.state();
         const int page = state.currentPage;

@@ -1,5 +1,6 @@
 #include "widgets/viewer/viewer_icon_button.h"
 
+#include "widgets/decoration_painters.h"
 #include "widgets/material_icon.h"
 #include "widgets/viewer/balloon_shape_style.h"
 
@@ -114,6 +115,8 @@ void ViewerIconButton::paintEvent(QPaintEvent *)
         BalloonShapeStyle::paintOutline(p, *m_shape, iconRect.adjusted(1, 1, -1, -1), color);
     else
         MaterialIcon::paint(p, m_icon, iconRect, color);
+    if (hasFocus())
+        paintFocusRing(p, QRectF(rect()), m_radius);
 }
 
 } // namespace markora

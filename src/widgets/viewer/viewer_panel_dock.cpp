@@ -46,6 +46,8 @@ void ViewerPanelDock::buildRightPanel(QWidget *host)
             [this](LayerType layer) { m_session.viewer().toggleLayer(layer); });
     connect(m_layerPanel, &LayerPanel::leaderLinesToggled, this,
             [this] { m_session.viewer().toggleLeaderLines(); });
+    connect(m_layerPanel, &LayerPanel::resultColoursToggled, this,
+            [this] { m_session.viewer().toggleResultColours(); });
     connect(m_layerPanel, &LayerPanel::minimapToggled, this,
             [this] { m_actions.trigger(ViewerCommand::toggleMinimap); });
     m_rightPanel = new ViewerRightPanel(m_layerPanel);
@@ -74,9 +76,11 @@ void ViewerPanelDock::buildRightPanel(QWidget *host)
             if (const std::optional<Balloon> selected = m_session.selectedBalloon())
                 m_commands.deleteWithToast({selected->id});
         },
-        .onInspection = [this](const InspectionData &record) {
-            m_session.balloons().updateInspection(record);
+        .onInspection = [this](const InspectionData &record, const QString &runKey) {
+            m_session.balloons().updateInspection(record, runKey);
         },
+        .onUndo = [this] { m_session.undo(); },
+        .onRedo = [this] { m_session.redo(); },
     });
     connect(&m_session, &ViewerSession::selectionChanged, properties,
             [this, properties] { properties->setBalloon(m_session.selectedBalloon()); });
@@ -141,6 +145,7 @@ void ViewerPanelDock::showLayers()
     m_layerPanel->setLayerShown(LayerType::annotation, state.showAnnotationLayer);
     m_layerPanel->setLayerShown(LayerType::dimension, state.showDimensionLayer);
     m_layerPanel->setLeaderLinesShown(state.showLeaderLines);
+    m_layerPanel->setResultColoursShown(state.showResultColours);
 }
 
 } // namespace markora
