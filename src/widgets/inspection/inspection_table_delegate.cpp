@@ -13,6 +13,8 @@
 #include "widgets/material_icon.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -395,6 +397,28 @@ QWidget *InspectionTableDelegate::createEditor(QWidget *parent, const QStyleOpti
         " padding: 0 3px; font-size: 12px; }"_s.arg(cssColor(theme.inputFill), cssColor(theme.text),
                                                    cssColor(rgba(0xFF3B82F6)))));
     return editor;
+}
+
+QString InspectionTableDelegate::actionName(int which)
+{
+    return which == 0 ? u"View characteristic parameter"_s : u"Delete balloon"_s;
+}
+
+bool InspectionTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                        const QStyleOptionViewItem &option,
+                                        const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && index.column() == Model::colActions) {
+        const int which = actionAt(option.rect, event->pos());
+        if (which >= 0) {
+            QToolTip::showText(event->globalPos(), actionName(which), view,
+                               actionBox(option.rect, which).toAlignedRect());
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void InspectionTableDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -38,6 +38,10 @@ public:
     // and the row's buttons (0 eye, 1 bin); -1 for none.
     static int signOffAt(const QRect &cell, const QPoint &pos);
     static int actionAt(const QRect &cell, const QPoint &pos);
+    // Each of the row's action icons names itself.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    static QString actionName(int which);
 
 private:
     const InspectionTableModel &m_model;

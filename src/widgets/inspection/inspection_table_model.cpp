@@ -284,8 +284,6 @@ QVariant InspectionTableModel::toolTip(const Balloon &balloon, int column) const
             tip += u" (Ctrl+Enter accepts)"_s;
         return tip;
     }
-    case colActions:
-        return u"View characteristic parameter · Delete balloon"_s;
     default:
         return {};
     }
