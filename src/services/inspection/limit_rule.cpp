@@ -17,6 +17,9 @@ constexpr double agreement = 5e-7;
 
 std::optional<double> nominalOf(const QString &nominal)
 {
+    // Most nominals are a plain number; only the others need the symbols taken away.
+    if (const std::optional<double> plain = readLenientNumber(nominal))
+        return plain;
     return readLenientNumber(nominalDigits(nominal));
 }
 
@@ -176,13 +179,20 @@ InspectionData followEdit(const InspectionData &before, const InspectionData &af
 
 bool limitsDisagree(const InspectionData &record)
 {
+    // Asked of every record whenever the list changes: the cheap readings come first.
+    if (!record.upperLimit || !record.lowerLimit || !record.tolerancePlus
+        || !record.toleranceMinus || !record.nominalValue) {
+        return false;
+    }
     const InspectionEditFields f = fieldsOf(record);
-    const std::optional<double> nominal = nominalOf(f.nominal);
-    const std::optional<double> plus = upperDeviation(f.tolerancePlus);
-    const std::optional<double> minus = lowerDeviation(f.toleranceMinus);
     const std::optional<double> upper = readLenientNumber(f.upperLimit);
     const std::optional<double> lower = readLenientNumber(f.lowerLimit);
-    if (!nominal || !plus || !minus || !upper || !lower)
+    const std::optional<double> plus = upperDeviation(f.tolerancePlus);
+    const std::optional<double> minus = lowerDeviation(f.toleranceMinus);
+    if (!upper || !lower || !plus || !minus)
+        return false;
+    const std::optional<double> nominal = nominalOf(f.nominal);
+    if (!nominal)
         return false;
     // Compared at the precision the limits are written with.
     const double slack = std::max(agreement, 0.5 * std::pow(10.0, -decimalsOf(f.upperLimit)));
