@@ -277,6 +277,12 @@ void BenchCanvas::resultColoursFrame()
             .balloonId = scene.balloons[i].id, .status = InspectionStatus(i % 4)};
     }
     QVERIFY(scene.balloons.size() >= 300);
+    // The switch itself changes every balloon's look once; the frames after it are measured.
+    scene.overlay->setBalloons(resultColours ? inspection::withResultColours(scene.balloons)
+                                             : scene.balloons);
+    scene.settle();
+    QTest::qWait(600);
+    scene.paint();
     int step = 0;
     QBENCHMARK
     {
