@@ -8,7 +8,10 @@
 // <preset>-focus-titlebar (Tab on past the last balloon, and the app bar enlarged) and
 // <preset>-focus-canvas (Shift+Tab back onto the canvas, nothing selected); with
 // "text-scale" only <preset>-text-scale: 1366 x 768 with the text scale at 1.2 and a balloon
-// selected.
+// selected; with "results" only <preset>-results (result colours on, with the minimap, a
+// measured result proposed and limits that disagree with their tolerances), <preset>-crosshair
+// (the balloon tool's keyboard crosshair) and <preset>-results-report (the report's picture
+// of the drawing).
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -29,6 +32,8 @@
 #include "widgets/canvas/annotation_overlay.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
+#include "widgets/export/drawing_capture.h"
+#include "services/inspection/inspection_colors.h"
 #include "widgets/viewer/viewer_icon_button.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
@@ -208,6 +213,59 @@ bool shootFocus(MarkoraApp &root, const Drawing &drawing, const QString &project
     return ok;
 }
 
+// Results on the balloons: pass, fail, n/a and pending, samples that propose another result,
+// and one record whose limits were stored before they followed the tolerances.
+bool shootResults(MarkoraApp &root, const Drawing &single, const QString &projectId,
+                  const QString &name, const QDir &out)
+{
+    bool ok = true;
+    BalloonsNotifier &balloons = root.providers()->balloonsProvider(single.id);
+    const QList<Balloon> list = balloons.state();
+    const InspectionStatus statuses[] = {InspectionStatus::pass, InspectionStatus::fail,
+        InspectionStatus::pending, InspectionStatus::na, InspectionStatus::pass,
+        InspectionStatus::pending};
+    for (qsizetype i = 0; i < list.size() && i < 6; ++i) {
+        InspectionData record = *list.at(i).inspectionData;
+        record.status = statuses[i];
+        record.nominalValue = u"12.50"_s;
+        record.tolerancePlus = u"+0.100"_s;
+        record.toleranceMinus = u"-0.100"_s;
+        record.upperLimit = i == 5 ? u"12.580"_s : u"12.600"_s;
+        record.lowerLimit = u"12.400"_s;
+        record.supplier1 = u"12.51"_s;
+        record.supplier2 = i == 2 ? u"12.62"_s : u"12.49"_s;
+        balloons.updateInspection(record);
+    }
+    ViewerNotifier &viewer = root.providers()->viewerProvider();
+    if (!viewer.state().showResultColours)
+        viewer.toggleResultColours();
+    auto *screen = new DrawingViewerScreen(root.context(), single, projectId);
+    root.navigator()->replace(screen, Transition::none);
+    waitForPage(screen);
+    screen->setMinimapShown(true);
+    viewer.selectBalloon(balloons.state().at(2));
+    QTest::qWait(800);
+    ok = save(root.grab(), out.filePath(name + u"-results.png"_s)) && ok;
+    screen->setMinimapShown(false);
+
+    viewer.setTool(ToolMode::addBalloon);
+    screen->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen, Qt::Key_Return);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(screen, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::qWait(250);
+    ok = save(root.grab(), out.filePath(name + u"-crosshair.png"_s)) && ok;
+    QTest::keyClick(screen, Qt::Key_Escape);
+
+    DrawingCapture::Inputs inputs;
+    inputs.balloons = inspection::withResultColours(balloons.state());
+    if (auto *canvas = qobject_cast<DrawingCanvas *>(screen->page()))
+        inputs.page = canvas->pageImage();
+    ok = DrawingCapture::render(inputs).save(out.filePath(name + u"-results-report.png"_s)) && ok;
+    viewer.toggleResultColours();
+    return ok;
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -271,6 +329,10 @@ int main(int argc, char *argv[])
         }
         if (focusOnly) {
             ok = shootFocus(root, single, project.id, name, out) && ok;
+            continue;
+        }
+        if (mode == u"results"_s) {
+            ok = shootResults(root, single, project.id, name, out) && ok;
             continue;
         }
         if (mode == u"text-scale"_s) {

@@ -1062,8 +1062,9 @@ void BalloonPropertiesPanel::refreshChecks()
         return;
     }
     const QColor color = inspection::statusMenuColor(*measured);
-    m_measuredLabel->setText(u"Measured: "_s + inspection::statusDisplayName(*measured)
-                             + u" · result: "_s + inspection::statusDisplayName(chosen));
+    m_measuredLabel->setText(u"Measured: "_s + inspection::statusDisplayName(*measured));
+    m_measuredLabel->setToolTip(u"The samples give "_s + inspection::statusDisplayName(*measured)
+                                + u"; the result is "_s + inspection::statusDisplayName(chosen));
     m_measuredLabel->setStyleSheet(u"color: %1;"_s.arg(color.name()));
     m_acceptMeasured->setText(u"Mark "_s + inspection::statusDisplayName(*measured));
     m_acceptMeasured->setAccent(color);
