@@ -624,7 +624,8 @@ private Q_SLOTS:
             for (const QString &label : {u"Part Name: Bracket"_s, u"Part Number: BR-100"_s,
                      u"Customer: Acme Aero"_s, u"Drawing: BR-100 sheet"_s, u"Revision: C"_s,
                      u"Inspector: Inspector"_s, u"Date: 2027-03-05"_s, u"Total Features: 120"_s,
-                     u"Drawing SHA-256: 0123456789abcdef"_s, u"Instrument"_s, u"Description"_s}) {
+                     u"Drawing SHA-256: 0123456789abcdef"_s, u"Instrument"_s, u"Description"_s,
+                     u"Measured"_s, u"12.50 / 12.52"_s}) {
                 QVERIFY2(text.contains(label), qPrintable(label));
             }
             QVERIFY(text.contains(u"Markora — Corvel Engineering"_s));

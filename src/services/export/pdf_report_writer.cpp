@@ -155,7 +155,7 @@ QStringList PdfReportWriter::rowCells(const Balloon &balloon)
         DrawingZoneService::instance().getZone(balloon.normalizedX, balloon.normalizedY);
     if (!balloon.inspectionData) {
         return {QString::number(balloon.number), zone, {}, {}, {}, {}, {}, {},
-            QStringLiteral("CMM"), {}, QStringLiteral("MIN"), QStringLiteral("PENDING")};
+            QStringLiteral("CMM"), {}, QStringLiteral("MIN"), {}, QStringLiteral("PENDING")};
     }
     const InspectionData &r = *balloon.inspectionData;
     const QString description =
@@ -169,7 +169,8 @@ QStringList PdfReportWriter::rowCells(const Balloon &balloon)
     return {QString::number(balloon.number), zone, description, nominal,
         r.tolerancePlus.value_or(QString()), r.toleranceMinus.value_or(QString()),
         r.upperLimit.value_or(QString()), r.lowerLimit.value_or(QString()), method, instrument,
-        inspection::criticalityClassCode(r.criticality), inspection::statusDisplayName(r.status)};
+        inspection::criticalityClassCode(r.criticality), inspection::measuredValuesText(r),
+        inspection::statusDisplayName(r.status)};
 }
 
 QByteArray PdfReportWriter::generate(
@@ -215,7 +216,7 @@ QByteArray PdfReportWriter::generate(
         column("Description", 3, 3.5, true), column("Nominal", 26, 32), column("Tol+", 18, 22),
         column("Tol-", 18, 22), column("Upper", 22, 28), column("Lower", 22, 28),
         column("Method", 1.5, 1.8, true), column("Instrument", 1.5, 1.8, true),
-        column("Cls", 16, 20), column("Status", 28, 36)};
+        column("Cls", 16, 20), column("Measured", 1.5, 1.8, true), column("Status", 28, 36)};
     PdfTable table(columns, style, page.width() - marginLeft - marginRight, painter.device());
     for (const Balloon &balloon : balloons)
         table.addRow(rowCells(balloon));
