@@ -462,6 +462,36 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(u'Ø') && !text.contains(u'±'), qPrintable(text));
     }
 
+    // A limit dimension, its upper limit over its lower one, is one characteristic with both
+    // limits and no tolerance of its own making.
+    void engineReadsLimitDimensions()
+    {
+        QImage page = blankPage({1000, 500});
+        QPainter painter(&page);
+        painter.setFont(drawingFont());
+        painter.setPen(Qt::black);
+        drawText(painter, u"6.15"_s, {250, 200}, 0);
+        drawText(painter, u"6.00"_s, {250, 238}, 0);
+        drawText(painter, u"R11.30"_s, {700, 200}, 0);
+        drawText(painter, u"R11.20"_s, {700, 238}, 0);
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        const QList<DetectedFeature> features = OcrAnswerParser::parsePaddleOCR(
+            TesseractEngine::toAnswer(tokens), QRectF(0, 0, 1, 1), 0, page.height(), page.width());
+        QStringList texts;
+        for (const DetectedFeature &f : features)
+            texts.append(f.featureDescription.value_or(QString()));
+        QVERIFY2(features.size() == 2, qPrintable(texts.join(u" | "_s)));
+        const auto withLimits = [&features](const QString &upper, const QString &lower) {
+            return std::any_of(features.begin(), features.end(), [&](const DetectedFeature &f) {
+                return f.upperLimit == upper && f.lowerLimit == lower;
+            });
+        };
+        QVERIFY2(withLimits(u"6.150"_s, u"6.000"_s), qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(withLimits(u"11.300"_s, u"11.200"_s), qPrintable(texts.join(u" | "_s)));
+    }
+
     // Counts with their notes and labels carry no size: they are not reported; the sizes
     // beside them are, above the doubtful half of the confidence scale.
     void engineKeepsSizesOnly()

@@ -685,6 +685,47 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         }
     }
 
+    // A limit dimension stacks its upper limit over its lower one: two numbers written alike
+    // (the same decimals, the same sign before them, if any) and close in value, one right
+    // under the other and ending where it ends. It is one characteristic, "6.15/6.00": read
+    // apart, each line was a size of its own with a tolerance made up for it.
+    static const QRegularExpression upperLimit(
+        u"^((?:\\d+\\s?[xX]\\s?)?[^\\d.,\\s]{0,2}\\s?)(\\d*[.,](\\d+))$"_s);
+    static const QRegularExpression lowerLimit(u"^([^\\d.,\\s]{0,2}\\s?)(\\d*[.,](\\d+))$"_s);
+    for (Line &upper : lines) {
+        const QRegularExpressionMatch a = upperLimit.match(upper.text);
+        if (!a.hasMatch())
+            continue;
+        const QRectF ub = upper.box;
+        const double h = ub.height();
+        for (Line &lower : lines) {
+            if (&lower == &upper || lower.text.isEmpty())
+                continue;
+            const QRectF lb = lower.box;
+            // From foot to foot, the stack is a line apart.
+            const double pitch = lb.bottom() - ub.bottom();
+            if (pitch < 0.7 * h || pitch > 1.9 * h || std::abs(lb.right() - ub.right()) > h
+                || std::abs(lb.height() - h) > 0.3 * h)
+                continue;
+            const QRegularExpressionMatch b = lowerLimit.match(lower.text);
+            if (!b.hasMatch() || b.captured(3).size() != a.captured(3).size()
+                || (!b.captured(1).trimmed().isEmpty()
+                    && b.captured(1).trimmed() != a.captured(1).right(b.captured(1).trimmed().size())))
+                continue;
+            const double hi = QString(a.captured(2)).replace(u',', u'.').toDouble();
+            const double lo = QString(b.captured(2)).replace(u',', u'.').toDouble();
+            if (hi <= lo || lo <= 0 || lo < 0.8 * hi)
+                continue;
+            upper.text += u'/' + b.captured(2);
+            if (!upper.evidence.isEmpty())
+                upper.evidence += QList<TesseractEngine::CharacterEvidence>(
+                    1 + b.captured(2).size());
+            upper.box = ub.united(lb);
+            lower.text.clear();
+            break;
+        }
+    }
+
     const QTransform back = turn.inverted();
     QList<Reading> readings;
     for (const Line &line : std::as_const(lines)) {
