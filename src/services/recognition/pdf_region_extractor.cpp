@@ -1,6 +1,7 @@
 #include "services/recognition/pdf_region_extractor.h"
 
 #include "common/logging.h"
+#include "services/recognition/drawing_units.h"
 #include "services/recognition/ocr_answer_parser.h"
 
 #include <QHash>
@@ -505,6 +506,20 @@ PdfRegionExtractor &PdfRegionExtractor::instance()
     return extractor;
 }
 
+std::optional<QString> PdfRegionExtractor::pageUnit(const QString &pdfPath, int pageIndex) const
+{
+    const GlobalParamsIniter libraryParams([](ErrorCategory, Goffset, const char *) {});
+    PDFDoc document(std::make_unique<GooString>(QFile::encodeName(pdfPath).toStdString()));
+    if (!document.isOk() || pageIndex < 0 || pageIndex >= document.getNumPages())
+        return std::nullopt;
+    GlyphRuns glyphs;
+    document.displayPage(&glyphs, pageIndex + 1, 72, 72, 0, false, true, false);
+    QStringList texts;
+    for (const Piece &run : std::as_const(glyphs.runs))
+        texts.append(run.text);
+    return DrawingUnits::pageUnit(texts);
+}
+
 std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     const QString &pdfPath, int pageIndex, const QRectF &region) const
 {
@@ -603,6 +618,11 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     // the region but the notes reads as a characteristic, the image route gets its turn.
     if (features.size() == fromNotes)
         return std::nullopt;
+    // The unit comes from the whole page: its notes and title block lie outside most regions.
+    QStringList texts;
+    for (const Piece &run : std::as_const(glyphs.runs))
+        texts.append(run.text);
+    DrawingUnits::label(features, DrawingUnits::pageUnit(texts));
     return features;
 }
 

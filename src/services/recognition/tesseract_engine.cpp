@@ -1,6 +1,7 @@
 #include "services/recognition/tesseract_engine.h"
 
 #include "common/logging.h"
+#include "services/recognition/drawing_units.h"
 #include "services/recognition/gdt_catalogue.h"
 #include "services/recognition/gdt_symbol_matcher.h"
 
@@ -1080,7 +1081,8 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         const QString text = repair({r.text, r.evidence}, style).text;
         if (!hasDigit(text) && text.size() < 2)
             continue;
-        if (looksLikeNoise(text) || !carriesSize(text, style))
+        // A note that states the page's unit carries no size, but tells the unit of all.
+        if (looksLikeNoise(text) || (!carriesSize(text, style) && !DrawingUnits::statedUnit(text)))
             continue;
         // Whole numbers alone that the engine doubts are mostly line art read as figures; a
         // name with an underscore is a file or drawing name, never a callout.
