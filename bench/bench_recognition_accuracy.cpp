@@ -314,6 +314,11 @@ private Q_SLOTS:
                 missed.append(expected[i].callout);
         }
         const int counted = right + wrong;
+        QStringList units;
+        for (const DetectedFeature &f : std::as_const(found)) {
+            if (f.unit && !units.contains(*f.unit))
+                units.append(*f.unit);
+        }
         const int pages = document->numPages();
         qInfo("%-24s %-4s pages %d (%s)  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
               "precision %5.1f %%  %7.0f ms/page",
@@ -321,10 +326,11 @@ private Q_SLOTS:
             counted, right, 100.0 * right / std::max(1, total),
             100.0 * right / std::max(1, counted), double(ms) / pages);
         qInfo("%-24s %-4s with limits: right %3d  recall %5.1f %%  precision %5.1f %%  "
-              "limits right %d of %d",
+              "limits right %d of %d  unit %s",
             qPrintable(drawing), qPrintable(route), rightWithLimits,
             100.0 * rightWithLimits / std::max(1, total),
-            100.0 * rightWithLimits / std::max(1, counted), limitsRight, withLimits);
+            100.0 * rightWithLimits / std::max(1, counted), limitsRight, withLimits,
+            qPrintable(units.isEmpty() ? u"none"_s : units.join(u',')));
         if (qEnvironmentVariableIsSet("MARKORA_BENCH_VERBOSE")) {
             for (const QString &m : std::as_const(missed))
                 qInfo("    missed: %s", qPrintable(m));

@@ -310,8 +310,8 @@ private Q_SLOTS:
     }
 
     // Repairs that rest on what the engine saw of a character. The marks line up with the
-    // reading: '?' a character the engine doubted, '=' a plus sign with a bar under it, '.' a
-    // character it was sure of.
+    // reading: '?' a character the engine doubted, '=' a plus sign with a bar under it, 'o' a
+    // glyph shaped as the diameter sign, '.' a character it was sure of.
     void repairOnEvidence_data()
     {
         QTest::addColumn<QString>("read");
@@ -338,6 +338,10 @@ private Q_SLOTS:
             << u"2x Ø.594 +.012 -.002"_s << leadingPoint;
         QTest::newRow("doubted nine on a metric page")
             << u"2x 9.594"_s << u"...?...."_s << u"2x 9.594"_s << leadingZero;
+        QTest::newRow("eight shaped as the sign after a count")
+            << u"4X 8.173"_s << u"...o...."_s << u"4X Ø.173"_s << leadingPoint;
+        QTest::newRow("zero shaped as the sign")
+            << u"8X 02.5"_s << u"...o..."_s << u"8X Ø2.5"_s << leadingZero;
         QTest::newRow("doubted copyright sign before a whole number")
             << u"©12 ±0.1"_s << u"?......."_s << u"Ø12 ±0.1"_s << unknown;
     }
@@ -351,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(marks.size(), read.size());
         TesseractEngine::EvidencedText text {read, {}};
         for (const QChar m : marks)
-            text.evidence.append({m == u'?' ? 0.4 : 0.97, m == u'='});
+            text.evidence.append({m == u'?' ? 0.4 : 0.97, m == u'=', m == u'o'});
         QCOMPARE(TesseractEngine::repair(text, style).text, repaired);
     }
 
@@ -430,7 +434,7 @@ private Q_SLOTS:
         using enum TesseractEngine::DecimalStyle;
         for (const TesseractEngine::DecimalStyle style : {unknown, leadingZero, leadingPoint}) {
             TesseractEngine::EvidencedText sure {text, {}};
-            sure.evidence.fill({0.97, false}, text.size());
+            sure.evidence.fill({0.97, false, false}, text.size());
             QCOMPARE(TesseractEngine::repair(sure, style).text, text);
             QCOMPARE(TesseractEngine::repairReading(text, style), text);
         }

@@ -592,6 +592,24 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                 }
             }
         }
+        // The figures and the sign the engine takes the diameter sign for, where a size may
+        // start: their glyphs are put to the shape test of the sign.
+        for (qsizetype i = 0; i < current.text.size(); ++i) {
+            const bool startsWord = i == 0 || current.text[i - 1] == u' '
+                                    || current.text[i - 1] == u'X' || current.text[i - 1] == u'x'
+                                    || current.text[i - 1] == u'S';
+            if (!startsWord || !QStringView(u"089©").contains(current.text[i])
+                || boxes[i].isEmpty())
+                continue;
+            const QRect glyph = boxes[i].adjusted(-1, -1, 1, 1).intersected(clean.rect());
+            QImage padded(glyph.width() + 20, glyph.height() + 20, QImage::Format_Grayscale8);
+            padded.fill(255);
+            {
+                QPainter painter(&padded);
+                painter.drawImage(10, 10, clean.copy(glyph));
+            }
+            current.evidence[i].diameterShape = leadsWithDiameterSign(padded);
+        }
         const TesseractEngine::EvidencedText repaired = TesseractEngine::repair(
             {current.text, current.evidence}, TesseractEngine::DecimalStyle::unknown);
         current.text = repaired.text;
@@ -1203,6 +1221,11 @@ bool doubtful(const Evidenced &t, qsizetype at)
     return c >= 0 && c < kDoubtful;
 }
 
+bool shapedAsDiameter(const Evidenced &t, qsizetype at)
+{
+    return at >= 0 && at < t.evidence.size() && t.evidence[at].diameterShape;
+}
+
 void appendPiece(Evidenced &out, const Evidenced &from, qsizetype start, qsizetype length)
 {
     out.text += QStringView(from.text).mid(start, length);
@@ -1301,17 +1324,19 @@ const QList<RepairRule> &rules()
          QRegularExpression(u"(^|[\\sxXS])([@©®¢])\\s?(?=(\\.?\\d+(?:[.,]\\d+)?))"_s),
          [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
              const bool decimal = m.captured(3).contains(u'.') || m.captured(3).contains(u',');
-             if (m.captured(2) == u"©"_s && !decimal && !doubtful(t, m.capturedStart(2)))
+             if (m.captured(2) == u"©"_s && !decimal && !doubtful(t, m.capturedStart(2))
+                 && !shapedAsDiameter(t, m.capturedStart(2)))
                  return std::nullopt;
              return m.captured(1) + u"Ø"_s;
          }},
         {u"zero or O for diameter"_s,
          u"a letter O glued to figures; a zero before a size only where the engine doubted "
-         u"it (a date or a size may start with a zero)"_s,
+         u"it or its glyph has the sign's shape (a date or a size may start with a zero)"_s,
          std::nullopt,
          QRegularExpression(u"(^|[\\sxXS])([0O])(?=\\d*\\.\\d+(?![.,]?\\d))(?!0*\\.)"_s),
          [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             if (m.captured(2) == u"0"_s && !doubtful(t, m.capturedStart(2)))
+             if (m.captured(2) == u"0"_s && !doubtful(t, m.capturedStart(2))
+                 && !shapedAsDiameter(t, m.capturedStart(2)))
                  return std::nullopt;
              return m.captured(1) + u"Ø"_s;
          }},
@@ -1320,11 +1345,11 @@ const QList<RepairRule> &rules()
          DecimalStyle::leadingPoint, QRegularExpression(u"(^|[\\sxX])[BDGQ](?=\\.\\d{2,})"_s),
          always(u"\\1Ø"_s)},
         {u"figure for diameter after a count"_s,
-         u"on an inch page, an 8 or a 9 the engine doubted, glued to the point after a count "
-         u"(8.750 is also eight inches)"_s,
+         u"on an inch page, an 8 or a 9 the engine doubted or shaped as the sign, glued to "
+         u"the point after a count (8.750 is also eight inches)"_s,
          DecimalStyle::leadingPoint, QRegularExpression(u"(?<=\\d[xX]\\s)[89](?=\\.\\d{2,})"_s),
          [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             if (!doubtful(t, m.capturedStart()))
+             if (!doubtful(t, m.capturedStart()) && !shapedAsDiameter(t, m.capturedStart()))
                  return std::nullopt;
              return u"Ø"_s;
          }},

@@ -54,6 +54,9 @@ public:
     {
         double confidence = -1;
         bool barBelow = false;
+        // The glyph read as this figure or letter is shaped as the diameter sign: a ring
+        // crossed by a stroke that reaches out of it at the lower left and the upper right.
+        bool diameterShape = false;
     };
     // A reading with the evidence of each of its characters; no evidence at all when the
     // list is empty, else one entry per character of the text.
