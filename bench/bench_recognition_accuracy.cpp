@@ -107,8 +107,9 @@ std::optional<Limits> writtenLimits(const QString &callout)
 {
     static const QRegularExpression label(u"^(?:[DT]\\d+(?:-\\d+)?|LDN\\d+)\\s+"_s);
     static const QRegularExpression remark(u"\\s*\\([a-z][^)]*\\)$"_s);
-    static const QRegularExpression tolerance(u"±|\\d\\s+[+\\-]\\s?\\.?\\d|\\d\\s*[A-Za-z]{1,2}\\d{1,2}\\b"
-                                              u"|\\d\\s*/\\s*R?\\.?\\d|\\d\\s+-\\s+\\.?\\d"_s);
+    static const QRegularExpression tolerance(
+        u"±|\\d\\s+[+\\-]\\s?\\.?\\d|\\d\\s*[A-Za-z]{1,2}\\d{1,2}\\b"
+        u"|\\d\\s*/\\s*R?\\.?\\d|\\d\\s+-\\s+\\.?\\d"_s);
     QString text = callout;
     text.remove(label);
     const bool limits = text.contains(u"(limits)"_s);
@@ -136,7 +137,7 @@ struct Tally
     int found = 0;
     int right = 0;
     int rightWithLimits = 0; // nominal right, and limits right where the callout writes them
-    int withLimits = 0;      // callouts claimed with the nominal right that write limits
+    int withLimits = 0; // callouts claimed with the nominal right that write limits
     int limitsRight = 0;
     int pages = 0;
     qint64 ms = 0;

@@ -130,8 +130,7 @@ std::optional<DetectedFeature> DetectedFeature::fromJson(const QJsonObject &json
         && readText(json.value(u"criticality"_s), criticality)
         && readText(json.value(u"gdtSymbol"_s), symbolName)
         && readText(json.value(u"datumReference"_s), f.datumReference)
-        && readText(json.value(u"unit"_s), f.unit)
-        && readText(typeValue, typeName);
+        && readText(json.value(u"unit"_s), f.unit) && readText(typeValue, typeName);
     if (!ok)
         return std::nullopt;
 

@@ -229,7 +229,8 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
             features = co_await std::move(detecting);
             // A region seldom holds the notes that give the unit; a text layer may.
             if (pdf && self && !cancel->isCancelled())
-                DrawingUnits::label(*features, PdfRegionExtractor::instance().pageUnit(drawing.filePath, page));
+                DrawingUnits::label(
+                    *features, PdfRegionExtractor::instance().pageUnit(drawing.filePath, page));
         }
         if (!self || cancel->isCancelled())
             co_return 0;

@@ -229,7 +229,8 @@ private Q_SLOTS:
         QTest::newRow("mail address kept") << u"qa@site"_s << u"qa@site"_s << unknown;
         QTest::newRow("plain number") << u"12.5"_s << u"12.5"_s << unknown;
         // A lone upper deviation is read as written: nothing says its lower half was lost.
-        QTest::newRow("lone upper deviation kept") << u"25.40 +0.05"_s << u"25.40 +0.05"_s << unknown;
+        QTest::newRow("lone upper deviation kept")
+            << u"25.40 +0.05"_s << u"25.40 +0.05"_s << unknown;
         QTest::newRow("zero before a size kept") << u"8X 02.5"_s << u"8X 02.5"_s << unknown;
         QTest::newRow("letter O for diameter") << u"2X SO1.250"_s << u"2X SØ1.250"_s << unknown;
         QTest::newRow("zero before a point kept") << u"0.25 A"_s << u"0.25 A"_s << unknown;
@@ -319,8 +320,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repaired");
         QTest::addColumn<TesseractEngine::DecimalStyle>("style");
         using enum TesseractEngine::DecimalStyle;
-        QTest::newRow("plus with a bar") << u"25.40 +0.05"_s << u"......=...."_s
-                                         << u"25.40 ±0.05"_s << unknown;
+        QTest::newRow("plus with a bar")
+            << u"25.40 +0.05"_s << u"......=...."_s << u"25.40 ±0.05"_s << unknown;
         QTest::newRow("plus without a bar")
             << u"25.40 +0.05"_s << u"..........."_s << u"25.40 +0.05"_s << unknown;
         QTest::newRow("doubted zero before a size")
@@ -334,8 +335,8 @@ private Q_SLOTS:
         QTest::newRow("sure 4 of a second size")
             << u"12.50 4.25"_s << u".........."_s << u"12.50 4.25"_s << unknown;
         QTest::newRow("doubted nine after a count on an inch page")
-            << u"2x 9.594 +.012 -.002"_s << u"...?................"_s
-            << u"2x Ø.594 +.012 -.002"_s << leadingPoint;
+            << u"2x 9.594 +.012 -.002"_s << u"...?................"_s << u"2x Ø.594 +.012 -.002"_s
+            << leadingPoint;
         QTest::newRow("doubted nine on a metric page")
             << u"2x 9.594"_s << u"...?...."_s << u"2x 9.594"_s << leadingZero;
         QTest::newRow("eight shaped as the sign after a count")
@@ -367,21 +368,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QSet<QString> texts;
-        const QStringList metric {u"6"_s, u"12"_s, u"42"_s, u"38"_s, u"125"_s, u"0.8"_s,
-                                  u"2.5"_s, u"12.5"_s, u"12.50"_s, u"60.00"_s, u"7.50"_s,
-                                  u"4.80"_s, u"10.05"_s, u"150.5"_s};
-        const QStringList inch {u".250"_s, u".5"_s, u".768"_s, u"1.500"_s, u"8.750"_s,
-                                u"9.50"_s, u"4.250"_s, u"2.040"_s, u".062"_s, u"12.000"_s};
+        const QStringList metric {u"6"_s, u"12"_s, u"42"_s, u"38"_s, u"125"_s, u"0.8"_s, u"2.5"_s,
+            u"12.5"_s, u"12.50"_s, u"60.00"_s, u"7.50"_s, u"4.80"_s, u"10.05"_s, u"150.5"_s};
+        const QStringList inch {u".250"_s, u".5"_s, u".768"_s, u"1.500"_s, u"8.750"_s, u"9.50"_s,
+            u"4.250"_s, u"2.040"_s, u".062"_s, u"12.000"_s};
         const QStringList metricTolerances {QString(), u" ±0.1"_s, u" ±0.05"_s, u" +0.1"_s,
-                                            u" -0.1"_s, u" +0.1/-0.2"_s, u" +0.1 -0.2"_s,
-                                            u" +0.2 0"_s, u" 0/-0.1"_s, u" H7"_s, u" g6"_s,
-                                            u" +0.05/0"_s, u" 4.25"_s};
+            u" -0.1"_s, u" +0.1/-0.2"_s, u" +0.1 -0.2"_s, u" +0.2 0"_s, u" 0/-0.1"_s, u" H7"_s,
+            u" g6"_s, u" +0.05/0"_s, u" 4.25"_s};
         const QStringList inchTolerances {QString(), u" ±.005"_s, u" ±.010"_s, u" +.003/-.000"_s,
-                                          u" +.005 -.001"_s, u" +.008"_s, u" -.002"_s,
-                                          u" 4.250"_s, u" 1.500"_s};
-        const QStringList prefixes {QString(), u"Ø"_s, u"R"_s, u"SØ"_s, u"SR"_s, u"CR"_s,
-                                    u"2X "_s, u"4X Ø"_s, u"4x "_s, u"8X Ø"_s, u"⌴ Ø"_s,
-                                    u"↧"_s, u"2X ⌴ Ø"_s, u"3X "_s};
+            u" +.005 -.001"_s, u" +.008"_s, u" -.002"_s, u" 4.250"_s, u" 1.500"_s};
+        const QStringList prefixes {QString(), u"Ø"_s, u"R"_s, u"SØ"_s, u"SR"_s, u"CR"_s, u"2X "_s,
+            u"4X Ø"_s, u"4x "_s, u"8X Ø"_s, u"⌴ Ø"_s, u"↧"_s, u"2X ⌴ Ø"_s, u"3X "_s};
         for (const QString &prefix : prefixes) {
             for (const QString &size : metric) {
                 for (const QString &tolerance : metricTolerances)
@@ -392,20 +389,19 @@ private Q_SLOTS:
                     texts.insert(prefix + size + tolerance);
             }
         }
-        const QStringList others {
-            // Limits, threads, fits.
+        const QStringList others {// Limits, threads, fits.
             u"10.5-10.7"_s, u"6.15/6.00"_s, u"R11.30 / R11.20"_s, u"R.012 - .022"_s,
             u"M8x1.25-6H"_s, u"2x M8x1.25-6H"_s, u"M6"_s, u"M10x1"_s, u"2X M3x0.5-6g"_s,
             u"1/4-20 UNC-2B"_s, u"Ø6.00 H7/k6"_s, u"2x Ø6.00 H7/k6"_s,
             // Frames, as the frame reader composes them.
             u"⊕ Ø0.1 Ⓜ A B C"_s, u"⌓ 0.05 A B C"_s, u"// 0.6 A"_s, u"⊥ 0.02 A"_s, u"⏥ .01"_s,
             u"⊕ Ø.020 A B C"_s, u"⌓ .02/1.00"_s, u"⏥ .01/1.00"_s, u"⊕ Ø.040 Ⓜ .045 MAX A B C"_s,
-            u"⊕ 0.8 D E B"_s, u"⊕ Ø0.8 Ⓟ 3.2 D E B"_s, u"◎ Ø0.05 A"_s, u"⌭ 0.1"_s,
-            u"0.05 A"_s, u"0.050 A B C"_s, u"3X ⊕ .020 A B C"_s, u"⊥ Ø.015 Ⓟ .425 A"_s,
+            u"⊕ 0.8 D E B"_s, u"⊕ Ø0.8 Ⓟ 3.2 D E B"_s, u"◎ Ø0.05 A"_s, u"⌭ 0.1"_s, u"0.05 A"_s,
+            u"0.050 A B C"_s, u"3X ⊕ .020 A B C"_s, u"⊥ Ø.015 Ⓟ .425 A"_s,
             // Other callouts.
-            u"Ra 1.6"_s, u"Ra 6,5"_s, u"√Ra 3.2"_s, u"0.5 x 45°"_s, u"C0.5"_s, u"45°"_s,
-            u"135°"_s, u"30° ±1°"_s, u"(12.5)"_s, u"(1.000)"_s, u"[25.4]"_s, u"[R8.05]"_s,
-            u"[6.95]"_s, u"0.70 max."_s, u"Ø6.00 min."_s, u"4X R0.2 MAX"_s, u"1.00 : 2.00"_s,
+            u"Ra 1.6"_s, u"Ra 6,5"_s, u"√Ra 3.2"_s, u"0.5 x 45°"_s, u"C0.5"_s, u"45°"_s, u"135°"_s,
+            u"30° ±1°"_s, u"(12.5)"_s, u"(1.000)"_s, u"[25.4]"_s, u"[R8.05]"_s, u"[6.95]"_s,
+            u"0.70 max."_s, u"Ø6.00 min."_s, u"4X R0.2 MAX"_s, u"1.00 : 2.00"_s,
             u"2X 1.00 : 3.00"_s, u"0.2/15"_s, u"4X ⌴ Ø10 ±0.25"_s, u"↧ 10 ±0.2"_s,
             u"2X SØ1.250 ±.008"_s, u"24X R.125 ±.020"_s, u"Ø.250 +.003/-.000"_s,
             u"4X Ø.173 +.005/-.001"_s, u"1.500 4.250"_s, u"12.50 4.25"_s, u"10 +0.1"_s,
@@ -418,8 +414,8 @@ private Q_SLOTS:
             u"BREAK ALL SHARP EDGES 0.2 MAX"_s, u"ALL DIMENSIONS IN MM"_s,
             u"DIMENSIONS ARE IN INCHES"_s, u"UNLESS OTHERWISE SPECIFIED"_s, u"SEE NOTE 3"_s,
             u"TOLERANCES ±0.1"_s, u"X.XX ±.01"_s, u"X.XXX ±.005"_s, u"ANGLES ±0.5°"_s,
-            u"MATERIAL AL 6061-T6"_s, u"FINISH: ANODIZE"_s, u"WEIGHT 0.25 KG"_s,
-            u"qa@site.com"_s, u"PART NO. 4711-02"_s, u"DETAIL B"_s, u"SECTION A-A"_s};
+            u"MATERIAL AL 6061-T6"_s, u"FINISH: ANODIZE"_s, u"WEIGHT 0.25 KG"_s, u"qa@site.com"_s,
+            u"PART NO. 4711-02"_s, u"DETAIL B"_s, u"SECTION A-A"_s};
         for (const QString &text : others)
             texts.insert(text);
         QStringList sorted(texts.begin(), texts.end());
@@ -445,14 +441,15 @@ private Q_SLOTS:
     // copyright sign before a year for a diameter sign).
     void engineLeavesCorrectCalloutsAlone()
     {
-        const QStringList callouts {u"12.50 4.25"_s, u"1.500 4.250"_s, u"2X 8.750"_s,
-                                    u"4X 9.50"_s,    u"10 +0.1"_s,      u"05.03.2024"_s};
+        const QStringList callouts {u"12.50 4.25"_s, u"1.500 4.250"_s, u"2X 8.750"_s, u"4X 9.50"_s,
+            u"10 +0.1"_s, u"05.03.2024"_s};
         QImage page = blankPage({1000, 900});
         QPainter painter(&page);
         painter.setFont(drawingFont());
         painter.setPen(Qt::black);
         for (qsizetype i = 0; i < callouts.size(); ++i)
-            drawText(painter, callouts[i], {300.0 + 400.0 * double(i % 2), 100.0 + 130.0 * double(i / 2)}, 0);
+            drawText(painter, callouts[i],
+                {300.0 + 400.0 * double(i % 2), 100.0 + 130.0 * double(i / 2)}, 0);
         drawText(painter, u"© 2024 ACME GMBH"_s, {500, 800}, 0);
         painter.end();
 
@@ -461,7 +458,8 @@ private Q_SLOTS:
         for (const OcrToken &t : tokens)
             texts.append(t.text);
         for (const QString &callout : callouts)
-            QVERIFY2(texts.contains(callout), qPrintable(callout + u" not in: "_s + texts.join(u" | "_s)));
+            QVERIFY2(texts.contains(callout),
+                qPrintable(callout + u" not in: "_s + texts.join(u" | "_s)));
         for (const QString &text : std::as_const(texts))
             QVERIFY2(!text.contains(u'Ø') && !text.contains(u'±'), qPrintable(text));
     }

@@ -470,7 +470,7 @@ void TestDimensionParser::deviations_data()
         QString prefix; // count and sign, as written before the size
         QString size;
         QString deviation; // unsigned
-        QString zero;      // how the page writes a zero deviation
+        QString zero; // how the page writes a zero deviation
         int quantity;
     };
     const QList<Size> sizes {

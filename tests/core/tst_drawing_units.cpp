@@ -55,19 +55,17 @@ private Q_SLOTS:
     {
         const auto token = [](const QString &text, double y) {
             QJsonArray points;
-            for (const auto &[x, dy] : {std::pair {10.0, 0.0}, {300.0, 0.0}, {300.0, 30.0},
-                                        {10.0, 30.0}})
+            for (const auto &[x, dy] :
+                {std::pair {10.0, 0.0}, {300.0, 0.0}, {300.0, 30.0}, {10.0, 30.0}})
                 points.append(QJsonObject {{u"x"_s, x}, {u"y"_s, y + dy}});
             return QJsonObject {
                 {u"text_prediction"_s, QJsonObject {{u"text"_s, text}, {u"confidence"_s, 0.9}}},
                 {u"bounding_box"_s, QJsonObject {{u"points"_s, points}}}};
         };
-        const QJsonObject answer {
-            {u"data"_s,
-             QJsonArray {QJsonObject {
-                 {u"text_detections"_s,
-                  QJsonArray {token(u"12.50 ±0.05"_s, 20), token(u"45°"_s, 120),
-                              token(u"ALL DIMENSIONS IN MM"_s, 400)}}}}}};
+        const QJsonObject answer {{u"data"_s,
+            QJsonArray {QJsonObject {{u"text_detections"_s,
+                QJsonArray {token(u"12.50 ±0.05"_s, 20), token(u"45°"_s, 120),
+                    token(u"ALL DIMENSIONS IN MM"_s, 400)}}}}}};
         const QList<DetectedFeature> features
             = OcrAnswerParser::parsePaddleOCR(answer, QRectF(0, 0, 1, 1), 0, 500, 800);
         QCOMPARE(features.size(), 2);

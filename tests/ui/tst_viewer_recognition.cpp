@@ -250,8 +250,8 @@ void TestViewerRecognition::scanRegionIsWidened()
 // not the millimetres the table shows by default.
 void TestViewerRecognition::scanCarriesTheDrawingsUnit()
 {
-    const QList<OcrToken> inchPage {{u"Ø.250 ±.005"_s, 40, 40, 220, 80},
-                                    {u"DIMENSIONS ARE IN INCHES"_s, 40, 380, 380, 420}};
+    const QList<OcrToken> inchPage {
+        {u"Ø.250 ±.005"_s, 40, 40, 220, 80}, {u"DIMENSIONS ARE IN INCHES"_s, 40, 380, 380, 420}};
     m_server->setScript([inchPage](const RecordedRequest &r) {
         return r.isOcr() ? ScriptedAnswer {200, ocrAnswer(inchPage)} : ScriptedAnswer {500, "x"};
     });
@@ -261,7 +261,7 @@ void TestViewerRecognition::scanCarriesTheDrawingsUnit()
     QCOMPARE(review->items().size(), 1);
     QCOMPARE(review->items().first().unit, std::optional(u"in"_s));
     QVERIFY2(labelText(review, u"valuesLabel"_s).contains(u".250 in"_s),
-             qPrintable(labelText(review, u"valuesLabel"_s)));
+        qPrintable(labelText(review, u"valuesLabel"_s)));
     QTest::mouseClick(review->findChild<QPushButton *>(u"placeButton"_s), Qt::LeftButton);
     QTRY_COMPARE(finished.size(), 1);
     const QList<Balloon> placed = m_balloons->state();

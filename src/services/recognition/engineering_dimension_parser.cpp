@@ -494,7 +494,8 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
         && (s.contains(u'x', Qt::CaseInsensitive) || s.contains(u'\u00D7') || s.contains(u'-'))) {
         const QRegularExpressionMatch deviation = p.deviationAfterSize.match(s);
         const bool lowerDeviation = deviation.hasMatch()
-            && toNumber(deviation.captured(2)).value_or(0) < toNumber(deviation.captured(1)).value_or(0);
+            && toNumber(deviation.captured(2)).value_or(0)
+                < toNumber(deviation.captured(1)).value_or(0);
         const QRegularExpressionMatch m = p.count.match(s);
         if (m.hasMatch() && !lowerDeviation) {
             quantity = quantityFrom(m.captured(1));
@@ -655,8 +656,8 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseDeviations(
     }
     if (!sign.isEmpty() || deviations.isEmpty() || deviations.size() > 2)
         return std::nullopt;
-    const bool anySigned = std::any_of(deviations.begin(), deviations.end(),
-        [](const Deviation &d) { return d.signedValue; });
+    const bool anySigned = std::any_of(
+        deviations.begin(), deviations.end(), [](const Deviation &d) { return d.signedValue; });
     if (!anySigned)
         return std::nullopt;
     if (deviations.size() == 1) {
@@ -670,9 +671,8 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseDeviations(
     const auto [low, high] = std::minmax_element(deviations.begin(), deviations.end(),
         [](const Deviation &a, const Deviation &b) { return a.value < b.value; });
     // A zero without a sign takes the sign of its side: "+0.05/0" is +0.05/-0.
-    const auto written = [](const Deviation &d, QChar side) {
-        return d.signedValue ? d.text : side + d.text;
-    };
+    const auto written
+        = [](const Deviation &d, QChar side) { return d.signedValue ? d.text : side + d.text; };
     NumericForm f = flags;
     f.nominalText = nominalText;
     f.nominalValue = *nominal;

@@ -18,10 +18,10 @@
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -596,8 +596,8 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         // start: their glyphs are put to the shape test of the sign.
         for (qsizetype i = 0; i < current.text.size(); ++i) {
             const bool startsWord = i == 0 || current.text[i - 1] == u' '
-                                    || current.text[i - 1] == u'X' || current.text[i - 1] == u'x'
-                                    || current.text[i - 1] == u'S';
+                || current.text[i - 1] == u'X' || current.text[i - 1] == u'x'
+                || current.text[i - 1] == u'S';
             if (!startsWord || !QStringView(u"089©").contains(current.text[i])
                 || boxes[i].isEmpty())
                 continue;
@@ -684,18 +684,18 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             const Line &tolerance = lines[t];
             const auto evidenceOf = [](const Line &line, qsizetype from, qsizetype n) {
                 return line.evidence.isEmpty()
-                           ? QList<TesseractEngine::CharacterEvidence>(
-                               n < 0 ? line.text.size() - from : n)
-                           : line.evidence.mid(from, n);
+                    ? QList<TesseractEngine::CharacterEvidence>(n < 0 ? line.text.size() - from : n)
+                    : line.evidence.mid(from, n);
             };
             const TesseractEngine::CharacterEvidence none;
             if (above && m.hasMatch()) {
                 host.evidence = evidenceOf(host, 0, m.capturedEnd(1)) + QList {none}
-                                + evidenceOf(tolerance, 0, -1) + QList {none}
-                                + evidenceOf(host, m.capturedStart(2), -1);
+                    + evidenceOf(tolerance, 0, -1) + QList {none}
+                    + evidenceOf(host, m.capturedStart(2), -1);
                 host.text = m.captured(1) + u' ' + tolerance.text + u' ' + m.captured(2);
             } else {
-                host.evidence = evidenceOf(host, 0, -1) + QList {none} + evidenceOf(tolerance, 0, -1);
+                host.evidence
+                    = evidenceOf(host, 0, -1) + QList {none} + evidenceOf(tolerance, 0, -1);
                 host.text += u' ' + tolerance.text;
             }
             host.box = host.box.united(tb);
@@ -729,7 +729,8 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             const QRegularExpressionMatch b = lowerLimit.match(lower.text);
             if (!b.hasMatch() || b.captured(3).size() != a.captured(3).size()
                 || (!b.captured(1).trimmed().isEmpty()
-                    && b.captured(1).trimmed() != a.captured(1).right(b.captured(1).trimmed().size())))
+                    && b.captured(1).trimmed()
+                        != a.captured(1).right(b.captured(1).trimmed().size())))
                 continue;
             const double hi = QString(a.captured(2)).replace(u',', u'.').toDouble();
             const double lo = QString(b.captured(2)).replace(u',', u'.').toDouble();
@@ -737,8 +738,8 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                 continue;
             upper.text += u'/' + b.captured(2);
             if (!upper.evidence.isEmpty())
-                upper.evidence += QList<TesseractEngine::CharacterEvidence>(
-                    1 + b.captured(2).size());
+                upper.evidence
+                    += QList<TesseractEngine::CharacterEvidence>(1 + b.captured(2).size());
             upper.box = ub.united(lb);
             lower.text.clear();
             break;
@@ -1296,146 +1297,147 @@ const QList<RepairRule> &rules()
 {
     static const QList<RepairRule> table {
         {u"strokes before a callout"_s,
-         u"signs that start no callout, standing apart before it (hatching, a leader)"_s,
-         std::nullopt, QRegularExpression(u"^(?:[=~_*'\"`Il.,:;]+\\s+)+"_s), always(QString())},
+            u"signs that start no callout, standing apart before it (hatching, a leader)"_s,
+            std::nullopt, QRegularExpression(u"^(?:[=~_*'\"`Il.,:;]+\\s+)+"_s), always(QString())},
         {u"stroke before a count"_s, u"a leader's stroke, which no count follows in writing"_s,
-         std::nullopt, QRegularExpression(u"^[|/\\\\]+\\s?(?=\\d+\\s?[xX×]\\s?[.,]?[\\dØR⌴↧])"_s),
-         always(QString())},
+            std::nullopt,
+            QRegularExpression(u"^[|/\\\\]+\\s?(?=\\d+\\s?[xX×]\\s?[.,]?[\\dØR⌴↧])"_s),
+            always(QString())},
         {u"speck after a datum"_s,
-         u"a point after the last datum letter of a tolerance: datums end no sentence"_s,
-         std::nullopt, QRegularExpression(u"^(.*\\d[.,]?\\d*(?:\\s[A-Z])+)[.,]$"_s),
-         always(u"\\1"_s)},
+            u"a point after the last datum letter of a tolerance: datums end no sentence"_s,
+            std::nullopt, QRegularExpression(u"^(.*\\d[.,]?\\d*(?:\\s[A-Z])+)[.,]$"_s),
+            always(u"\\1"_s)},
         {u"strokes before a tolerance"_s, u"the strokes of a brace or a cell glued to a sign"_s,
-         std::nullopt, QRegularExpression(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s),
-         always(u"\\1"_s)},
+            std::nullopt, QRegularExpression(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s),
+            always(u"\\1"_s)},
         {u"strokes after a tolerance"_s, u"the strokes of a brace or a cell glued to a tolerance"_s,
-         std::nullopt, QRegularExpression(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s),
-         always(u"\\1"_s)},
-        {u"dollar for S"_s, u"a dollar sign, in no callout, before a diameter sign"_s,
-         std::nullopt, QRegularExpression(u"\\$(?=[@©®¢Ø]|[0O]\\d*\\.\\d)"_s), always(u"S"_s)},
+            std::nullopt, QRegularExpression(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s),
+            always(u"\\1"_s)},
+        {u"dollar for S"_s, u"a dollar sign, in no callout, before a diameter sign"_s, std::nullopt,
+            QRegularExpression(u"\\$(?=[@©®¢Ø]|[0O]\\d*\\.\\d)"_s), always(u"S"_s)},
         {u"counterbore read as L"_s,
-         u"the counterbore's cup, which the engine has no letter for, before a diameter sign"_s,
-         std::nullopt, QRegularExpression(u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s),
-         always(u"\\1⌴ "_s)},
+            u"the counterbore's cup, which the engine has no letter for, before a diameter sign"_s,
+            std::nullopt, QRegularExpression(u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s),
+            always(u"\\1⌴ "_s)},
         {u"sign for diameter"_s,
-         u"@, ®, ¢ are in no callout; © is, in a title block, so before a whole number it "
-         u"needs the engine's doubt"_s,
-         std::nullopt,
-         QRegularExpression(u"(^|[\\sxXS])([@©®¢])\\s?(?=(\\.?\\d+(?:[.,]\\d+)?))"_s),
-         [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             const bool decimal = m.captured(3).contains(u'.') || m.captured(3).contains(u',');
-             if (m.captured(2) == u"©"_s && !decimal && !doubtful(t, m.capturedStart(2))
-                 && !shapedAsDiameter(t, m.capturedStart(2)))
-                 return std::nullopt;
-             return m.captured(1) + u"Ø"_s;
-         }},
+            u"@, ®, ¢ are in no callout; © is, in a title block, so before a whole number it "
+            u"needs the engine's doubt"_s,
+            std::nullopt,
+            QRegularExpression(u"(^|[\\sxXS])([@©®¢])\\s?(?=(\\.?\\d+(?:[.,]\\d+)?))"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                const bool decimal = m.captured(3).contains(u'.') || m.captured(3).contains(u',');
+                if (m.captured(2) == u"©"_s && !decimal && !doubtful(t, m.capturedStart(2))
+                    && !shapedAsDiameter(t, m.capturedStart(2)))
+                    return std::nullopt;
+                return m.captured(1) + u"Ø"_s;
+            }},
         {u"zero or O for diameter"_s,
-         u"a letter O glued to figures; a zero before a size only where the engine doubted "
-         u"it or its glyph has the sign's shape (a date or a size may start with a zero)"_s,
-         std::nullopt,
-         QRegularExpression(u"(^|[\\sxXS])([0O])(?=\\d*\\.\\d+(?![.,]?\\d))(?!0*\\.)"_s),
-         [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             if (m.captured(2) == u"0"_s && !doubtful(t, m.capturedStart(2))
-                 && !shapedAsDiameter(t, m.capturedStart(2)))
-                 return std::nullopt;
-             return m.captured(1) + u"Ø"_s;
-         }},
+            u"a letter O glued to figures; a zero before a size only where the engine doubted "
+            u"it or its glyph has the sign's shape (a date or a size may start with a zero)"_s,
+            std::nullopt,
+            QRegularExpression(u"(^|[\\sxXS])([0O])(?=\\d*\\.\\d+(?![.,]?\\d))(?!0*\\.)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (m.captured(2) == u"0"_s && !doubtful(t, m.capturedStart(2))
+                    && !shapedAsDiameter(t, m.capturedStart(2)))
+                    return std::nullopt;
+                return m.captured(1) + u"Ø"_s;
+            }},
         {u"letter for diameter"_s,
-         u"an inch page writes .250: no letter stands glued to the point of a size"_s,
-         DecimalStyle::leadingPoint, QRegularExpression(u"(^|[\\sxX])[BDGQ](?=\\.\\d{2,})"_s),
-         always(u"\\1Ø"_s)},
+            u"an inch page writes .250: no letter stands glued to the point of a size"_s,
+            DecimalStyle::leadingPoint, QRegularExpression(u"(^|[\\sxX])[BDGQ](?=\\.\\d{2,})"_s),
+            always(u"\\1Ø"_s)},
         {u"figure for diameter after a count"_s,
-         u"on an inch page, an 8 or a 9 the engine doubted or shaped as the sign, glued to "
-         u"the point after a count (8.750 is also eight inches)"_s,
-         DecimalStyle::leadingPoint, QRegularExpression(u"(?<=\\d[xX]\\s)[89](?=\\.\\d{2,})"_s),
-         [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             if (!doubtful(t, m.capturedStart()) && !shapedAsDiameter(t, m.capturedStart()))
-                 return std::nullopt;
-             return u"Ø"_s;
-         }},
+            u"on an inch page, an 8 or a 9 the engine doubted or shaped as the sign, glued to "
+            u"the point after a count (8.750 is also eight inches)"_s,
+            DecimalStyle::leadingPoint, QRegularExpression(u"(?<=\\d[xX]\\s)[89](?=\\.\\d{2,})"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (!doubtful(t, m.capturedStart()) && !shapedAsDiameter(t, m.capturedStart()))
+                    return std::nullopt;
+                return u"Ø"_s;
+            }},
         {u"point lost before an inch tolerance"_s,
-         u"an inch page, and a tolerance written .008: three figures before it lost their point"_s,
-         DecimalStyle::leadingPoint, QRegularExpression(u"^(\\d{3})(?=\\s*[±+]\\s?\\.\\d)"_s),
-         always(u".\\1"_s)},
+            u"an inch page, and a tolerance written .008: three figures before it lost their point"_s,
+            DecimalStyle::leadingPoint, QRegularExpression(u"^(\\d{3})(?=\\s*[±+]\\s?\\.\\d)"_s),
+            always(u".\\1"_s)},
         {u"figure for diameter in a position frame"_s,
-         u"the cell after a position or concentricity symbol holds a diameter; a figure glued "
-         u"where no size can stand is its sign"_s,
-         std::nullopt,
-         QRegularExpression(u"(?<=^[⊕◎]\\s)(?:[289](?=\\.\\d{2,})|[29](?=\\d[.,]\\d))"_s),
-         always(u"Ø"_s)},
+            u"the cell after a position or concentricity symbol holds a diameter; a figure glued "
+            u"where no size can stand is its sign"_s,
+            std::nullopt,
+            QRegularExpression(u"(?<=^[⊕◎]\\s)(?:[289](?=\\.\\d{2,})|[29](?=\\d[.,]\\d))"_s),
+            always(u"Ø"_s)},
         {u"dash for point"_s, u"no size is negative: a dash before a size and its tolerance"_s,
-         std::nullopt, QRegularExpression(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s),
-         always(u".\\1"_s)},
+            std::nullopt, QRegularExpression(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s),
+            always(u".\\1"_s)},
         {u"V for depth"_s,
-         u"the depth sign, which the engine has no letter for, before a decimal size"_s,
-         std::nullopt, QRegularExpression(u"(^|\\s)V\\s?(?=[.,]\\d|\\d+[.,]\\d)"_s),
-         always(u"\\1↧"_s)},
+            u"the depth sign, which the engine has no letter for, before a decimal size"_s,
+            std::nullopt, QRegularExpression(u"(^|\\s)V\\s?(?=[.,]\\d|\\d+[.,]\\d)"_s),
+            always(u"\\1↧"_s)},
         {u"decimal mark lost (metric)"_s,
-         u"a metric page, in a frame or after a sign: a tolerance that lost its comma; "
-         u"elsewhere a leading zero may be a diameter sign (042 is Ø42)"_s,
-         DecimalStyle::leadingZero,
-         QRegularExpression(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/\\d*\\.\\d)"_s),
-         [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             if (m.captured(2).isEmpty() && !m.captured(4).startsWith(u'0') && !inFrame(t.text))
-                 return std::nullopt;
-             return m.captured(1) + m.captured(2) + u"0."_s + m.captured(4);
-         }},
+            u"a metric page, in a frame or after a sign: a tolerance that lost its comma; "
+            u"elsewhere a leading zero may be a diameter sign (042 is Ø42)"_s,
+            DecimalStyle::leadingZero,
+            QRegularExpression(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/\\d*\\.\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (m.captured(2).isEmpty() && !m.captured(4).startsWith(u'0') && !inFrame(t.text))
+                    return std::nullopt;
+                return m.captured(1) + m.captured(2) + u"0."_s + m.captured(4);
+            }},
         {u"decimal point lost (inch)"_s,
-         u"an inch page writes .06: a word of figures led by a zero, among figures and signs "
-         u"or in a frame, lost its point (beside words it is a label: REV 03)"_s,
-         DecimalStyle::leadingPoint,
-         QRegularExpression(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/\\d*\\.\\d)"_s),
-         [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             static const QRegularExpression word(u"[A-Za-z]{2,}"_s);
-             if (!inFrame(t.text) && word.match(t.text).hasMatch())
-                 return std::nullopt;
-             return m.captured(1) + m.captured(2) + u".0"_s + m.captured(4);
-         }},
+            u"an inch page writes .06: a word of figures led by a zero, among figures and signs "
+            u"or in a frame, lost its point (beside words it is a label: REV 03)"_s,
+            DecimalStyle::leadingPoint,
+            QRegularExpression(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/\\d*\\.\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                static const QRegularExpression word(u"[A-Za-z]{2,}"_s);
+                if (!inFrame(t.text) && word.match(t.text).hasMatch())
+                    return std::nullopt;
+                return m.captured(1) + m.captured(2) + u".0"_s + m.captured(4);
+            }},
         {u"figure for a frame's symbol"_s,
-         u"an inch page, a lone figure with a stroke or £ before a tolerance .01: the "
-         u"parallelogram of flatness read as a 7"_s,
-         DecimalStyle::leadingPoint,
-         QRegularExpression(u"^[|\\[/\\\\LZ£]{0,2}\\d[\\s|]+(?=\\.\\d+(?:\\s|$|/))"_s),
-         always(QString())},
+            u"an inch page, a lone figure with a stroke or £ before a tolerance .01: the "
+            u"parallelogram of flatness read as a 7"_s,
+            DecimalStyle::leadingPoint,
+            QRegularExpression(u"^[|\\[/\\\\LZ£]{0,2}\\d[\\s|]+(?=\\.\\d+(?:\\s|$|/))"_s),
+            always(QString())},
         {u"4, £ or ¥ for plus-minus"_s,
-         u"£ and ¥ are in no callout; a 4 only where the engine doubted it; and the tolerance "
-         u"is written as its size is"_s,
-         std::nullopt,
-         QRegularExpression(u"^(.*?\\d*\\.(\\d+))\\s+((?:[£¥]4?|4))\\s?(\\.\\d+)(?=\\s+↧|$)"_s),
-         [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             if (m.captured(4).size() - 1 != m.captured(2).size())
-                 return std::nullopt;
-             if (m.captured(3) == u"4"_s && !doubtful(t, m.capturedStart(3)))
-                 return std::nullopt;
-             return m.captured(1) + u" ±"_s + m.captured(4);
-         }},
+            u"£ and ¥ are in no callout; a 4 only where the engine doubted it; and the tolerance "
+            u"is written as its size is"_s,
+            std::nullopt,
+            QRegularExpression(u"^(.*?\\d*\\.(\\d+))\\s+((?:[£¥]4?|4))\\s?(\\.\\d+)(?=\\s+↧|$)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (m.captured(4).size() - 1 != m.captured(2).size())
+                    return std::nullopt;
+                if (m.captured(3) == u"4"_s && !doubtful(t, m.capturedStart(3)))
+                    return std::nullopt;
+                return m.captured(1) + u" ±"_s + m.captured(4);
+            }},
         {u"star for a sign"_s,
-         u"a star, in no callout, where a tolerance's sign stands: + when a lower deviation "
-         u"follows, else ±"_s,
-         std::nullopt, QRegularExpression(u"(?<=\\d)\\s*\\*\\s?(?=[.,]?\\d)"_s),
-         [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             static const QRegularExpression lower(u"\\s-\\s?[.,]?\\d"_s);
-             const bool lowerFollows = lower.match(t.text, m.capturedEnd()).hasMatch();
-             return lowerFollows ? u" +"_s : u" ±"_s;
-         }},
+            u"a star, in no callout, where a tolerance's sign stands: + when a lower deviation "
+            u"follows, else ±"_s,
+            std::nullopt, QRegularExpression(u"(?<=\\d)\\s*\\*\\s?(?=[.,]?\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                static const QRegularExpression lower(u"\\s-\\s?[.,]?\\d"_s);
+                const bool lowerFollows = lower.match(t.text, m.capturedEnd()).hasMatch();
+                return lowerFollows ? u" +"_s : u" ±"_s;
+            }},
         {u"plus with a bar under it"_s,
-         u"the glyph: a bar under the plus sign at the foot of the line is the plus-minus "
-         u"sign's"_s,
-         std::nullopt, QRegularExpression(u"\\+"_s),
-         [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-             const qsizetype at = m.capturedStart();
-             if (at >= t.evidence.size() || !t.evidence[at].barBelow)
-                 return std::nullopt;
-             return u"±"_s;
-         }},
+            u"the glyph: a bar under the plus sign at the foot of the line is the plus-minus "
+            u"sign's"_s,
+            std::nullopt, QRegularExpression(u"\\+"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                const qsizetype at = m.capturedStart();
+                if (at >= t.evidence.size() || !t.evidence[at].barBelow)
+                    return std::nullopt;
+                return u"±"_s;
+            }},
     };
     return table;
 }
 
 } // namespace
 
-TesseractEngine::EvidencedText TesseractEngine::repair(const EvidencedText &read,
-                                                       DecimalStyle style)
+TesseractEngine::EvidencedText TesseractEngine::repair(
+    const EvidencedText &read, DecimalStyle style)
 {
     EvidencedText t = read;
     if (!t.evidence.isEmpty() && t.evidence.size() != t.text.size())
