@@ -506,31 +506,44 @@ PdfRegionExtractor &PdfRegionExtractor::instance()
     return extractor;
 }
 
-std::optional<QString> PdfRegionExtractor::pageUnit(const QString &pdfPath, int pageIndex) const
+namespace {
+
+// The glyph runs of a page's text layer; none when the file or the page cannot be read. A
+// document is never shared between threads: each call opens its own (about a millisecond).
+std::unique_ptr<GlyphRuns> pageGlyphs(const QString &pdfPath, int pageIndex)
 {
     const GlobalParamsIniter libraryParams([](ErrorCategory, Goffset, const char *) {});
     PDFDoc document(std::make_unique<GooString>(QFile::encodeName(pdfPath).toStdString()));
     if (!document.isOk() || pageIndex < 0 || pageIndex >= document.getNumPages())
-        return std::nullopt;
-    GlyphRuns glyphs;
-    document.displayPage(&glyphs, pageIndex + 1, 72, 72, 0, false, true, false);
+        return nullptr;
+    auto glyphs = std::make_unique<GlyphRuns>();
+    document.displayPage(glyphs.get(), pageIndex + 1, 72, 72, 0, false, true, false);
+    return glyphs;
+}
+
+std::optional<QString> unitOfRuns(const QList<Piece> &runs)
+{
     QStringList texts;
-    for (const Piece &run : std::as_const(glyphs.runs))
+    for (const Piece &run : runs)
         texts.append(run.text);
     return DrawingUnits::pageUnit(texts);
+}
+
+} // namespace
+
+std::optional<QString> PdfRegionExtractor::pageUnit(const QString &pdfPath, int pageIndex) const
+{
+    const std::unique_ptr<GlyphRuns> glyphs = pageGlyphs(pdfPath, pageIndex);
+    return glyphs ? unitOfRuns(glyphs->runs) : std::nullopt;
 }
 
 std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     const QString &pdfPath, int pageIndex, const QRectF &region) const
 {
-    // A document is never shared between threads: each call opens its own (about a
-    // millisecond).
-    const GlobalParamsIniter libraryParams([](ErrorCategory, Goffset, const char *) {});
-    PDFDoc document(std::make_unique<GooString>(QFile::encodeName(pdfPath).toStdString()));
-    if (!document.isOk() || pageIndex < 0 || pageIndex >= document.getNumPages())
+    const std::unique_ptr<GlyphRuns> read = pageGlyphs(pdfPath, pageIndex);
+    if (!read)
         return std::nullopt;
-    GlyphRuns glyphs;
-    document.displayPage(&glyphs, pageIndex + 1, 72, 72, 0, false, true, false);
+    const GlyphRuns &glyphs = *read;
     const QSizeF pageSize = glyphs.pageSize;
     if (pageSize.isEmpty())
         return std::nullopt;
@@ -619,10 +632,7 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     if (features.size() == fromNotes)
         return std::nullopt;
     // The unit comes from the whole page: its notes and title block lie outside most regions.
-    QStringList texts;
-    for (const Piece &run : std::as_const(glyphs.runs))
-        texts.append(run.text);
-    DrawingUnits::label(features, DrawingUnits::pageUnit(texts));
+    DrawingUnits::label(features, unitOfRuns(glyphs.runs));
     return features;
 }
 
