@@ -4,11 +4,15 @@
 // otherwise (route "text"), by OCR of the page rendered at 200 dpi (route "ocr", as an
 // imported raster would be read), or by OCR of that rendering made to look scanned (route
 // "scan": turned 0.4°, grey speckled paper, saved as a photo). Prints recall and precision
-// of the nominal value read right, per drawing and overall, and the time per page.
+// of the nominal value read right, per drawing and overall, and the time per page; then the
+// same where a callout with a written size tolerance (±, deviations, limits, a fit) counts
+// right only when its limits are read right too.
 //
 //   nice -n 10 build/bench/bench_recognition_accuracy                      all rows
 //   nice -n 10 build/bench/bench_recognition_accuracy scan:aufspannung/text one row
 //   MARKORA_BENCH_VERBOSE=1 …   also lists what was missed and what was found wrongly
+#include "models/parsed_dimension.h"
+#include "services/recognition/engineering_dimension_parser.h"
 #include "services/recognition/ocr_answer_parser.h"
 #include "services/recognition/pdf_region_extractor.h"
 #include "services/recognition/tesseract_engine.h"
@@ -89,11 +93,52 @@ bool sameNominal(const QString &expected, const QString &found)
     return a && b && std::abs(*a - *b) < 1e-6;
 }
 
+// The limits a callout as drawn sets, where it writes a size tolerance: the index's label
+// ("D9-1", "T3") and a closing remark in brackets are not part of the callout. Frames are
+// scored by their tolerance, which is their nominal; sizes without a written tolerance by
+// their nominal alone.
+struct Limits
+{
+    double upper = 0;
+    double lower = 0;
+};
+
+std::optional<Limits> writtenLimits(const QString &callout)
+{
+    static const QRegularExpression label(u"^(?:[DT]\\d+(?:-\\d+)?|LDN\\d+)\\s+"_s);
+    static const QRegularExpression remark(u"\\s*\\([a-z][^)]*\\)$"_s);
+    static const QRegularExpression tolerance(
+        u"±|\\d\\s+[+\\-]\\s?\\.?\\d|\\d\\s*[A-Za-z]{1,2}\\d{1,2}\\b"
+        u"|\\d\\s*/\\s*R?\\.?\\d|\\d\\s+-\\s+\\.?\\d"_s);
+    QString text = callout;
+    text.remove(label);
+    const bool limits = text.contains(u"(limits)"_s);
+    text.remove(remark);
+    if (!limits && !tolerance.match(text).hasMatch())
+        return std::nullopt;
+    const ParsedDimension d = EngineeringDimensionParser::instance().parse(text);
+    if (d.gdtSymbol || !d.upperLimit || !d.lowerLimit)
+        return std::nullopt;
+    return Limits {*d.upperLimit, *d.lowerLimit};
+}
+
+bool sameLimits(const Limits &expected, const DetectedFeature &found)
+{
+    bool upperOk = false, lowerOk = false;
+    const double upper = found.upperLimit.value_or(QString()).toDouble(&upperOk);
+    const double lower = found.lowerLimit.value_or(QString()).toDouble(&lowerOk);
+    return upperOk && lowerOk && std::abs(upper - expected.upper) < 6e-4
+        && std::abs(lower - expected.lower) < 6e-4;
+}
+
 struct Tally
 {
     int expected = 0;
     int found = 0;
     int right = 0;
+    int rightWithLimits = 0; // nominal right, and limits right where the callout writes them
+    int withLimits = 0; // callouts claimed with the nominal right that write limits
+    int limitsRight = 0;
     int pages = 0;
     qint64 ms = 0;
 };
@@ -219,7 +264,8 @@ private Q_SLOTS:
         // Each expected callout is claimed by at most one feature; features that read an
         // ignored text count neither way.
         QList<bool> claimed(expected.size(), false);
-        int right = 0, wrong = 0;
+        int right = 0, wrong = 0, rightWithLimits = 0, withLimits = 0, limitsRight = 0;
+        QStringList wrongLimits;
         QStringList wrongOnes;
         for (const DetectedFeature &f : std::as_const(found)) {
             const QString nominal = f.nominalValue.value_or(QString());
@@ -239,8 +285,21 @@ private Q_SLOTS:
             }
             if (hit >= 0) {
                 claimed[hit] = true;
-                if (!expected[hit].ignore)
+                if (!expected[hit].ignore) {
                     ++right;
+                    const std::optional<Limits> limits = writtenLimits(expected[hit].callout);
+                    const bool limitsOk = !limits || sameLimits(*limits, f);
+                    rightWithLimits += limitsOk ? 1 : 0;
+                    if (limits) {
+                        ++withLimits;
+                        limitsRight += limitsOk ? 1 : 0;
+                        if (!limitsOk)
+                            wrongLimits.append(expected[hit].callout + u" ← "_s
+                                + f.featureDescription.value_or(QString()) + u" ["_s
+                                + f.lowerLimit.value_or(QString()) + u" … "_s
+                                + f.upperLimit.value_or(QString()) + u']');
+                    }
+                }
             } else {
                 ++wrong;
                 wrongOnes.append(f.featureDescription.value_or(QString()) + u" → "_s + nominal);
@@ -256,17 +315,30 @@ private Q_SLOTS:
                 missed.append(expected[i].callout);
         }
         const int counted = right + wrong;
+        QStringList units;
+        for (const DetectedFeature &f : std::as_const(found)) {
+            if (f.unit && !units.contains(*f.unit))
+                units.append(*f.unit);
+        }
         const int pages = document->numPages();
         qInfo("%-24s %-4s pages %d (%s)  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
               "precision %5.1f %%  %7.0f ms/page",
             qPrintable(drawing), qPrintable(route), pages, qPrintable(routes.join(u',')), total,
             counted, right, 100.0 * right / std::max(1, total),
             100.0 * right / std::max(1, counted), double(ms) / pages);
+        qInfo("%-24s %-4s with limits: right %3d  recall %5.1f %%  precision %5.1f %%  "
+              "limits right %d of %d  unit %s",
+            qPrintable(drawing), qPrintable(route), rightWithLimits,
+            100.0 * rightWithLimits / std::max(1, total),
+            100.0 * rightWithLimits / std::max(1, counted), limitsRight, withLimits,
+            qPrintable(units.isEmpty() ? u"none"_s : units.join(u',')));
         if (qEnvironmentVariableIsSet("MARKORA_BENCH_VERBOSE")) {
             for (const QString &m : std::as_const(missed))
                 qInfo("    missed: %s", qPrintable(m));
             for (const QString &w : std::as_const(wrongOnes))
                 qInfo("    wrong:  %s", qPrintable(w));
+            for (const QString &w : std::as_const(wrongLimits))
+                qInfo("    limits: %s", qPrintable(w));
         }
         // Totals per route: the text layer, the OCR of sheets without one, the OCR of pages
         // rendered as rasters.
@@ -278,6 +350,9 @@ private Q_SLOTS:
         t.expected += total;
         t.found += counted;
         t.right += right;
+        t.rightWithLimits += rightWithLimits;
+        t.withLimits += withLimits;
+        t.limitsRight += limitsRight;
         t.pages += pages;
         t.ms += ms;
     }
@@ -291,6 +366,10 @@ private Q_SLOTS:
                 qPrintable(it.key()), t.pages, t.expected, t.found, t.right,
                 100.0 * t.right / std::max(1, t.expected), 100.0 * t.right / std::max(1, t.found),
                 double(t.ms) / std::max(1, t.pages));
+            qInfo("overall %-10s with limits: recall %5.1f %%  precision %5.1f %%  "
+                  "limits right %d of %d",
+                qPrintable(it.key()), 100.0 * t.rightWithLimits / std::max(1, t.expected),
+                100.0 * t.rightWithLimits / std::max(1, t.found), t.limitsRight, t.withLimits);
         }
     }
 };

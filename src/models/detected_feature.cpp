@@ -130,7 +130,7 @@ std::optional<DetectedFeature> DetectedFeature::fromJson(const QJsonObject &json
         && readText(json.value(u"criticality"_s), criticality)
         && readText(json.value(u"gdtSymbol"_s), symbolName)
         && readText(json.value(u"datumReference"_s), f.datumReference)
-        && readText(typeValue, typeName);
+        && readText(json.value(u"unit"_s), f.unit) && readText(typeValue, typeName);
     if (!ok)
         return std::nullopt;
 
@@ -179,6 +179,8 @@ QJsonObject DetectedFeature::toJson() const
         json.insert(u"datumReference"_s, *datumReference);
     if (gdtTypeName)
         json.insert(u"gdtTypeName"_s, *gdtTypeName);
+    if (unit)
+        json.insert(u"unit"_s, *unit);
     return json;
 }
 

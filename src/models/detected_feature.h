@@ -34,6 +34,8 @@ struct DetectedFeature final
     std::optional<GdtSymbol> gdtSymbol {};
     std::optional<QString> datumReference {};
     std::optional<QString> gdtTypeName {};
+    // The unit of the sizes as the drawing gives it ("mm", "in"); none when it does not tell.
+    std::optional<QString> unit {};
 
     // The fields a review may change; anything not given keeps its value.
     struct Changes

@@ -4,6 +4,7 @@
 #include "models/enum_names.h"
 #include "providers/balloons_notifier.h"
 #include "services/recognition/ai_balloon_service.h"
+#include "services/recognition/drawing_units.h"
 #include "services/recognition/gdt_detector.h"
 #include "services/recognition/image_thread_util.h"
 #include "services/recognition/pdf_region_extractor.h"
@@ -226,6 +227,10 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
             QCoro::Task<QList<DetectedFeature>> detecting = AiBalloonService::instance().detectFeaturesInRegion(
                 m_host.quarterTurns(), image, size, imageRect, cancel);
             features = co_await std::move(detecting);
+            // A region seldom holds the notes that give the unit; a text layer may.
+            if (pdf && self && !cancel->isCancelled())
+                DrawingUnits::label(
+                    *features, PdfRegionExtractor::instance().pageUnit(drawing.filePath, page));
         }
         if (!self || cancel->isCancelled())
             co_return 0;
@@ -356,6 +361,8 @@ void ViewerRecognition::fillInspection(const Balloon &balloon, const DetectedFea
         data.featureDescription = f.featureDescription;
     if (f.measurementMethod)
         data.measurementMethod = f.measurementMethod;
+    if (f.unit)
+        data.uom = f.unit;
     data.criticality = criticalityOf(f.criticality);
     if (std::optional<QString> datum = GdtDetector::instance().detectDatum(
             f.featureDescription.value_or(QString())))
@@ -511,6 +518,7 @@ QCoro::Task<> ViewerRecognition::onAiRectSelected(QRectF canvasRect, std::option
         data.lowerLimit = feature->lowerLimit;
         data.featureDescription = feature->featureDescription;
         data.measurementMethod = feature->measurementMethod;
+        data.uom = feature->unit;
         data.criticality = criticalityOf(feature->criticality);
         data.status = InspectionStatus::pending;
         balloons.updateInspection(data);

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QTest>
 
 using namespace markora;
@@ -227,12 +228,14 @@ private Q_SLOTS:
         QTest::newRow("inch without zero") << u"@.250"_s << u"Ø.250"_s << unknown;
         QTest::newRow("mail address kept") << u"qa@site"_s << u"qa@site"_s << unknown;
         QTest::newRow("plain number") << u"12.5"_s << u"12.5"_s << unknown;
-        QTest::newRow("plus-minus read as plus") << u"25.40 +0.05"_s << u"25.40 ±0.05"_s << unknown;
-        QTest::newRow("zero for diameter") << u"8X 02.5"_s << u"8X Ø2.5"_s << unknown;
+        // A lone upper deviation is read as written: nothing says its lower half was lost.
+        QTest::newRow("lone upper deviation kept")
+            << u"25.40 +0.05"_s << u"25.40 +0.05"_s << unknown;
+        QTest::newRow("zero before a size kept") << u"8X 02.5"_s << u"8X 02.5"_s << unknown;
         QTest::newRow("letter O for diameter") << u"2X SO1.250"_s << u"2X SØ1.250"_s << unknown;
         QTest::newRow("zero before a point kept") << u"0.25 A"_s << u"0.25 A"_s << unknown;
-        QTest::newRow("plus-minus read as 4")
-            << u"2X Ø.562 4.008"_s << u"2X Ø.562 ±.008"_s << unknown;
+        QTest::newRow("a 4 the engine did not doubt kept")
+            << u"2X Ø.562 4.008"_s << u"2X Ø.562 4.008"_s << unknown;
         QTest::newRow("plus-minus read as pound") << u"CR.50 £4.02"_s << u"CR.50 ±.02"_s << unknown;
         QTest::newRow("second size kept") << u"12.5 4.25"_s << u"12.5 4.25"_s << unknown;
         QTest::newRow("brace around a tolerance") << u"/+0.10\\"_s << u"+0.10"_s << unknown;
@@ -260,7 +263,7 @@ private Q_SLOTS:
             << u"0.050 A B C."_s << u"0.050 A B C"_s << unknown;
         QTest::newRow("point read as a dash") << u"-500 ±.008"_s << u".500 ±.008"_s << unknown;
         QTest::newRow("signs before a depth on the same line")
-            << u"2X LI Ø.812 4.020 V.56 ±.02"_s << u"2X ⌴ Ø.812 ±.020 ↧.56 ±.02"_s << unknown;
+            << u"2X LI Ø.812 ±.020 V.56 ±.02"_s << u"2X ⌴ Ø.812 ±.020 ↧.56 ±.02"_s << unknown;
         QTest::newRow("point lost, page not yet known") << u"// 06 A"_s << u"// 06 A"_s << unknown;
         QTest::newRow("point lost on an inch page")
             << u"⌓ 02 A B C"_s << u"⌓ .02 A B C"_s << leadingPoint;
@@ -278,8 +281,17 @@ private Q_SLOTS:
             << u"⊕ 2.040 A B C"_s << u"⊕ Ø.040 A B C"_s << unknown;
         QTest::newRow("nine for diameter in a position frame")
             << u"⊕ 90.8 A B C"_s << u"⊕ Ø0.8 A B C"_s << unknown;
-        QTest::newRow("nine for diameter on an inch page")
-            << u"2x 9.594 +.012 -.002"_s << u"2x Ø.594 +.012 -.002"_s << leadingPoint;
+        QTest::newRow("a nine the engine did not doubt kept on an inch page")
+            << u"2x 9.594 +.012 -.002"_s << u"2x 9.594 +.012 -.002"_s << leadingPoint;
+        QTest::newRow("star for plus before a lower deviation")
+            << u"Ø.250 *.005 -.001"_s << u"Ø.250 +.005 -.001"_s << leadingPoint;
+        QTest::newRow("star for plus-minus") << u"Ø.250 *.005"_s << u"Ø.250 ±.005"_s << unknown;
+        QTest::newRow("leader stroke before a count")
+            << u"|4x .768|"_s << u"4x .768|"_s << leadingPoint;
+        QTest::newRow("copyright before a year kept")
+            << u"© 2024 ACME GMBH"_s << u"© 2024 ACME GMBH"_s << unknown;
+        QTest::newRow("zero of a size on a metric page kept")
+            << u"042"_s << u"042"_s << leadingZero;
         QTest::newRow("nine kept on a metric page") << u"9.060"_s << u"9.060"_s << leadingZero;
         QTest::newRow("eight inches kept on an inch page")
             << u"8.250 ±.010"_s << u"8.250 ±.010"_s << leadingPoint;
@@ -296,6 +308,190 @@ private Q_SLOTS:
         QFETCH(QString, repaired);
         QFETCH(TesseractEngine::DecimalStyle, style);
         QCOMPARE(TesseractEngine::repairReading(read, style), repaired);
+    }
+
+    // Repairs that rest on what the engine saw of a character. The marks line up with the
+    // reading: '?' a character the engine doubted, '=' a plus sign with a bar under it, 'o' a
+    // glyph shaped as the diameter sign, '.' a character it was sure of.
+    void repairOnEvidence_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<QString>("repaired");
+        QTest::addColumn<TesseractEngine::DecimalStyle>("style");
+        using enum TesseractEngine::DecimalStyle;
+        QTest::newRow("plus with a bar")
+            << u"25.40 +0.05"_s << u"......=...."_s << u"25.40 ±0.05"_s << unknown;
+        QTest::newRow("plus without a bar")
+            << u"25.40 +0.05"_s << u"..........."_s << u"25.40 +0.05"_s << unknown;
+        QTest::newRow("doubted zero before a size")
+            << u"8X 02.5"_s << u"...?..."_s << u"8X Ø2.5"_s << unknown;
+        QTest::newRow("sure zero before a size")
+            << u"8X 02.5"_s << u"......."_s << u"8X 02.5"_s << unknown;
+        QTest::newRow("doubted zero of a date")
+            << u"05.03.2024"_s << u"?........."_s << u"05.03.2024"_s << leadingZero;
+        QTest::newRow("doubted 4 for plus-minus")
+            << u"2X Ø.562 4.008"_s << u".........?...."_s << u"2X Ø.562 ±.008"_s << unknown;
+        QTest::newRow("sure 4 of a second size")
+            << u"12.50 4.25"_s << u".........."_s << u"12.50 4.25"_s << unknown;
+        QTest::newRow("doubted nine after a count on an inch page")
+            << u"2x 9.594 +.012 -.002"_s << u"...?................"_s << u"2x Ø.594 +.012 -.002"_s
+            << leadingPoint;
+        QTest::newRow("doubted nine on a metric page")
+            << u"2x 9.594"_s << u"...?...."_s << u"2x 9.594"_s << leadingZero;
+        QTest::newRow("eight shaped as the sign after a count")
+            << u"4X 8.173"_s << u"...o...."_s << u"4X Ø.173"_s << leadingPoint;
+        QTest::newRow("zero shaped as the sign")
+            << u"8X 02.5"_s << u"...o..."_s << u"8X Ø2.5"_s << leadingZero;
+        QTest::newRow("doubted copyright sign before a whole number")
+            << u"©12 ±0.1"_s << u"?......."_s << u"Ø12 ±0.1"_s << unknown;
+    }
+
+    void repairOnEvidence()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, marks);
+        QFETCH(QString, repaired);
+        QFETCH(TesseractEngine::DecimalStyle, style);
+        QCOMPARE(marks.size(), read.size());
+        TesseractEngine::EvidencedText text {read, {}};
+        for (const QChar m : marks)
+            text.evidence.append({m == u'?' ? 0.4 : 0.97, m == u'=', m == u'o'});
+        QCOMPARE(TesseractEngine::repair(text, style).text, repaired);
+    }
+
+    // Do no harm: correct callouts and the other texts of a drawing, read as written and with
+    // the engine sure of every character, pass every repair unchanged on a page of either
+    // kind. Built from lists of sizes, signs, counts and tolerances so that no rule can be
+    // fitted to a few examples.
+    void repairLeavesCorrectTextsAlone_data()
+    {
+        QTest::addColumn<QString>("text");
+        QSet<QString> texts;
+        const QStringList metric {u"6"_s, u"12"_s, u"42"_s, u"38"_s, u"125"_s, u"0.8"_s, u"2.5"_s,
+            u"12.5"_s, u"12.50"_s, u"60.00"_s, u"7.50"_s, u"4.80"_s, u"10.05"_s, u"150.5"_s};
+        const QStringList inch {u".250"_s, u".5"_s, u".768"_s, u"1.500"_s, u"8.750"_s, u"9.50"_s,
+            u"4.250"_s, u"2.040"_s, u".062"_s, u"12.000"_s};
+        const QStringList metricTolerances {QString(), u" ±0.1"_s, u" ±0.05"_s, u" +0.1"_s,
+            u" -0.1"_s, u" +0.1/-0.2"_s, u" +0.1 -0.2"_s, u" +0.2 0"_s, u" 0/-0.1"_s, u" H7"_s,
+            u" g6"_s, u" +0.05/0"_s, u" 4.25"_s};
+        const QStringList inchTolerances {QString(), u" ±.005"_s, u" ±.010"_s, u" +.003/-.000"_s,
+            u" +.005 -.001"_s, u" +.008"_s, u" -.002"_s, u" 4.250"_s, u" 1.500"_s};
+        const QStringList prefixes {QString(), u"Ø"_s, u"R"_s, u"SØ"_s, u"SR"_s, u"CR"_s, u"2X "_s,
+            u"4X Ø"_s, u"4x "_s, u"8X Ø"_s, u"⌴ Ø"_s, u"↧"_s, u"2X ⌴ Ø"_s, u"3X "_s};
+        for (const QString &prefix : prefixes) {
+            for (const QString &size : metric) {
+                for (const QString &tolerance : metricTolerances)
+                    texts.insert(prefix + size + tolerance);
+            }
+            for (const QString &size : inch) {
+                for (const QString &tolerance : inchTolerances)
+                    texts.insert(prefix + size + tolerance);
+            }
+        }
+        const QStringList others {// Limits, threads, fits.
+            u"10.5-10.7"_s, u"6.15/6.00"_s, u"R11.30 / R11.20"_s, u"R.012 - .022"_s,
+            u"M8x1.25-6H"_s, u"2x M8x1.25-6H"_s, u"M6"_s, u"M10x1"_s, u"2X M3x0.5-6g"_s,
+            u"1/4-20 UNC-2B"_s, u"Ø6.00 H7/k6"_s, u"2x Ø6.00 H7/k6"_s,
+            // Frames, as the frame reader composes them.
+            u"⊕ Ø0.1 Ⓜ A B C"_s, u"⌓ 0.05 A B C"_s, u"// 0.6 A"_s, u"⊥ 0.02 A"_s, u"⏥ .01"_s,
+            u"⊕ Ø.020 A B C"_s, u"⌓ .02/1.00"_s, u"⏥ .01/1.00"_s, u"⊕ Ø.040 Ⓜ .045 MAX A B C"_s,
+            u"⊕ 0.8 D E B"_s, u"⊕ Ø0.8 Ⓟ 3.2 D E B"_s, u"◎ Ø0.05 A"_s, u"⌭ 0.1"_s, u"0.05 A"_s,
+            u"0.050 A B C"_s, u"3X ⊕ .020 A B C"_s, u"⊥ Ø.015 Ⓟ .425 A"_s,
+            // Other callouts.
+            u"Ra 1.6"_s, u"Ra 6,5"_s, u"√Ra 3.2"_s, u"0.5 x 45°"_s, u"C0.5"_s, u"45°"_s, u"135°"_s,
+            u"30° ±1°"_s, u"(12.5)"_s, u"(1.000)"_s, u"[25.4]"_s, u"[R8.05]"_s, u"[6.95]"_s,
+            u"0.70 max."_s, u"Ø6.00 min."_s, u"4X R0.2 MAX"_s, u"1.00 : 2.00"_s,
+            u"2X 1.00 : 3.00"_s, u"0.2/15"_s, u"4X ⌴ Ø10 ±0.25"_s, u"↧ 10 ±0.2"_s,
+            u"2X SØ1.250 ±.008"_s, u"24X R.125 ±.020"_s, u"Ø.250 +.003/-.000"_s,
+            u"4X Ø.173 +.005/-.001"_s, u"1.500 4.250"_s, u"12.50 4.25"_s, u"10 +0.1"_s,
+            u"2X 8.750"_s, u"4X 9.50"_s, u"25.40 +0.05"_s, u"7.50 +0.20"_s, u"8 +0.3"_s,
+            u"10 -0.1"_s, u"12 -0.05"_s, u"40 -0.2"_s,
+            // Notes, dates and title-block lines.
+            u"05.03.2024"_s, u"14.12.2026"_s, u"2024-03-05"_s, u"03/05/2024"_s,
+            u"© 2024 ACME GMBH"_s, u"©2024 ACME"_s, u"DWG NO 12345-01"_s, u"SCALE 1:2"_s,
+            u"SHEET 1 OF 2"_s, u"REV B"_s, u"REV 03"_s, u"ITEM 042"_s,
+            u"BREAK ALL SHARP EDGES 0.2 MAX"_s, u"ALL DIMENSIONS IN MM"_s,
+            u"DIMENSIONS ARE IN INCHES"_s, u"UNLESS OTHERWISE SPECIFIED"_s, u"SEE NOTE 3"_s,
+            u"TOLERANCES ±0.1"_s, u"X.XX ±.01"_s, u"X.XXX ±.005"_s, u"ANGLES ±0.5°"_s,
+            u"MATERIAL AL 6061-T6"_s, u"FINISH: ANODIZE"_s, u"WEIGHT 0.25 KG"_s, u"qa@site.com"_s,
+            u"PART NO. 4711-02"_s, u"DETAIL B"_s, u"SECTION A-A"_s};
+        for (const QString &text : others)
+            texts.insert(text);
+        QStringList sorted(texts.begin(), texts.end());
+        sorted.sort();
+        for (const QString &text : std::as_const(sorted))
+            QTest::newRow(qUtf8Printable(text)) << text;
+    }
+
+    void repairLeavesCorrectTextsAlone()
+    {
+        QFETCH(QString, text);
+        using enum TesseractEngine::DecimalStyle;
+        for (const TesseractEngine::DecimalStyle style : {unknown, leadingZero, leadingPoint}) {
+            TesseractEngine::EvidencedText sure {text, {}};
+            sure.evidence.fill({0.97, false, false}, text.size());
+            QCOMPARE(TesseractEngine::repair(sure, style).text, text);
+            QCOMPARE(TesseractEngine::repairReading(text, style), text);
+        }
+    }
+
+    // The same on the page: correct callouts the engine reads right come out as drawn (a
+    // second size was once taken for a tolerance, a size after a count for a diameter, a
+    // copyright sign before a year for a diameter sign).
+    void engineLeavesCorrectCalloutsAlone()
+    {
+        const QStringList callouts {u"12.50 4.25"_s, u"1.500 4.250"_s, u"2X 8.750"_s, u"4X 9.50"_s,
+            u"10 +0.1"_s, u"05.03.2024"_s};
+        QImage page = blankPage({1000, 900});
+        QPainter painter(&page);
+        painter.setFont(drawingFont());
+        painter.setPen(Qt::black);
+        for (qsizetype i = 0; i < callouts.size(); ++i)
+            drawText(painter, callouts[i],
+                {300.0 + 400.0 * double(i % 2), 100.0 + 130.0 * double(i / 2)}, 0);
+        drawText(painter, u"© 2024 ACME GMBH"_s, {500, 800}, 0);
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        QStringList texts;
+        for (const OcrToken &t : tokens)
+            texts.append(t.text);
+        for (const QString &callout : callouts)
+            QVERIFY2(texts.contains(callout),
+                qPrintable(callout + u" not in: "_s + texts.join(u" | "_s)));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!text.contains(u'Ø') && !text.contains(u'±'), qPrintable(text));
+    }
+
+    // A limit dimension, its upper limit over its lower one, is one characteristic with both
+    // limits and no tolerance of its own making.
+    void engineReadsLimitDimensions()
+    {
+        QImage page = blankPage({1000, 500});
+        QPainter painter(&page);
+        painter.setFont(drawingFont());
+        painter.setPen(Qt::black);
+        drawText(painter, u"6.15"_s, {250, 200}, 0);
+        drawText(painter, u"6.00"_s, {250, 238}, 0);
+        drawText(painter, u"R11.30"_s, {700, 200}, 0);
+        drawText(painter, u"R11.20"_s, {700, 238}, 0);
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        const QList<DetectedFeature> features = OcrAnswerParser::parsePaddleOCR(
+            TesseractEngine::toAnswer(tokens), QRectF(0, 0, 1, 1), 0, page.height(), page.width());
+        QStringList texts;
+        for (const DetectedFeature &f : features)
+            texts.append(f.featureDescription.value_or(QString()));
+        QVERIFY2(features.size() == 2, qPrintable(texts.join(u" | "_s)));
+        const auto withLimits = [&features](const QString &upper, const QString &lower) {
+            return std::any_of(features.begin(), features.end(), [&](const DetectedFeature &f) {
+                return f.upperLimit == upper && f.lowerLimit == lower;
+            });
+        };
+        QVERIFY2(withLimits(u"6.150"_s, u"6.000"_s), qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(withLimits(u"11.300"_s, u"11.200"_s), qPrintable(texts.join(u" | "_s)));
     }
 
     // Counts with their notes and labels carry no size: they are not reported; the sizes

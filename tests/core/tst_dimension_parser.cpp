@@ -80,6 +80,8 @@ class TestDimensionParser final : public QObject
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void deviations_data();
+    void deviations();
     void defaultTolerance_data();
     void defaultTolerance();
     void fitTable_data();
@@ -142,6 +144,7 @@ void TestDimensionParser::parse_data()
     row(u"10.5-10.7"_s, pair);
     row(u"10.5/10.7"_s, pair);
     row(u"10.7/10.5"_s, pair);
+    row(u"10.7 - 10.5"_s, pair);
     row(u"R11.30/11.20"_s,
         numeric(u"R 11.250"_s, 11.25, u"+0.050"_s, u"-0.050"_s, 11.3, 11.2, u"minor"_s, kCaliper,
             u"R 11.250 (+0.050 / -0.050)"_s));
@@ -448,6 +451,84 @@ void TestDimensionParser::parse()
     QCOMPARE(got.datum, expected.datum);
     QCOMPARE(got.gdtSymbol, expected.gdtSymbol);
     QCOMPARE(got.quantity, expected.quantity);
+}
+
+// A deviation given on one side only is zero on the other, however the two are written or
+// stacked: every form of each size must give the same limits. A wrong limit passes a bad part.
+void TestDimensionParser::deviations_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("plus");
+    QTest::addColumn<QString>("minus");
+    QTest::addColumn<double>("nominal");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<int>("quantity");
+
+    struct Size
+    {
+        QString prefix; // count and sign, as written before the size
+        QString size;
+        QString deviation; // unsigned
+        QString zero; // how the page writes a zero deviation
+        int quantity;
+    };
+    const QList<Size> sizes {
+        {QString(), u"10"_s, u"0.1"_s, u"0"_s, 1},
+        {QString(), u"40"_s, u"0.2"_s, u"0"_s, 1},
+        {QString(), u"8"_s, u"0.3"_s, u"0"_s, 1},
+        {QString(), u"7.50"_s, u"0.20"_s, u"0.00"_s, 1},
+        {QString(), u"25.40"_s, u"0.05"_s, u"0"_s, 1},
+        {u"Ø"_s, u"12"_s, u"0.05"_s, u"0"_s, 1},
+        {u"2x ⌀"_s, u"4.80"_s, u"0.1"_s, u"0"_s, 2},
+        {QString(), u".250"_s, u".003"_s, u".000"_s, 1},
+        {u"4X Ø"_s, u"1.500"_s, u".005"_s, u"0"_s, 4},
+    };
+    for (const Size &s : sizes) {
+        const double n = s.size.toDouble();
+        const double d = s.deviation.toDouble();
+        const QString callout = s.prefix + s.size + u' ';
+        const auto row = [&](const QString &written, const QString &plus, const QString &minus,
+                             double upper, double lower) {
+            const QString input = callout + written;
+            QTest::newRow(qUtf8Printable(input))
+                << input << plus << minus << n << upper << lower << s.quantity;
+        };
+        const QString up = u'+' + s.deviation;
+        const QString down = u'-' + s.deviation;
+        // Upper deviation only.
+        row(up, up, u"-0"_s, n + d, n);
+        row(up + u'/' + s.zero, up, u'-' + s.zero, n + d, n);
+        row(up + u' ' + s.zero, up, u'-' + s.zero, n + d, n);
+        row(s.zero + u' ' + up, up, u'-' + s.zero, n + d, n);
+        row(up + u" -"_s + s.zero, up, u'-' + s.zero, n + d, n);
+        // Lower deviation only.
+        row(down, u"+0"_s, down, n, n - d);
+        row(s.zero + u'/' + down, u'+' + s.zero, down, n, n - d);
+        row(s.zero + u' ' + down, u'+' + s.zero, down, n, n - d);
+        row(down + u" +"_s + s.zero, u'+' + s.zero, down, n, n - d);
+        row(down + u' ' + s.zero, u'+' + s.zero, down, n, n - d);
+        // Both, lower first as a stack may be read.
+        row(down + u" +"_s + s.deviation, up, down, n + d, n - d);
+    }
+}
+
+void TestDimensionParser::deviations()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, plus);
+    QFETCH(QString, minus);
+    QFETCH(double, nominal);
+    QFETCH(double, upper);
+    QFETCH(double, lower);
+    QFETCH(int, quantity);
+    const ParsedDimension d = EngineeringDimensionParser::instance().parse(input);
+    QVERIFY2(sameNumber(d.nominalValue, nominal), qPrintable(d.description));
+    QCOMPARE(d.plusTol, plus);
+    QCOMPARE(d.minusTol, minus);
+    QVERIFY2(sameNumber(d.upperLimit, upper), qPrintable(d.description));
+    QVERIFY2(sameNumber(d.lowerLimit, lower), qPrintable(d.description));
+    QCOMPARE(d.quantity, quantity);
 }
 
 void TestDimensionParser::defaultTolerance_data()

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void scanRegionIsWidened_data();
     void scanRegionIsWidened();
     void scanPlacesReviewedFeaturesOnce();
+    void scanCarriesTheDrawingsUnit();
     void removedFeaturePlacesOneFewer();
     void fullPageScanStartsAtTheChosenNumber();
     void scanReadsThePageOnView();
@@ -243,6 +244,29 @@ void TestViewerRecognition::scanRegionIsWidened()
                  && std::abs(inPixels.height() - pixels.height()) < 0.01,
              qPrintable(u"%1,%2 %3×%4"_s.arg(inPixels.x()).arg(inPixels.y()).arg(inPixels.width())
                             .arg(inPixels.height())));
+}
+
+// A drawing that says its sizes are in inches gets inches on the review and in the records,
+// not the millimetres the table shows by default.
+void TestViewerRecognition::scanCarriesTheDrawingsUnit()
+{
+    const QList<OcrToken> inchPage {
+        {u"Ø.250 ±.005"_s, 40, 40, 220, 80}, {u"DIMENSIONS ARE IN INCHES"_s, 40, 380, 380, 420}};
+    m_server->setScript([inchPage](const RecordedRequest &r) {
+        return r.isOcr() ? ScriptedAnswer {200, ocrAnswer(inchPage)} : ScriptedAnswer {500, "x"};
+    });
+    QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
+    auto scan = startScan(QRectF(0.3, 0.3, 0.2, 0.2));
+    AiResultDialog *review = waitForReview();
+    QCOMPARE(review->items().size(), 1);
+    QCOMPARE(review->items().first().unit, std::optional(u"in"_s));
+    QVERIFY2(labelText(review, u"valuesLabel"_s).contains(u".250 in"_s),
+        qPrintable(labelText(review, u"valuesLabel"_s)));
+    QTest::mouseClick(review->findChild<QPushButton *>(u"placeButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(finished.size(), 1);
+    const QList<Balloon> placed = m_balloons->state();
+    QCOMPARE(placed.size(), 1);
+    QCOMPARE(placed.first().inspectionData->uom, std::optional(u"in"_s));
 }
 
 void TestViewerRecognition::scanPlacesReviewedFeaturesOnce()

@@ -118,6 +118,12 @@ struct Patterns
         u"|\\d+/\\d+-\\d+\\s*(?:UNC|UNF|UNEF)(?:\\s*-[0-9A-Za-z]+)?)",
         QRegularExpression::CaseInsensitiveOption);
     QRegularExpression count = textPattern(u"^(\\d+)\\s*[xX\u00D7\\-]\\s*(.*)$");
+    // "10 -0.1": a hyphen with a space before it and a number glued after it that is smaller
+    // than the figures before it is a lower deviation of that size, not a count.
+    QRegularExpression deviationAfterSize
+        = textPattern(u"^(\\d+)\\s+-((?>\\d+(?:\\.\\d*)?|\\.\\d+))(?:[\\s/]|$)");
+    // A size and what follows it: "8 +0.3", "25.40 +0.05/0", "10 -0.1 +0".
+    QRegularExpression sizeThenRest = textPattern(u"^(R?(?>\\d+(?:\\.\\d*)?|\\.\\d+))(.*)$");
     QRegularExpression frameCount = textPattern(u"^(\\d+)\\s*[xX\u00D7]\\s*(.*)$");
     QRegularExpression basic = textPattern(u"^[\\[\\|]([\\d.]+)[\\]\\|]");
     QRegularExpression reference = textPattern(u"^\\(([\\d.]+)\\)$");
@@ -486,8 +492,12 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
     int quantity = 1;
     if (startsWithDigit(s)
         && (s.contains(u'x', Qt::CaseInsensitive) || s.contains(u'\u00D7') || s.contains(u'-'))) {
+        const QRegularExpressionMatch deviation = p.deviationAfterSize.match(s);
+        const bool lowerDeviation = deviation.hasMatch()
+            && toNumber(deviation.captured(2)).value_or(0)
+                < toNumber(deviation.captured(1)).value_or(0);
         const QRegularExpressionMatch m = p.count.match(s);
-        if (m.hasMatch()) {
+        if (m.hasMatch() && !lowerDeviation) {
             quantity = quantityFrom(m.captured(1));
             // A count of nothing ("4X" alone) is described by the whole text.
             if (m.captured(2).trimmed().isEmpty())
@@ -601,6 +611,78 @@ ParsedDimension EngineeringDimensionParser::parse(const QString &input) const
 
     return informational(working, quantity);
 }
+std::optional<ParsedDimension> EngineeringDimensionParser::parseDeviations(
+    const QString &c, const NumericForm &flags)
+{
+    if (!c.contains(u'+') && !c.contains(u'-'))
+        return std::nullopt;
+    const QRegularExpressionMatch m = patterns().sizeThenRest.match(c);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString nominalText = withoutLeadingR(m.captured(1));
+    const QString rest = m.captured(2);
+    const std::optional<double> nominal = toNumber(nominalText);
+    // The first deviation stands apart from the size, or starts with its sign: "10.5-10.7"
+    // is a pair of limits, "10 -0.1" a size and its deviation.
+    if (!nominal || rest.isEmpty() || !(isTextSpace(rest.front()) || rest.front() == u'+'))
+        return std::nullopt;
+
+    struct Deviation
+    {
+        QString text;
+        double value = 0;
+        bool signedValue = false;
+    };
+    QList<Deviation> deviations;
+    QString sign;
+    static const QRegularExpression separators(u"[\\s/]+"_s);
+    for (const QString &word : rest.split(separators, Qt::SkipEmptyParts)) {
+        if (word == u"+"_s || word == u"-"_s) {
+            if (!sign.isEmpty())
+                return std::nullopt;
+            sign = word;
+            continue;
+        }
+        const QString text = sign + word;
+        sign.clear();
+        const bool signedValue = text.startsWith(u'+') || text.startsWith(u'-');
+        const QStringView digits = QStringView(text).mid(signedValue ? 1 : 0);
+        if (!isNumberText(digits))
+            return std::nullopt;
+        const std::optional<double> value = toNumber(digits.toString());
+        if (!value || (!signedValue && *value != 0))
+            return std::nullopt;
+        deviations.append({text, text.startsWith(u'-') ? -*value : *value, signedValue});
+    }
+    if (!sign.isEmpty() || deviations.isEmpty() || deviations.size() > 2)
+        return std::nullopt;
+    const bool anySigned = std::any_of(
+        deviations.begin(), deviations.end(), [](const Deviation &d) { return d.signedValue; });
+    if (!anySigned)
+        return std::nullopt;
+    if (deviations.size() == 1) {
+        const Deviation &only = deviations.front();
+        // A lone lower deviation as large as half the size is the lower limit of a pair
+        // written with spaces ("12 - 10" read as "12 -10").
+        if (only.value < 0 && -only.value * 2 >= *nominal)
+            return std::nullopt;
+        deviations.append({only.value < 0 ? u"+0"_s : u"-0"_s, 0, true});
+    }
+    const auto [low, high] = std::minmax_element(deviations.begin(), deviations.end(),
+        [](const Deviation &a, const Deviation &b) { return a.value < b.value; });
+    // A zero without a sign takes the sign of its side: "+0.05/0" is +0.05/-0.
+    const auto written
+        = [](const Deviation &d, QChar side) { return d.signedValue ? d.text : side + d.text; };
+    NumericForm f = flags;
+    f.nominalText = nominalText;
+    f.nominalValue = *nominal;
+    f.plusText = written(*high, u'+');
+    f.minusText = written(*low, u'-');
+    f.plusValue = high->value;
+    f.minusValue = -low->value;
+    return finiteOnly(buildNumericResult(f));
+}
+
 std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
     const QString &c, const NumericForm &flags)
 {
@@ -672,6 +754,12 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
         }
     }
 
+    // (d') Deviations on one side, or stacked: "8 +0.3" is 8 +0.3/-0 and "10 -0.1" is 10
+    // +0/-0.1; "25.40 +0.05/0", "10 0/-0.1" and a stack read in either order ("11.0 +0.2 0",
+    // "10 -0.1 +0") likewise. A deviation without a sign is only a zero.
+    if (std::optional<ParsedDimension> d = parseDeviations(c, flags))
+        return d;
+
     // (e) Limit pair: 10.5-10.7 or 10.5/10.7
     if (c.contains(u'/') || c.contains(u'-')) {
         const QRegularExpressionMatch m = p.limitPair.match(c);
@@ -682,19 +770,6 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseNumericForms(
             // length, is the first number's tolerance.
             if (a && b && c.contains(u'/') && *a * 2 < *b)
                 return parseNumericForms(m.captured(1), flags);
-            // "7.50 -0.20": a size with only its lower deviation, the minus sign on the
-            // deviation, is no pair of limits 7.50 and 0.20.
-            static const QRegularExpression lowerOnly(u"^R?[\\d.]+\\s+-[\\d.]+$"_s);
-            if (a && b && *b * 2 < *a && lowerOnly.match(c).hasMatch()) {
-                NumericForm f = flags;
-                f.nominalText = withoutLeadingR(m.captured(1));
-                f.nominalValue = *a;
-                f.plusText = u"+0"_s;
-                f.minusText = u'-' + m.captured(2);
-                f.plusValue = 0;
-                f.minusValue = *b;
-                return finiteOnly(buildNumericResult(f));
-            }
             if (a && b) {
                 const double hi = std::max(*a, *b);
                 const double lo = std::min(*a, *b);

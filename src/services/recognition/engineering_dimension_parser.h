@@ -70,6 +70,8 @@ private:
 
     static std::optional<ParsedDimension> parseNumericForms(
         const QString &clean, const NumericForm &flags);
+    static std::optional<ParsedDimension> parseDeviations(
+        const QString &clean, const NumericForm &flags);
 };
 
 } // namespace markora

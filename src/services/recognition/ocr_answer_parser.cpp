@@ -3,6 +3,7 @@
 #include "common/lenient_number.h"
 #include "common/logging.h"
 #include "models/parsed_dimension.h"
+#include "services/recognition/drawing_units.h"
 #include "services/recognition/engineering_dimension_parser.h"
 #include "services/recognition/gdt_detector.h"
 #include "services/recognition/text_pattern.h"
@@ -357,6 +358,11 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
         f->balloonNumber = int(features.size()) + 1;
         features.append(*f);
     }
+    // Every text read counts for the page's unit, the notes and the title block included.
+    QStringList texts;
+    for (const Token &token : std::as_const(tokens))
+        texts.append(token.text);
+    DrawingUnits::label(features, DrawingUnits::pageUnit(texts));
     return features;
 }
 

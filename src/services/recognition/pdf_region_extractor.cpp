@@ -1,6 +1,7 @@
 #include "services/recognition/pdf_region_extractor.h"
 
 #include "common/logging.h"
+#include "services/recognition/drawing_units.h"
 #include "services/recognition/ocr_answer_parser.h"
 
 #include <QHash>
@@ -505,17 +506,44 @@ PdfRegionExtractor &PdfRegionExtractor::instance()
     return extractor;
 }
 
-std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
-    const QString &pdfPath, int pageIndex, const QRectF &region) const
+namespace {
+
+// The glyph runs of a page's text layer; none when the file or the page cannot be read. A
+// document is never shared between threads: each call opens its own (about a millisecond).
+std::unique_ptr<GlyphRuns> pageGlyphs(const QString &pdfPath, int pageIndex)
 {
-    // A document is never shared between threads: each call opens its own (about a
-    // millisecond).
     const GlobalParamsIniter libraryParams([](ErrorCategory, Goffset, const char *) {});
     PDFDoc document(std::make_unique<GooString>(QFile::encodeName(pdfPath).toStdString()));
     if (!document.isOk() || pageIndex < 0 || pageIndex >= document.getNumPages())
+        return nullptr;
+    auto glyphs = std::make_unique<GlyphRuns>();
+    document.displayPage(glyphs.get(), pageIndex + 1, 72, 72, 0, false, true, false);
+    return glyphs;
+}
+
+std::optional<QString> unitOfRuns(const QList<Piece> &runs)
+{
+    QStringList texts;
+    for (const Piece &run : runs)
+        texts.append(run.text);
+    return DrawingUnits::pageUnit(texts);
+}
+
+} // namespace
+
+std::optional<QString> PdfRegionExtractor::pageUnit(const QString &pdfPath, int pageIndex) const
+{
+    const std::unique_ptr<GlyphRuns> glyphs = pageGlyphs(pdfPath, pageIndex);
+    return glyphs ? unitOfRuns(glyphs->runs) : std::nullopt;
+}
+
+std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
+    const QString &pdfPath, int pageIndex, const QRectF &region) const
+{
+    const std::unique_ptr<GlyphRuns> read = pageGlyphs(pdfPath, pageIndex);
+    if (!read)
         return std::nullopt;
-    GlyphRuns glyphs;
-    document.displayPage(&glyphs, pageIndex + 1, 72, 72, 0, false, true, false);
+    const GlyphRuns &glyphs = *read;
     const QSizeF pageSize = glyphs.pageSize;
     if (pageSize.isEmpty())
         return std::nullopt;
@@ -603,6 +631,8 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     // the region but the notes reads as a characteristic, the image route gets its turn.
     if (features.size() == fromNotes)
         return std::nullopt;
+    // The unit comes from the whole page: its notes and title block lie outside most regions.
+    DrawingUnits::label(features, unitOfRuns(glyphs.runs));
     return features;
 }
 

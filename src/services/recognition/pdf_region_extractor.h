@@ -25,6 +25,9 @@ public:
     virtual std::optional<QList<DetectedFeature>> extractFeatures(const QString &pdfPath,
                                                                   int pageIndex,
                                                                   const QRectF &region) const;
+    // The unit the page's text layer gives its sizes in (notes, title block, the form of its
+    // numbers); none without a text layer or when it does not tell.
+    std::optional<QString> pageUnit(const QString &pdfPath, int pageIndex) const;
 };
 
 } // namespace markora

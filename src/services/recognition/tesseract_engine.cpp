@@ -1,6 +1,7 @@
 #include "services/recognition/tesseract_engine.h"
 
 #include "common/logging.h"
+#include "services/recognition/drawing_units.h"
 #include "services/recognition/gdt_catalogue.h"
 #include "services/recognition/gdt_symbol_matcher.h"
 
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,7 @@ struct Reading
     bool vertical = false;           // read in a pass turned a quarter
     bool slanted = false;            // read in a pass along a plane of a 3D view
     QSizeF sizeAsRead;               // the line's box in the turned image
+    QList<TesseractEngine::CharacterEvidence> evidence; // per character of the text, or none
 };
 
 constexpr uchar kDark = 160;
@@ -549,22 +553,98 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         QString text;
         double confidence = 0;
         QRectF box; // in the turned image
+        QList<TesseractEngine::CharacterEvidence> evidence;
     };
     QList<Line> lines;
-    const tesseract::PageIteratorLevel level = tesseract::RIL_TEXTLINE;
+    // Each line is read symbol by symbol, so that every character keeps what the engine saw of
+    // it: its confidence, and under a plus sign whether the bar of a plus-minus sign is there.
+    Line current;
+    QList<QRect> boxes; // of the current line's characters
+    const auto finishLine = [&] {
+        if (current.text.isEmpty())
+            return;
+        // The foot of the line and the height of its figures.
+        QList<int> bottoms, heights;
+        for (qsizetype i = 0; i < current.text.size(); ++i) {
+            if (current.text[i].isDigit() && !boxes[i].isEmpty()) {
+                bottoms.append(boxes[i].bottom());
+                heights.append(boxes[i].height());
+            }
+        }
+        if (!bottoms.isEmpty()) {
+            std::sort(bottoms.begin(), bottoms.end());
+            std::sort(heights.begin(), heights.end());
+            const int foot = bottoms[bottoms.size() / 2];
+            const int height = heights[heights.size() / 2];
+            for (qsizetype i = 0; i < current.text.size(); ++i) {
+                if (current.text[i] != u'+' || boxes[i].width() < 3)
+                    continue;
+                const QRect &b = boxes[i];
+                const int from = std::max(0, foot - height * 22 / 100);
+                const int to = std::min(clean.height() - 1, foot + height * 8 / 100);
+                for (int y = from; y <= to && !current.evidence[i].barBelow; ++y) {
+                    const uchar *row = clean.constScanLine(y);
+                    int ink = 0;
+                    for (int x = std::max(0, b.left()); x <= std::min(clean.width() - 1, b.right());
+                         ++x)
+                        ink += row[x] < kDark ? 1 : 0;
+                    current.evidence[i].barBelow = ink >= b.width() * 6 / 10;
+                }
+            }
+        }
+        // The figures and the sign the engine takes the diameter sign for, where a size may
+        // start: their glyphs are put to the shape test of the sign.
+        for (qsizetype i = 0; i < current.text.size(); ++i) {
+            const bool startsWord = i == 0 || current.text[i - 1] == u' '
+                || current.text[i - 1] == u'X' || current.text[i - 1] == u'x'
+                || current.text[i - 1] == u'S';
+            if (!startsWord || !QStringView(u"089©").contains(current.text[i])
+                || boxes[i].isEmpty())
+                continue;
+            const QRect glyph = boxes[i].adjusted(-1, -1, 1, 1).intersected(clean.rect());
+            QImage padded(glyph.width() + 20, glyph.height() + 20, QImage::Format_Grayscale8);
+            padded.fill(255);
+            {
+                QPainter painter(&padded);
+                painter.drawImage(10, 10, clean.copy(glyph));
+            }
+            current.evidence[i].diameterShape = leadsWithDiameterSign(padded);
+        }
+        const TesseractEngine::EvidencedText repaired = TesseractEngine::repair(
+            {current.text, current.evidence}, TesseractEngine::DecimalStyle::unknown);
+        current.text = repaired.text;
+        current.evidence = repaired.evidence;
+        lines.append(current);
+    };
     do {
-        const std::unique_ptr<char[]> raw(it->GetUTF8Text(level));
-        if (!raw)
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            finishLine();
+            current = Line();
+            boxes.clear();
+            int left = 0, top = 0, right = 0, bottom = 0;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+            current.box = QRectF(QPointF(left, top), QPointF(right, bottom));
+            current.confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0;
+        }
+        const std::unique_ptr<char[]> raw(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        const QString symbol = raw ? QString::fromUtf8(raw.get()).trimmed() : QString();
+        if (symbol.isEmpty())
             continue;
-        const QString text = QString::fromUtf8(raw.get()).simplified();
-        if (text.isEmpty())
-            continue;
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !current.text.isEmpty()) {
+            current.text += u' ';
+            current.evidence.append(TesseractEngine::CharacterEvidence());
+            boxes.append(QRect());
+        }
         int left = 0, top = 0, right = 0, bottom = 0;
-        if (!it->BoundingBox(level, &left, &top, &right, &bottom))
-            continue;
-        lines.append({TesseractEngine::repairReading(text), it->Confidence(level) / 100.0,
-                      QRectF(QPointF(left, top), QPointF(right, bottom))});
-    } while (it->Next(level));
+        it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom);
+        const double confidence = it->Confidence(tesseract::RIL_SYMBOL) / 100.0;
+        for (const QChar c : symbol) {
+            current.text += c;
+            current.evidence.append({confidence, false});
+            boxes.append(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+        }
+    } while (it->Next(tesseract::RIL_SYMBOL));
+    finishLine();
     it.reset();
 
     // Frames read cell by cell replace what the page reading made of them.
@@ -573,7 +653,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             const QRectF box(frame.box);
             lines.removeIf(
                 [&box](const Line &line) { return overlapOfSmaller(line.box, box) > 0.5; });
-            lines.append({frame.text, frame.confidence, box});
+            lines.append({frame.text, frame.confidence, box, {}});
         }
     }
 
@@ -600,12 +680,68 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             if (!(above || below) || !overEnd || std::abs(hb.height() - h) > 0.5 * h)
                 continue;
             const QRegularExpressionMatch m = endsWithTolerance.match(host.text);
-            if (above && m.hasMatch())
-                host.text = m.captured(1) + u' ' + lines[t].text + u' ' + m.captured(2);
-            else
-                host.text += u' ' + lines[t].text;
+            // The joined text keeps each character's evidence; the spaces have none.
+            const Line &tolerance = lines[t];
+            const auto evidenceOf = [](const Line &line, qsizetype from, qsizetype n) {
+                return line.evidence.isEmpty()
+                    ? QList<TesseractEngine::CharacterEvidence>(n < 0 ? line.text.size() - from : n)
+                    : line.evidence.mid(from, n);
+            };
+            const TesseractEngine::CharacterEvidence none;
+            if (above && m.hasMatch()) {
+                host.evidence = evidenceOf(host, 0, m.capturedEnd(1)) + QList {none}
+                    + evidenceOf(tolerance, 0, -1) + QList {none}
+                    + evidenceOf(host, m.capturedStart(2), -1);
+                host.text = m.captured(1) + u' ' + tolerance.text + u' ' + m.captured(2);
+            } else {
+                host.evidence
+                    = evidenceOf(host, 0, -1) + QList {none} + evidenceOf(tolerance, 0, -1);
+                host.text += u' ' + tolerance.text;
+            }
             host.box = host.box.united(tb);
             lines[t].text.clear();
+            break;
+        }
+    }
+
+    // A limit dimension stacks its upper limit over its lower one: two numbers written alike
+    // (the same decimals, the same sign before them, if any) and close in value, one right
+    // under the other and ending where it ends. It is one characteristic, "6.15/6.00": read
+    // apart, each line was a size of its own with a tolerance made up for it.
+    static const QRegularExpression upperLimit(
+        u"^((?:\\d+\\s?[xX]\\s?)?[^\\d.,\\s]{0,2}\\s?)(\\d*[.,](\\d+))$"_s);
+    static const QRegularExpression lowerLimit(u"^([^\\d.,\\s]{0,2}\\s?)(\\d*[.,](\\d+))$"_s);
+    for (Line &upper : lines) {
+        const QRegularExpressionMatch a = upperLimit.match(upper.text);
+        if (!a.hasMatch())
+            continue;
+        const QRectF ub = upper.box;
+        const double h = ub.height();
+        for (Line &lower : lines) {
+            if (&lower == &upper || lower.text.isEmpty())
+                continue;
+            const QRectF lb = lower.box;
+            // From foot to foot, the stack is a line apart.
+            const double pitch = lb.bottom() - ub.bottom();
+            if (pitch < 0.7 * h || pitch > 1.9 * h || std::abs(lb.right() - ub.right()) > h
+                || std::abs(lb.height() - h) > 0.3 * h)
+                continue;
+            const QRegularExpressionMatch b = lowerLimit.match(lower.text);
+            if (!b.hasMatch() || b.captured(3).size() != a.captured(3).size()
+                || (!b.captured(1).trimmed().isEmpty()
+                    && b.captured(1).trimmed()
+                        != a.captured(1).right(b.captured(1).trimmed().size())))
+                continue;
+            const double hi = QString(a.captured(2)).replace(u',', u'.').toDouble();
+            const double lo = QString(b.captured(2)).replace(u',', u'.').toDouble();
+            if (hi <= lo || lo <= 0 || lo < 0.8 * hi)
+                continue;
+            upper.text += u'/' + b.captured(2);
+            if (!upper.evidence.isEmpty())
+                upper.evidence
+                    += QList<TesseractEngine::CharacterEvidence>(1 + b.captured(2).size());
+            upper.box = ub.united(lb);
+            lower.text.clear();
             break;
         }
     }
@@ -618,6 +754,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         const QRectF &asRead = line.box;
         Reading r;
         r.text = line.text;
+        r.evidence = line.evidence;
         r.confidence = line.confidence;
         r.points = {back.map(asRead.topLeft()), back.map(asRead.topRight()),
                     back.map(asRead.bottomRight()), back.map(asRead.bottomLeft())};
@@ -960,10 +1097,11 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         });
         if (clash)
             continue;
-        const QString text = repairReading(r.text, style);
+        const QString text = repair({r.text, r.evidence}, style).text;
         if (!hasDigit(text) && text.size() < 2)
             continue;
-        if (looksLikeNoise(text) || !carriesSize(text, style))
+        // A note that states the page's unit carries no size, but tells the unit of all.
+        if (looksLikeNoise(text) || (!carriesSize(text, style) && !DrawingUnits::statedUnit(text)))
             continue;
         // Whole numbers alone that the engine doubts are mostly line art read as figures; a
         // name with an underscore is a file or drawing name, never a callout.
@@ -1067,90 +1205,270 @@ QString frameReadWhole(const QString &text)
 
 } // namespace
 
+namespace {
+
+using Evidenced = TesseractEngine::EvidencedText;
+using DecimalStyle = TesseractEngine::DecimalStyle;
+
+// Below this the engine doubts a character: clean print reads at 0.9 and above, while the
+// signs it has no letter for (Ø, ±) come out as its nearest figure at well under it.
+constexpr double kDoubtful = 0.75;
+
+bool doubtful(const Evidenced &t, qsizetype at)
+{
+    if (at < 0 || at >= t.evidence.size())
+        return false;
+    const double c = t.evidence[at].confidence;
+    return c >= 0 && c < kDoubtful;
+}
+
+bool shapedAsDiameter(const Evidenced &t, qsizetype at)
+{
+    return at >= 0 && at < t.evidence.size() && t.evidence[at].diameterShape;
+}
+
+void appendPiece(Evidenced &out, const Evidenced &from, qsizetype start, qsizetype length)
+{
+    out.text += QStringView(from.text).mid(start, length);
+    if (!from.evidence.isEmpty())
+        out.evidence += from.evidence.mid(start, length);
+}
+
+using Replacement
+    = std::function<std::optional<QString>(const QRegularExpressionMatch &, const Evidenced &)>;
+
+// Replaces the matches the rule accepts; what a rule writes carries no evidence.
+void replaceWhere(Evidenced &t, const QRegularExpression &pattern, const Replacement &with)
+{
+    Evidenced out;
+    qsizetype last = 0;
+    bool changed = false;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(t.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const std::optional<QString> replacement = with(m, t);
+        if (!replacement || *replacement == m.captured(0))
+            continue;
+        appendPiece(out, t, last, m.capturedStart() - last);
+        out.text += *replacement;
+        if (!t.evidence.isEmpty())
+            out.evidence += QList<TesseractEngine::CharacterEvidence>(replacement->size());
+        last = m.capturedEnd();
+        changed = true;
+    }
+    if (!changed)
+        return;
+    appendPiece(out, t, last, t.text.size() - last);
+    t = std::move(out);
+}
+
+// One repair: where it applies, what it writes there, and the evidence it rests on.
+struct RepairRule
+{
+    QString name;
+    QString evidence;
+    std::optional<DecimalStyle> page; // only on pages that write numbers below one so
+    QRegularExpression pattern;
+    Replacement replace;
+};
+
+Replacement always(const QString &text)
+{
+    return [text](const QRegularExpressionMatch &m, const Evidenced &) {
+        QString out = text;
+        for (int g = m.lastCapturedIndex(); g >= 1; --g)
+            out.replace(u"\\"_s + QString::number(g), m.captured(g));
+        return std::optional<QString>(out);
+    };
+}
+
+// A GD&T frame's text starts with its symbol (the parallelism sign read as "//").
+bool inFrame(const QString &text)
+{
+    static const QString glyphs = [] {
+        QString all;
+        for (const GdtSymbol symbol : GdtCatalogue::symbolsIn(std::nullopt))
+            all += GdtCatalogue::glyph(symbol);
+        return all;
+    }();
+    return text.startsWith(u"//"_s) || (!text.isEmpty() && glyphs.contains(text.front()));
+}
+
+const QList<RepairRule> &rules()
+{
+    static const QList<RepairRule> table {
+        {u"strokes before a callout"_s,
+            u"signs that start no callout, standing apart before it (hatching, a leader)"_s,
+            std::nullopt, QRegularExpression(u"^(?:[=~_*'\"`Il.,:;]+\\s+)+"_s), always(QString())},
+        {u"stroke before a count"_s, u"a leader's stroke, which no count follows in writing"_s,
+            std::nullopt,
+            QRegularExpression(u"^[|/\\\\]+\\s?(?=\\d+\\s?[xX×]\\s?[.,]?[\\dØR⌴↧])"_s),
+            always(QString())},
+        {u"speck after a datum"_s,
+            u"a point after the last datum letter of a tolerance: datums end no sentence"_s,
+            std::nullopt, QRegularExpression(u"^(.*\\d[.,]?\\d*(?:\\s[A-Z])+)[.,]$"_s),
+            always(u"\\1"_s)},
+        {u"strokes before a tolerance"_s, u"the strokes of a brace or a cell glued to a sign"_s,
+            std::nullopt, QRegularExpression(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s),
+            always(u"\\1"_s)},
+        {u"strokes after a tolerance"_s, u"the strokes of a brace or a cell glued to a tolerance"_s,
+            std::nullopt, QRegularExpression(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s),
+            always(u"\\1"_s)},
+        {u"dollar for S"_s, u"a dollar sign, in no callout, before a diameter sign"_s, std::nullopt,
+            QRegularExpression(u"\\$(?=[@©®¢Ø]|[0O]\\d*\\.\\d)"_s), always(u"S"_s)},
+        {u"counterbore read as L"_s,
+            u"the counterbore's cup, which the engine has no letter for, before a diameter sign"_s,
+            std::nullopt, QRegularExpression(u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s),
+            always(u"\\1⌴ "_s)},
+        {u"sign for diameter"_s,
+            u"@, ®, ¢ are in no callout; © is, in a title block, so before a whole number it "
+            u"needs the engine's doubt"_s,
+            std::nullopt,
+            QRegularExpression(u"(^|[\\sxXS])([@©®¢])\\s?(?=(\\.?\\d+(?:[.,]\\d+)?))"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                const bool decimal = m.captured(3).contains(u'.') || m.captured(3).contains(u',');
+                if (m.captured(2) == u"©"_s && !decimal && !doubtful(t, m.capturedStart(2))
+                    && !shapedAsDiameter(t, m.capturedStart(2)))
+                    return std::nullopt;
+                return m.captured(1) + u"Ø"_s;
+            }},
+        {u"zero or O for diameter"_s,
+            u"a letter O glued to figures; a zero before a size only where the engine doubted "
+            u"it or its glyph has the sign's shape (a date or a size may start with a zero)"_s,
+            std::nullopt,
+            QRegularExpression(u"(^|[\\sxXS])([0O])(?=\\d*\\.\\d+(?![.,]?\\d))(?!0*\\.)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (m.captured(2) == u"0"_s && !doubtful(t, m.capturedStart(2))
+                    && !shapedAsDiameter(t, m.capturedStart(2)))
+                    return std::nullopt;
+                return m.captured(1) + u"Ø"_s;
+            }},
+        {u"letter for diameter"_s,
+            u"an inch page writes .250: no letter stands glued to the point of a size"_s,
+            DecimalStyle::leadingPoint, QRegularExpression(u"(^|[\\sxX])[BDGQ](?=\\.\\d{2,})"_s),
+            always(u"\\1Ø"_s)},
+        {u"figure for diameter after a count"_s,
+            u"on an inch page, an 8 or a 9 the engine doubted or shaped as the sign, glued to "
+            u"the point after a count (8.750 is also eight inches)"_s,
+            DecimalStyle::leadingPoint, QRegularExpression(u"(?<=\\d[xX]\\s)[89](?=\\.\\d{2,})"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (!doubtful(t, m.capturedStart()) && !shapedAsDiameter(t, m.capturedStart()))
+                    return std::nullopt;
+                return u"Ø"_s;
+            }},
+        {u"point lost before an inch tolerance"_s,
+            u"an inch page, and a tolerance written .008: three figures before it lost their point"_s,
+            DecimalStyle::leadingPoint, QRegularExpression(u"^(\\d{3})(?=\\s*[±+]\\s?\\.\\d)"_s),
+            always(u".\\1"_s)},
+        {u"figure for diameter in a position frame"_s,
+            u"the cell after a position or concentricity symbol holds a diameter; a figure glued "
+            u"where no size can stand is its sign"_s,
+            std::nullopt,
+            QRegularExpression(u"(?<=^[⊕◎]\\s)(?:[289](?=\\.\\d{2,})|[29](?=\\d[.,]\\d))"_s),
+            always(u"Ø"_s)},
+        {u"dash for point"_s, u"no size is negative: a dash before a size and its tolerance"_s,
+            std::nullopt, QRegularExpression(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s),
+            always(u".\\1"_s)},
+        {u"V for depth"_s,
+            u"the depth sign, which the engine has no letter for, before a decimal size"_s,
+            std::nullopt, QRegularExpression(u"(^|\\s)V\\s?(?=[.,]\\d|\\d+[.,]\\d)"_s),
+            always(u"\\1↧"_s)},
+        {u"decimal mark lost (metric)"_s,
+            u"a metric page, in a frame or after a sign: a tolerance that lost its comma; "
+            u"elsewhere a leading zero may be a diameter sign (042 is Ø42)"_s,
+            DecimalStyle::leadingZero,
+            QRegularExpression(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/\\d*\\.\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (m.captured(2).isEmpty() && !m.captured(4).startsWith(u'0') && !inFrame(t.text))
+                    return std::nullopt;
+                return m.captured(1) + m.captured(2) + u"0."_s + m.captured(4);
+            }},
+        {u"decimal point lost (inch)"_s,
+            u"an inch page writes .06: a word of figures led by a zero, among figures and signs "
+            u"or in a frame, lost its point (beside words it is a label: REV 03)"_s,
+            DecimalStyle::leadingPoint,
+            QRegularExpression(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/\\d*\\.\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                static const QRegularExpression word(u"[A-Za-z]{2,}"_s);
+                if (!inFrame(t.text) && word.match(t.text).hasMatch())
+                    return std::nullopt;
+                return m.captured(1) + m.captured(2) + u".0"_s + m.captured(4);
+            }},
+        {u"figure for a frame's symbol"_s,
+            u"an inch page, a lone figure with a stroke or £ before a tolerance .01: the "
+            u"parallelogram of flatness read as a 7"_s,
+            DecimalStyle::leadingPoint,
+            QRegularExpression(u"^[|\\[/\\\\LZ£]{0,2}\\d[\\s|]+(?=\\.\\d+(?:\\s|$|/))"_s),
+            always(QString())},
+        {u"4, £ or ¥ for plus-minus"_s,
+            u"£ and ¥ are in no callout; a 4 only where the engine doubted it; and the tolerance "
+            u"is written as its size is"_s,
+            std::nullopt,
+            QRegularExpression(u"^(.*?\\d*\\.(\\d+))\\s+((?:[£¥]4?|4))\\s?(\\.\\d+)(?=\\s+↧|$)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (m.captured(4).size() - 1 != m.captured(2).size())
+                    return std::nullopt;
+                if (m.captured(3) == u"4"_s && !doubtful(t, m.capturedStart(3)))
+                    return std::nullopt;
+                return m.captured(1) + u" ±"_s + m.captured(4);
+            }},
+        {u"star for a sign"_s,
+            u"a star, in no callout, where a tolerance's sign stands: + when a lower deviation "
+            u"follows, else ±"_s,
+            std::nullopt, QRegularExpression(u"(?<=\\d)\\s*\\*\\s?(?=[.,]?\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                static const QRegularExpression lower(u"\\s-\\s?[.,]?\\d"_s);
+                const bool lowerFollows = lower.match(t.text, m.capturedEnd()).hasMatch();
+                return lowerFollows ? u" +"_s : u" ±"_s;
+            }},
+        {u"plus with a bar under it"_s,
+            u"the glyph: a bar under the plus sign at the foot of the line is the plus-minus "
+            u"sign's"_s,
+            std::nullopt, QRegularExpression(u"\\+"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                const qsizetype at = m.capturedStart();
+                if (at >= t.evidence.size() || !t.evidence[at].barBelow)
+                    return std::nullopt;
+                return u"±"_s;
+            }},
+    };
+    return table;
+}
+
+} // namespace
+
+TesseractEngine::EvidencedText TesseractEngine::repair(
+    const EvidencedText &read, DecimalStyle style)
+{
+    EvidencedText t = read;
+    if (!t.evidence.isEmpty() && t.evidence.size() != t.text.size())
+        t.evidence.clear();
+    // A frame read whole is composed anew from its cells: its strokes are the evidence.
+    if (const QString composed = frameReadWhole(t.text); composed != t.text)
+        t = {composed, {}};
+    for (const RepairRule &rule : rules()) {
+        if (rule.page && *rule.page != style)
+            continue;
+        const QString before = t.text;
+        replaceWhere(t, rule.pattern, rule.replace);
+        if (t.text != before)
+            qCDebug(lcRecognition) << "OCR repair:" << rule.name << before << "→" << t.text;
+    }
+    t.text.replace(u'—', u'-');
+    return t;
+}
+
 QString TesseractEngine::repairReading(const QString &text, DecimalStyle style)
 {
-    // "2X $@1.250": the S of a spherical diameter read as a dollar sign.
-    static const QRegularExpression dollarForS(u"\\$(?=[@©®¢Ø]|[0O]\\d*\\.\\d)"_s);
-    // "L1@.438", "2X LI Ø.812": the counterbore's cup read as an L and a stroke before the
-    // diameter sign.
-    static const QRegularExpression misreadCounterbore(
-        u"(^|[\\sxX])L[I1l|\\]]?\\s?(?=[@©®¢Ø])"_s);
-    // "@12.5", "© 6.5", "2X@4" → the diameter sign, glued to its number.
-    static const QRegularExpression misreadDiameter(u"(^|[\\sxXS])[@©®¢]\\s?(?=\\.?\\d)"_s);
-    // "25.40 +0.05" with nothing below zero: the engine lost the lower half of "±".
-    static const QRegularExpression lostPlusMinus(u"^(\\S*\\d)\\s*\\+\\s?(\\d*\\.\\d+)$"_s);
-    // "8X 02.5", "SO1.250": no number starts with a zero before a digit, nor with the letter
-    // O; the sign before it was a diameter sign.
-    static const QRegularExpression zeroForDiameter(u"(^|[\\sxXS])[0O](?=\\d*\\.\\d)(?!0*\\.)"_s);
-    // "B.173", "G.562": on a page that writes sizes below one as ".250", a size never starts
-    // with a letter glued to its point; that was the diameter sign. So is an 8 or a 9 after a
-    // count ("4x 9.281", "4X 8.250": a pattern of holes), though not alone: "8.250" may be a
-    // size of eight inches.
-    static const QRegularExpression glyphForDiameter(
-        u"(^|[\\sxX])[BDGQ](?=\\.\\d{2,})|(?<=\\d[xX]\\s)[89](?=\\.\\d{2,})"_s);
-    // "500 ±.008": on such a page, three figures before a tolerance written ".008" are a
-    // size below one that lost its point.
-    static const QRegularExpression pointLostBeforeTolerance(
-        u"^(\\d{3})(?=\\s*[±+]\\s?\\.\\d)"_s);
-    // "⊕ 2.040)", "⊕ 90.8": a position or concentricity tolerance is a diameter; a figure
-    // glued before it where no size can stand (".040" after a 2, "0.8" after a 9) is the
-    // diameter sign.
-    static const QRegularExpression figureForDiameterInFrame(
-        u"(?<=^[⊕◎]\\s)(?:[289](?=\\.\\d{2,})|[29](?=\\d[.,]\\d))"_s);
-    // "V.30 ±.02": the depth sign read as a V before its number.
-    static const QRegularExpression letterForDepth(u"(^|\\s)V\\s?(?=[.,]?\\d)"_s);
-    // "|7 .01", "L7 .01/1.00", "Z7|.01": on a page that writes ".01", a lone figure before
-    // such a tolerance is the symbol of a frame whose borders were lost (the parallelogram of
-    // flatness reads as a 7, its left edge as a stroke).
-    static const QRegularExpression figureForSymbol(
-        u"^[|\\[/\\\\LZ]{0,2}\\d[\\s|]+(?=\\.\\d+(?:\\s|$|/))"_s);
-    // "= = 4X Ø.250", "I. Ø5.5": hatching or a leader before a callout read as signs or
-    // strokes that start none.
-    static const QRegularExpression leadingStrokes(u"^(?:[=~_*'\"`Il.,:;]+\\s+)+"_s);
-    // "A BIC.": a speck after the last letter; taken for a point it makes "C." a size.
-    static const QRegularExpression trailingSpeck(u"(?<=[A-Z])[.,]$"_s);
-    // "-500 ±.008": the point of an inch size read as a dash; no size is negative.
-    static const QRegularExpression dashForPoint(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s);
-    // ".562 4.008", "CR.50 £4.02": the plus-minus sign read as a 4 or a pound sign before a
-    // tolerance written as the nominal is.
-    static const QRegularExpression misreadPlusMinus(
-        u"^(.*?\\d*\\.(\\d+))\\s+(?:[£¥]4?|4)\\s?(\\.\\d+)(?=\\s+↧|$)"_s);
-    // "/+0.10\\", "4.00 |-0.20)": the strokes of a brace or a frame cell read beside a
-    // signed tolerance.
-    static const QRegularExpression strokeBefore(u"(^|\\s)[|/\\\\(]+(?=[+\\-±]\\d*[.,]?\\d)"_s);
-    static const QRegularExpression strokeAfter(u"([+\\-±]\\d*[.,]?\\d+)[|/\\\\)]+(?=\\s|$)"_s);
-    // "// 06 A", "+012", "01/1.00": a word of figures that starts with a zero is a decimal
-    // that lost its point or comma (the comma of "0,6" is a speck the engine drops). Where
-    // the point stood depends on how the page writes sizes below one: "0.6" or ".06".
-    static const QRegularExpression lostDecimalMark(u"(^|\\s)([+\\-±]?)(0)(\\d+)(?=\\s|$|/)"_s);
-    QString repaired = frameReadWhole(text);
-    repaired.remove(leadingStrokes);
-    repaired.remove(trailingSpeck);
-    repaired.replace(strokeBefore, u"\\1"_s);
-    repaired.replace(strokeAfter, u"\\1"_s);
-    repaired.replace(dollarForS, u"S"_s);
-    repaired.replace(misreadCounterbore, u"\\1⌴ "_s);
-    repaired.replace(misreadDiameter, u"\\1Ø"_s);
-    repaired.replace(zeroForDiameter, u"\\1Ø"_s);
-    if (style == DecimalStyle::leadingPoint) {
-        repaired.replace(glyphForDiameter, u"\\1Ø"_s);
-        repaired.replace(pointLostBeforeTolerance, u".\\1"_s);
-    }
-    repaired.replace(figureForDiameterInFrame, u"Ø"_s);
-    repaired.replace(dashForPoint, u".\\1"_s);
-    repaired.replace(letterForDepth, u"\\1↧"_s);
-    if (style == DecimalStyle::leadingZero)
-        repaired.replace(lostDecimalMark, u"\\1\\2\\3.\\4"_s);
-    if (style == DecimalStyle::leadingPoint) {
-        repaired.replace(lostDecimalMark, u"\\1\\2.\\3\\4"_s);
-        repaired.replace(figureForSymbol, QString());
-    }
-    if (const QRegularExpressionMatch m = misreadPlusMinus.match(repaired);
-        m.hasMatch() && m.captured(3).size() - 1 == m.captured(2).size())
-        repaired = m.captured(1) + u" ±"_s + m.captured(3) + repaired.mid(m.capturedEnd());
-    repaired.replace(lostPlusMinus, u"\\1 ±\\2"_s);
-    repaired.replace(u'—', u'-');
-    return repaired;
+    return repair({text, {}}, style).text;
+}
+
+QList<std::pair<QString, QString>> TesseractEngine::repairRules()
+{
+    QList<std::pair<QString, QString>> list {
+        {u"frame read whole"_s, u"three or more cell strokes of a feature control frame"_s}};
+    for (const RepairRule &rule : rules())
+        list.append({rule.name, rule.evidence});
+    return list;
 }
 
 QJsonObject TesseractEngine::toAnswer(const QList<OcrToken> &tokens)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 
 namespace markora {
 
@@ -46,10 +47,36 @@ public:
     // readings have been counted it is left lost.
     enum class DecimalStyle { unknown, leadingZero, leadingPoint };
 
+    // What the engine saw of one character of a reading: how sure it was of it (0..1, below
+    // zero when not known), and for a plus sign whether a bar lies under it at the foot of
+    // the line, as under the plus-minus sign.
+    struct CharacterEvidence
+    {
+        double confidence = -1;
+        bool barBelow = false;
+        // The glyph read as this figure or letter is shaped as the diameter sign: a ring
+        // crossed by a stroke that reaches out of it at the lower left and the upper right.
+        bool diameterShape = false;
+    };
+    // A reading with the evidence of each of its characters; no evidence at all when the
+    // list is empty, else one entry per character of the text.
+    struct EvidencedText
+    {
+        QString text;
+        QList<CharacterEvidence> evidence;
+    };
+
     // The engine misreads the diameter sign as "@", "©" and the like, the counterbore as
-    // "LI", the plus-minus sign as "+", "*" or "4"; puts the signs back where such
-    // characters stand before or after a number.
+    // "LI", the plus-minus sign as "+", "*" or "4"; puts the signs back where the engine's own
+    // evidence says so: a character that is in no callout's alphabet, a character the engine
+    // doubted, the bar under a plus sign, the strokes of a frame, the page's way of writing
+    // numbers below one. A pattern alone changes nothing: a correct reading stays as read.
+    // Characters a repair wrote carry no evidence.
+    static EvidencedText repair(const EvidencedText &read, DecimalStyle style);
     static QString repairReading(const QString &text, DecimalStyle style = DecimalStyle::unknown);
+
+    // The repairs by name, each with the evidence it needs (diagnostics and tests).
+    static QList<std::pair<QString, QString>> repairRules();
 };
 
 } // namespace markora

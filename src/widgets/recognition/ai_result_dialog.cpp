@@ -346,9 +346,11 @@ QWidget *AiResultDialog::buildCard(int index)
     texts->addLayout(topLine);
     const QString nominal = item.nominalValue && !item.nominalValue->isEmpty() ? *item.nominalValue
                                                                                : QStringLiteral("—");
-    auto *values = new QLabel(QStringLiteral("Nominal: ") + nominal + QStringLiteral("  ")
-                              + optionalText(item.tolerancePlus) + QStringLiteral("/")
-                              + optionalText(item.toleranceMinus));
+    // The unit as the drawing gives it, so that an inch drawing is not taken for millimetres.
+    const QString unit = item.unit ? QStringLiteral(" ") + *item.unit : QString();
+    auto *values = new QLabel(QStringLiteral("Nominal: ") + nominal + unit + QStringLiteral("  ")
+        + optionalText(item.tolerancePlus) + QStringLiteral("/")
+        + optionalText(item.toleranceMinus));
     values->setObjectName(QStringLiteral("valuesLabel"));
     values->setProperty("role", QStringLiteral("muted"));
     values->setFont(AppFonts::inter(12));
