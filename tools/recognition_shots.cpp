@@ -1,6 +1,7 @@
 // Renders the recognition screens offscreen to PNG files for review without a display:
 //   markora_recognition_shots <out-dir>
 // Writes scan-progress, review (six features, one edited, one unticked), review-empty,
+// review-on-drawing (the review of a full-page scan beside the drawing, its fourth item current),
 // feature-edit, key-dialog, full-page-scan, settings and placed (a drawing after "Place All",
 // its rectangle balloons over the callouts a recognition engine reported).
 //
@@ -36,6 +37,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -149,6 +151,7 @@ int main(int argc, char *argv[])
     {
         ScanProgressDialog progress(&root);
         progress.setAnimationTime(900);
+        progress.setStatus(u"Page 2 of 5 · reading turned text"_s, 3, 4);
         progress.open();
         shootWidget(&progress, u"scan-progress"_s);
         progress.finish();
@@ -215,6 +218,19 @@ int main(int argc, char *argv[])
     if (auto *review = waitFor<AiResultDialog>(screen)) {
         std::printf("review lists %lld features\n", static_cast<long long>(review->items().size()));
         shootWidget(review, u"review-scan"_s);
+        // The review as the inspector sees it: beside the drawing, three items further down.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(
+                QApplication::focusWidget() ? QApplication::focusWidget() : review, Qt::Key_Down);
+        QTest::qWait(300);
+        QPixmap window = root.grab();
+        {
+            QPainter painter(&window);
+            painter.fillRect(window.rect(), QColor(0, 0, 0, 40));
+            const QPoint at = review->frameGeometry().topLeft() - root.mapToGlobal(QPoint(0, 0));
+            painter.drawPixmap(at, review->grab());
+        }
+        ok = save(window, out.filePath(u"review-on-drawing.png"_s)) && ok;
         QTest::mouseClick(review->findChild<QPushButton *>(u"placeButton"_s), Qt::LeftButton);
     } else {
         std::fprintf(stderr, "no review dialog appeared\n");

@@ -150,6 +150,17 @@ std::optional<DetectedFeature> DetectedFeature::fromJson(const QJsonObject &json
     return f;
 }
 
+QRectF DetectedFeature::imageBox() const
+{
+    const double halfWidth = rectWidth ? *rectWidth / 2 : 0.04;
+    const double halfHeight = rectHeight ? *rectHeight / 2 : 0.02;
+    const double x1 = normalizedX1.value_or(normalizedX - halfWidth);
+    const double y1 = normalizedY1.value_or(normalizedY - halfHeight);
+    const double x2 = normalizedX2.value_or(normalizedX + halfWidth);
+    const double y2 = normalizedY2.value_or(normalizedY + halfHeight);
+    return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+}
+
 QJsonObject DetectedFeature::toJson() const
 {
     QJsonObject json {

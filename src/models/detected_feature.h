@@ -3,6 +3,7 @@
 #include "models/enums.h"
 
 #include <QJsonObject>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -52,6 +53,10 @@ struct DetectedFeature final
     };
 
     DetectedFeature copyWith(const Changes &changes) const;
+
+    // Where the characteristic sits, in page-image fractions: its corners where known, else
+    // its centre with its size (0.08 × 0.04 when none was given).
+    QRectF imageBox() const;
 
     // Reads a feature as the recognition service and the vision model write it. Fails (no
     // value) when a field has the wrong JSON type: positions must be numbers, texts strings,

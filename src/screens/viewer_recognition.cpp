@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -37,8 +38,6 @@ namespace {
 constexpr double kCanvasWidth = 1200.0;
 constexpr double kCanvasHeight = 900.0;
 constexpr QSizeF kFallbackImageSize {1200.0, 900.0};
-constexpr double kDefaultHalfWidth = 0.04;
-constexpr double kDefaultHalfHeight = 0.02;
 constexpr double kGdtLeftMargin = 14.0 / kCanvasWidth;
 constexpr double kLeftMargin = 6.0 / kCanvasWidth;
 constexpr double kTopMargin = 4.0 / kCanvasHeight;
@@ -188,6 +187,13 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
     const QPointer<ScanProgressDialog> progress = new ScanProgressDialog(m_screen);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     connect(progress, &ScanProgressDialog::cancelRequested, cancel, &RecognitionCancel::cancel);
+    // Where the scan is: the page, then the engine's pass on it.
+    const QString pageText = u"Page %1 of %2"_s.arg(page + 1).arg(std::max(1, drawing.pageCount));
+    progress->setStatus(pageText + u" · reading the drawing"_s);
+    connect(cancel, &RecognitionCancel::progressed, progress.data(),
+        [progress, pageText](const RecognitionProgress &step) {
+            progress->setStatus(pageText + u" · "_s + step.step, step.pass, step.passCount);
+        });
     progress->open();
     Q_EMIT scanProgressShown(progress);
     const auto closeProgress = [progress] {
@@ -215,6 +221,8 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
             co_return 0;
         const PageFit fit {size};
         const QRectF imageRect = widenScanRegion(fit.canvasToImage(canvasRect), size);
+        if (progress)
+            progress->setStatus(pageText + u" · preparing the image"_s);
 
         // A text layer, where one can be read, beats any picture of it.
         std::optional<QList<DetectedFeature>> features;
@@ -237,13 +245,22 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
         closeProgress();
 
         if (features->isEmpty()) {
+            // A reading cut short by its budget says so: a larger region would not help.
             AppToast::info(m_screen, u"No Features Detected"_s,
-                           u"Try selecting a larger region or adjust zoom"_s);
+                cancel->notes().isEmpty() ? u"Try selecting a larger region or adjust zoom"_s
+                                          : cancel->notes().join(u'\n'));
             afterScan();
             co_return 0;
         }
 
+        // The review shows where each feature sits on the page it was read from.
+        QFuture<QImage> decoding = QtConcurrent::run([image] { return QImage::fromData(image); });
+        const QImage pageImage = co_await decoding;
+        if (!self)
+            co_return 0;
         const QPointer<AiResultDialog> review = new AiResultDialog(*features, m_screen);
+        review->setNotes(cancel->notes());
+        review->setPage(pageImage);
         review->open();
         const int outcome = co_await qCoro(review.data(), &QDialog::finished);
         const QList<DetectedFeature> accepted = review ? review->acceptedFeatures()
@@ -296,14 +313,9 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
 
 std::optional<Balloon> ViewerRecognition::placeFeature(const DetectedFeature &f, const PageFit &fit)
 {
-    const double halfWidth = f.rectWidth ? *f.rectWidth / 2 : kDefaultHalfWidth;
-    const double halfHeight = f.rectHeight ? *f.rectHeight / 2 : kDefaultHalfHeight;
-    const double x1 = f.normalizedX1.value_or(f.normalizedX - halfWidth);
-    const double y1 = f.normalizedY1.value_or(f.normalizedY - halfHeight);
-    const double x2 = f.normalizedX2.value_or(f.normalizedX + halfWidth);
-    const double y2 = f.normalizedY2.value_or(f.normalizedY + halfHeight);
-    const QPointF a = fit.imageToCanvas({x1, y1});
-    const QPointF b = fit.imageToCanvas({x2, y2});
+    const QRectF box = f.imageBox();
+    const QPointF a = fit.imageToCanvas(box.topLeft());
+    const QPointF b = fit.imageToCanvas(box.bottomRight());
     const double left = std::min(a.x(), b.x());
     const double top = std::min(a.y(), b.y());
     const double width = std::abs(b.x() - a.x());

@@ -1,9 +1,11 @@
 // The offline engine, the in-process transport that answers the client's requests with it,
 // and the GD&T symbol matcher.
+#include "services/recognition/ai_balloon_service.h"
 #include "services/recognition/built_in_recognizer.h"
 #include "services/recognition/gdt_symbol_matcher.h"
 #include "services/recognition/gdt_symbol_painter.h"
 #include "services/recognition/ocr_answer_parser.h"
+#include "services/recognition/recognition_cancel.h"
 #include "services/recognition/tesseract_engine.h"
 
 #include <QBuffer>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace markora;
@@ -70,6 +73,25 @@ QJsonObject bodyOf(const QByteArray &image, const QJsonObject &extra)
 QByteArray json(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A page of a few callouts, enough words for the engine to consult its monitor several times.
+QImage calloutPage()
+{
+    // A flat drawing's page: its text alone, on a small page, would read as the slanted
+    // edges of a 3D view and double the passes.
+    QImage page = blankPage({1800, 1000});
+    QPainter painter(&page);
+    painter.setPen(QPen(Qt::black, 6));
+    painter.drawRect(10, 10, 1780, 980);
+    painter.drawRect(60, 450, 600, 300);
+    painter.drawRect(900, 500, 700, 200);
+    painter.setFont(drawingFont());
+    drawText(painter, u"12.50 ±0.05"_s, {250, 100}, 0);
+    drawText(painter, u"4X Ø8.5 THRU"_s, {600, 220}, 0);
+    drawText(painter, u"R3.2 25.40 60.75"_s, {400, 380}, 0);
+    painter.end();
+    return page;
 }
 
 const QString kSymbolPrompt = u"You are examining a TINY crop from an engineering drawing to "
@@ -517,6 +539,135 @@ private Q_SLOTS:
         for (const QString &text : std::as_const(texts)) {
             QVERIFY2(!text.contains(u"SURFACES"_s) && !text.contains(u"INDIVIDUALLY"_s),
                      qPrintable(text));
+        }
+    }
+
+    // A page's reading stops at its limits and says how far it got: before its first pass
+    // (no budget, a run already cancelled), inside the engine's word recognition, or between
+    // passes once the processor time is spent. Processor time comes from a fake clock.
+    void readingStopsAtItsLimits_data()
+    {
+        QTest::addColumn<int>("budgetSeconds");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("secondsPerPass"); // the clock's step as each pass begins
+        QTest::addColumn<int>("tripAtCall"); // the clock passes the budget at this reading of
+                                             // it after the first pass began (0: never)
+        QTest::addColumn<int>("passesRead");
+        QTest::addColumn<OcrPage::Stop>("stop");
+        QTest::newRow("no budget") << 0 << false << 0 << 0 << 0 << OcrPage::Stop::budget;
+        QTest::newRow("cancelled before it began")
+            << 20 << true << 0 << 0 << 0 << OcrPage::Stop::cancelled;
+        // The first reading is the check before the engine starts, the next ones are the
+        // engine's own: a stop there ends the first pass half way.
+        QTest::newRow("inside the engine") << 20 << false << 0 << 3 << 0 << OcrPage::Stop::budget;
+        QTest::newRow("between passes") << 20 << false << 6 << 0 << 3 << OcrPage::Stop::budget;
+        QTest::newRow("within the budget") << 20 << false << 4 << 0 << 4 << OcrPage::Stop::none;
+    }
+
+    void readingStopsAtItsLimits()
+    {
+        QFETCH(int, budgetSeconds);
+        QFETCH(bool, cancelled);
+        QFETCH(int, secondsPerPass);
+        QFETCH(int, tripAtCall);
+        QFETCH(int, passesRead);
+        QFETCH(OcrPage::Stop, stop);
+
+        std::chrono::nanoseconds clock {0};
+        int readsSincePassOne = -1;
+        std::atomic<bool> cancel {cancelled};
+        QStringList steps;
+        OcrLimits limits;
+        limits.budget = std::chrono::seconds(budgetSeconds);
+        limits.cancelled = &cancel;
+        limits.processorTime = [&] {
+            if (readsSincePassOne >= 0 && ++readsSincePassOne == tripAtCall)
+                clock += std::chrono::seconds(budgetSeconds + 1);
+            return clock;
+        };
+        limits.onPass = [&](int pass, int passCount, const QString &step) {
+            QCOMPARE(passCount, 4);
+            steps.append(QString::number(pass) + u' ' + step);
+            clock += std::chrono::seconds(secondsPerPass);
+            if (pass == 1)
+                readsSincePassOne = 0;
+        };
+        const OcrPage page = TesseractEngine::read(calloutPage(), limits);
+        QCOMPARE(page.stopped, stop);
+        QCOMPARE(page.passesRead, passesRead);
+        QCOMPARE(page.passCount, 4);
+        // Read once more for the processor time it reports.
+        if (tripAtCall > 0)
+            QCOMPARE(readsSincePassOne, tripAtCall + 1);
+        if (budgetSeconds == 0 || cancelled)
+            QVERIFY(steps.isEmpty());
+        else
+            QCOMPARE(steps.first(), u"1 reading upright text"_s);
+        if (passesRead == 0) {
+            QVERIFY(page.tokens.isEmpty());
+        } else {
+            const auto read = [&page](const QString &text) {
+                return std::any_of(page.tokens.begin(), page.tokens.end(),
+                    [&text](const OcrToken &t) { return t.text.contains(text); });
+            };
+            QVERIFY(read(u"12.50"_s));
+            QVERIFY(read(u"25.40"_s));
+        }
+        if (passesRead == 4)
+            QCOMPARE(steps.last(), u"4 reading turned text"_s);
+    }
+
+    // The budget travels with the request and the cancel with the run's token: the answer
+    // says where the reading stopped, and the token heard of the passes it began.
+    void transportStopsTheEngine_data()
+    {
+        QTest::addColumn<QJsonValue>("budget");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("stopped");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("no budget") << QJsonValue(0) << false << u"budget"_s
+                                   << u"Reading stopped after 0 s: 0 passes of 4"_s;
+        QTest::newRow("cancelled") << QJsonValue(20) << true << u"cancelled"_s << QString();
+        QTest::newRow("default budget")
+            << QJsonValue(QJsonValue::Undefined) << false << QString() << QString();
+    }
+
+    void transportStopsTheEngine()
+    {
+        QFETCH(QJsonValue, budget);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, stopped);
+        QFETCH(QString, note);
+        QJsonObject extra {{u"type"_s, u"paddleocr"_s}};
+        if (!budget.isUndefined())
+            extra.insert(u"pageBudgetSeconds"_s, budget);
+        RecognitionCancel token;
+        if (cancelled)
+            token.cancel();
+        QSignalSpy progressed(&token, &RecognitionCancel::progressed);
+        BuiltInRecognitionTransport transport;
+        QCoro::Task<TransportReply> pending = [&] {
+            const RecognitionCancel::Scope scope(&token);
+            return transport.postJson(
+                u"/api/ai-scan"_s, json(bodyOf(png(calloutPage()), extra)), 25s);
+        }();
+        const TransportReply reply = QCoro::waitFor(std::move(pending));
+        QCOMPARE(reply.status, 200);
+        const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+        const QJsonObject reading = answer[u"reading"_s].toObject();
+        QCOMPARE(reading[u"stopped"_s].toString(), stopped);
+        QCOMPARE(reading[u"passes"_s].toInt(), 4);
+        QCOMPARE(AiBalloonService::readingNote(answer), note);
+        if (stopped.isEmpty()) {
+            QCOMPARE(reading[u"passesRead"_s].toInt(), 4);
+            QVERIFY(!progressed.isEmpty());
+            const auto last = progressed.last().first().value<RecognitionProgress>();
+            QCOMPARE(last.pass, 4);
+            QCOMPARE(last.passCount, 4);
+            QCOMPARE(last.step, u"reading turned text"_s);
+        } else {
+            QCOMPARE(reading[u"passesRead"_s].toInt(), 0);
+            QVERIFY(progressed.isEmpty());
         }
     }
 

@@ -409,7 +409,10 @@ void TestRecognitionClient::wireFormat()
         QCOMPARE(r.contentType, "application/json");
         QCOMPARE(r.image(), crop);
     }
-    QCOMPARE(requests[0].body.keys(), (QStringList {u"imageBase64"_s, u"type"_s}));
+    // The OCR request names the page's processor-time budget (the preference, 20 s unless set).
+    QCOMPARE(requests[0].body.keys(),
+        (QStringList {u"imageBase64"_s, u"pageBudgetSeconds"_s, u"type"_s}));
+    QCOMPARE(requests[0].body.value(u"pageBudgetSeconds"_s), QJsonValue(20));
     QCOMPARE(requests[1].body.keys(), (QStringList {u"imageBase64"_s, u"isArray"_s, u"prompt"_s}));
     QCOMPARE(requests[1].body.value(u"isArray"_s), QJsonValue(false));
     QCOMPARE(requests[2].prompt(), RecognitionPrompts::symbol());

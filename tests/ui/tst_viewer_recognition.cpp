@@ -6,13 +6,15 @@
 #include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "services/recognition/image_thread_util.h"
+#include "services/recognition/recognition_cancel.h"
 #include "services/recognition/recognition_prompts.h"
 #include "widgets/app_toast.h"
+#include "widgets/projects/settings_dialog.h"
 #include "widgets/recognition/ai_result_dialog.h"
 #include "widgets/recognition/api_key_dialog.h"
 #include "widgets/recognition/feature_edit_dialog.h"
 #include "widgets/recognition/full_page_scan_dialog.h"
-#include "widgets/projects/settings_dialog.h"
+#include "widgets/recognition/proposal_preview.h"
 #include "widgets/recognition/scan_progress_dialog.h"
 
 #include "tests/core/memory_secret_store.h"
@@ -34,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <QCoroSignal>
 
 using namespace markora;
 using namespace markora::test;
@@ -90,6 +94,33 @@ const QList<OcrToken> threeCallouts {{u"Ø12.5"_s, 40, 40, 160, 80},
                                      {u"25.40"_s, 40, 200, 200, 240},
                                      {u"R3.2"_s, 300, 380, 380, 420}};
 
+// Stands for the built-in engine: reports a pass to the run's token as the engine does, and
+// answers only when the test lets it, so the scan's progress can be looked at meanwhile.
+class SteppingTransport final : public RecognitionTransport
+{
+public:
+    explicit SteppingTransport(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+    }
+
+    QString name() const override { return u"stepping"_s; }
+
+    QCoro::Task<TransportReply> postJson(QString, QByteArray, std::chrono::milliseconds) override
+    {
+        if (RecognitionCancel *token = RecognitionCancel::current())
+            token->reportProgress({3, 5, u"reading turned text"_s});
+        co_await qCoro(&m_gate, &QObject::objectNameChanged);
+        co_return TransportReply {200, m_answer, {}};
+    }
+
+    void release() { m_gate.setObjectName(u"released"_s); }
+
+private:
+    QByteArray m_answer;
+    QObject m_gate;
+};
+
 } // namespace
 
 class TestViewerRecognition final : public QObject
@@ -110,11 +141,13 @@ private Q_SLOTS:
     void scanReadsThePageOnView();
     void onlyToleranceLikeFeaturesAreIdentified();
     void cancelPlacesNothing();
+    void scanShowsPassesAndReadingNote();
     void scanOutcomes_data();
     void scanOutcomes();
     void rectangleReadingFillsThePlacedBalloon();
 
     void reviewCounts();
+    void reviewFollowsTheCurrentItem();
     void reviewEditing();
     void editDialogTrimsAndKeepsTheRest();
     void keyDialog();
@@ -175,6 +208,7 @@ void TestViewerRecognition::cleanup()
     m_balloons.reset();
     m_store.reset();
     m_server.reset();
+    AiBalloonService::instance().setBuiltInTransport(nullptr);
     Preferences::instance().remove(AiBalloonService::addressesKey());
 }
 
@@ -430,6 +464,34 @@ void TestViewerRecognition::cancelPlacesNothing()
     QVERIFY(m_balloons->state().isEmpty());
 }
 
+// The wait names the page and the engine's pass; a reading stopped at its budget says so in
+// the review, with what it did read.
+void TestViewerRecognition::scanShowsPassesAndReadingNote()
+{
+    QJsonObject answer = QJsonDocument::fromJson(ocrAnswer(threeCallouts)).object();
+    answer.insert(u"reading"_s,
+        QJsonObject {{u"passesRead"_s, 3}, {u"passes"_s, 5}, {u"stopped"_s, u"budget"_s},
+            {u"stoppedAfterSeconds"_s, 20}});
+    const auto transport
+        = std::make_shared<SteppingTransport>(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    AiBalloonService::instance().setBuiltInTransport(transport);
+    m_drawing.pageCount = 5;
+    m_page = 1;
+    QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
+    auto scan = startScan(QRectF(0.3, 0.3, 0.2, 0.2));
+    auto *progress = visible<ScanProgressDialog>(*m_screen);
+    QVERIFY(progress);
+    QTRY_COMPARE(progress->status(), u"Page 2 of 5 · reading turned text"_s);
+    transport->release();
+    AiResultDialog *review = waitForReview();
+    AiBalloonService::instance().setBuiltInTransport(nullptr);
+    QCOMPARE(review->items().size(), 3);
+    QCOMPARE(labelText(review, u"readingNotes"_s), u"Reading stopped after 20 s: 3 passes of 5"_s);
+    QTest::mouseClick(review->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
 void TestViewerRecognition::scanOutcomes_data()
 {
     QTest::addColumn<QString>("file");
@@ -498,6 +560,66 @@ void TestViewerRecognition::rectangleReadingFillsThePlacedBalloon()
     QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(toastTitle(), u"Dimension Capture Notice"_s);
     QVERIFY(AppToast::current()->subtitle().startsWith(u"Render server error unreachable"_s));
+}
+
+// The review opens beside the drawing and shows where the current item sits on the page; the
+// keyboard walks the list, keeps or drops an item and removes one, and the view follows.
+void TestViewerRecognition::reviewFollowsTheCurrentItem()
+{
+    QList<DetectedFeature> features;
+    for (int i = 0; i < 3; ++i) {
+        DetectedFeature f = feature(i + 1, QString::number(10 + i));
+        f.normalizedX1 = 0.1 + 0.35 * i;
+        f.normalizedX2 = *f.normalizedX1 + 0.05;
+        f.normalizedY1 = 0.2 + 0.3 * i;
+        f.normalizedY2 = *f.normalizedY1 + 0.02;
+        features.append(f);
+    }
+    QImage page(2000, 1500, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    AiResultDialog dialog(features, m_screen.get());
+    dialog.setPage(page);
+    dialog.open();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QRect window(m_screen->mapToGlobal(QPoint(0, 0)), m_screen->size());
+    QVERIFY(dialog.frameGeometry().left() > window.center().x() - dialog.width() / 4);
+    auto *preview = dialog.findChild<ProposalPreview *>();
+    QVERIFY(preview && preview->isVisible());
+    const auto inView = [&](int i) {
+        const QRectF box = features[i].imageBox();
+        return preview->viewRect().contains(QRectF(box.x() * page.width(), box.y() * page.height(),
+            box.width() * page.width(), box.height() * page.height()));
+    };
+    const auto press = [&dialog](Qt::Key key) {
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &dialog, key);
+    };
+    QCOMPARE(dialog.currentIndex(), 0);
+    QVERIFY(inView(0));
+    QVERIFY(!inView(2));
+
+    press(Qt::Key_Down);
+    QTRY_COMPARE(dialog.currentIndex(), 1);
+    QVERIFY(inView(1));
+    QVERIFY(!inView(0));
+    press(Qt::Key_Space);
+    QTRY_VERIFY(!dialog.selectedIds().contains(2));
+    QCOMPARE(dialog.currentIndex(), 1);
+    press(Qt::Key_Space);
+    QTRY_VERIFY(dialog.selectedIds().contains(2));
+    press(Qt::Key_Space);
+    QTRY_VERIFY(!dialog.selectedIds().contains(2));
+    press(Qt::Key_Delete);
+    QTRY_COMPARE(dialog.items().size(), 2);
+    QCOMPARE(dialog.items().at(1).balloonNumber, 3);
+    QCOMPARE(dialog.currentIndex(), 1);
+    QVERIFY(inView(2));
+    press(Qt::Key_Up);
+    QTRY_COMPARE(dialog.currentIndex(), 0);
+    QVERIFY(inView(0));
+    QCOMPARE(dialog.acceptedFeatures().size(), 2);
+    dialog.reject();
 }
 
 void TestViewerRecognition::reviewCounts()

@@ -228,6 +228,25 @@ QList<std::shared_ptr<RecognitionTransport>> AiBalloonService::transports()
     return all;
 }
 
+int AiBalloonService::pageBudgetSeconds()
+{
+    bool ok = false;
+    const int seconds = Preferences::instance().value(pageBudgetKey()).toInt(&ok);
+    return ok && seconds > 0 ? seconds : 20;
+}
+
+QString AiBalloonService::readingNote(const QJsonObject &answer)
+{
+    const QJsonObject reading = answer.value("reading"_L1).toObject();
+    const QString stopped = reading.value("stopped"_L1).toString();
+    if (stopped.isEmpty() || stopped == "cancelled"_L1)
+        return {};
+    return u"Reading stopped after %1 s: %2 passes of %3"_s
+        .arg(reading.value("stoppedAfterSeconds"_L1).toInteger())
+        .arg(reading.value("passesRead"_L1).toInteger())
+        .arg(reading.value("passes"_L1).toInteger());
+}
+
 void AiBalloonService::throwIfCancelled(const RecognitionCancel *cancel)
 {
     if (cancel && cancel->isCancelled())
@@ -268,6 +287,7 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithPaddleOCR(QByteA
     const QJsonObject body {
         {"imageBase64"_L1, QString::fromLatin1(crop.toBase64())},
         {"type"_L1, "paddleocr"_L1},
+        {"pageBudgetSeconds"_L1, pageBudgetSeconds()},
     };
     QCoro::Task<Exchange> sending = post(body, m_limits.ocr, cancel);
     const Exchange exchange = co_await std::move(sending);
@@ -279,6 +299,11 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithPaddleOCR(QByteA
     QCoro::Task<QSizeF> measuring = ImageThreadUtil::getImageSize(crop);
     const QSizeF size = co_await std::move(measuring);
     const QJsonObject answer = QJsonDocument::fromJson(exchange.accepted->body).object();
+    if (const QString note = readingNote(answer); !note.isEmpty()) {
+        qCInfo(lcRecognition) << note;
+        if (cancel)
+            cancel->addNote(note);
+    }
     co_return OcrAnswerParser::parsePaddleOCR(answer, cropRect, rotation, int(size.height()),
                                               int(size.width()));
 }

@@ -47,6 +47,12 @@ public:
 
     static QString scanPath() { return QStringLiteral("/api/ai-scan"); }
     static QString addressesKey() { return QStringLiteral("recognition_service_urls"); }
+    // Processor time the OCR may spend on one page, in seconds (a whole number, 20 unless set).
+    static QString pageBudgetKey() { return QStringLiteral("ocr_page_budget_seconds"); }
+    static int pageBudgetSeconds();
+    // The review's note on a reading that stopped short of its passes ("Reading stopped after
+    // 20 s: 3 passes of 5"), from the "reading" member of an OCR answer; empty when it did not.
+    static QString readingNote(const QJsonObject &answer);
 
     // Keeps a non-empty key; an empty key leaves the previous one.
     void setApiKey(const QString &key);

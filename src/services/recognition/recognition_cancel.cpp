@@ -14,6 +14,17 @@ void RecognitionCancel::cancel()
     Q_EMIT cancelled();
 }
 
+void RecognitionCancel::reportProgress(const RecognitionProgress &progress)
+{
+    Q_EMIT progressed(progress);
+}
+
+void RecognitionCancel::addNote(const QString &note)
+{
+    if (!note.isEmpty() && !m_notes.contains(note))
+        m_notes.append(note);
+}
+
 RecognitionCancel *RecognitionCancel::current()
 {
     return currentCancel;

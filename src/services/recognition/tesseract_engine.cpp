@@ -16,6 +16,13 @@
 #include <QTransform>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <ctime>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +116,71 @@ tesseract::TessBaseAPI *threadEngine()
     }();
     return engine.get();
 }
+
+// Watches one page's limits. The engine asks it between words (through its progress
+// monitor), the page asks it between passes and frames; the first limit hit is kept as the
+// reason the page stopped.
+class PageRun final
+{
+public:
+    explicit PageRun(const OcrLimits &limits)
+        : m_limits(limits)
+        , m_start(now())
+    {
+    }
+
+    bool mustStop()
+    {
+        if (m_stop != OcrPage::Stop::none)
+            return true;
+        if (m_limits.cancelled && m_limits.cancelled->load(std::memory_order_relaxed))
+            m_stop = OcrPage::Stop::cancelled;
+        else if (m_limits.deadline && std::chrono::steady_clock::now() >= *m_limits.deadline)
+            m_stop = OcrPage::Stop::deadline;
+        else if (used() >= m_limits.budget)
+            m_stop = OcrPage::Stop::budget;
+        return m_stop != OcrPage::Stop::none;
+    }
+
+    OcrPage::Stop stopped() const { return m_stop; }
+
+    std::chrono::milliseconds used() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now() - m_start);
+    }
+
+    // Recognises the image set on `api` under this page's limits; false when it stopped.
+    bool recognize(tesseract::TessBaseAPI &api)
+    {
+        if (mustStop())
+            return false;
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void *run, int) { return static_cast<PageRun *>(run)->mustStop(); };
+        monitor.cancel_this = this;
+        if (m_limits.deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *m_limits.deadline - std::chrono::steady_clock::now());
+            monitor.set_deadline_msecs(int32_t(std::max<qint64>(1, left.count())));
+        }
+        const bool done = api.Recognize(&monitor) == 0;
+        // The engine gives up on its own deadline without asking the cancel function.
+        if (!done && m_stop == OcrPage::Stop::none && m_limits.deadline
+            && std::chrono::steady_clock::now() >= *m_limits.deadline)
+            m_stop = OcrPage::Stop::deadline;
+        return done && !mustStop();
+    }
+
+private:
+    std::chrono::nanoseconds now() const
+    {
+        return m_limits.processorTime ? m_limits.processorTime()
+                                      : TesseractEngine::threadProcessorTime();
+    }
+
+    const OcrLimits &m_limits;
+    std::chrono::nanoseconds m_start;
+    OcrPage::Stop m_stop = OcrPage::Stop::none;
+};
 
 struct Reading
 {
@@ -305,8 +377,8 @@ bool leadsWithDiameterSign(const QImage &cell)
 // parted by full-height strokes. Read whole, the engine takes the cell strokes for
 // characters ("[@[Z015/E/A/B/"); each cell is read alone instead, the symbol cell by the
 // symbol matcher, and the frame's text is composed as the parser reads it ("⊕ Ø0.1 Ⓜ A B").
-QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray,
-                               QList<LevelRun> runs)
+QList<FrameReading> readFrames(
+    tesseract::TessBaseAPI &api, const QImage &gray, QList<LevelRun> runs, PageRun &run)
 {
     const int w = gray.width();
     // The top row of each long level line (the rows below it in a thick stroke repeat it).
@@ -442,7 +514,7 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray,
     };
     const int savedMode = api.GetPageSegMode();
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    for (qsizetype i = 0; i < runs.size(); ++i) {
+    for (qsizetype i = 0; i < runs.size() && !run.mustStop(); ++i) {
         const LevelRun &a = runs[i];
         for (qsizetype j = i + 1; j < runs.size(); ++j) {
             const LevelRun &b = runs[j];
@@ -536,14 +608,14 @@ QList<FrameReading> readFrames(tesseract::TessBaseAPI &api, const QImage &gray,
 // Reads the text lines of `image`, an image turned by `turn` from the original, and maps
 // their boxes back onto the original.
 QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const QTransform &turn,
-                         bool vertical, bool slanted, int minLineRun)
+    bool vertical, bool slanted, int minLineRun, PageRun &run)
 {
     // One tracing of the level lines serves the erasing and the frames.
     const QList<LevelRun> lineRuns
         = minLineRun > 0 ? levelRuns(image, minLineRun) : QList<LevelRun>();
     const QImage clean = withoutLongLines(image, minLineRun, lineRuns);
     api.SetImage(clean.constBits(), clean.width(), clean.height(), 1, int(clean.bytesPerLine()));
-    if (api.Recognize(nullptr) != 0)
+    if (!run.recognize(api))
         return {};
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it)
@@ -649,7 +721,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
 
     // Frames read cell by cell replace what the page reading made of them.
     if (minLineRun > 0) {
-        for (const FrameReading &frame : readFrames(api, image, lineRuns)) {
+        for (const FrameReading &frame : readFrames(api, image, lineRuns, run)) {
             const QRectF box(frame.box);
             lines.removeIf(
                 [&box](const Line &line) { return overlapOfSmaller(line.box, box) > 0.5; });
@@ -993,10 +1065,34 @@ QList<OcrToken> TesseractEngine::recognize(const QByteArray &imageBytes)
 
 QList<OcrToken> TesseractEngine::recognize(const QImage &image)
 {
+    return read(image, OcrLimits {}).tokens;
+}
+
+std::chrono::nanoseconds TesseractEngine::threadProcessorTime()
+{
+#if defined(Q_OS_WIN)
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return std::chrono::nanoseconds(0);
+    const auto ticks
+        = [](const FILETIME &t) { return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100);
+#else
+    timespec now {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+#endif
+}
+
+OcrPage TesseractEngine::read(const QImage &image, const OcrLimits &limits)
+{
     tesseract::TessBaseAPI *api = threadEngine();
     if (!api || image.isNull())
         return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    OcrPage page;
+    PageRun run(limits);
 
     // Lines of 5 mm and more at the 200 dpi the engine is told are erased before reading:
     // it frees callouts in frames and among the edges of 3D views. Erasing also parts a
@@ -1004,8 +1100,26 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
     // the better reading of each place is kept below.
     const bool isometric = shareOfSlantedEdges(gray) > 0.15;
     constexpr int minLineRun = 40;
-    QList<Reading> readings = readLines(*api, gray, QTransform(), false, false, minLineRun);
-    readings += readLines(*api, gray, QTransform(), false, false, 0);
+    page.passCount = isometric ? 8 : 4;
+    QList<Reading> readings;
+    // A pass cut short is dropped whole: what the engine read of it before the stop is
+    // neither all of that pass's text nor its best reading.
+    const auto readPass
+        = [&](const QString &step, const QImage &turned, const QTransform &transform, bool vertical,
+              bool slanted, int lineRun) {
+              if (run.mustStop())
+                  return;
+              if (limits.onPass)
+                  limits.onPass(page.passesRead + 1, page.passCount, step);
+              const QList<Reading> lines
+                  = readLines(*api, turned, transform, vertical, slanted, lineRun, run);
+              if (run.stopped() != OcrPage::Stop::none)
+                  return;
+              readings += lines;
+              ++page.passesRead;
+          };
+    readPass(u"reading upright text"_s, gray, QTransform(), false, false, minLineRun);
+    readPass(u"reading upright text as drawn"_s, gray, QTransform(), false, false, 0);
     // What reads better turned is vertical text; text that runs across reads better upright.
     // 3D views letter their callouts on the planes of the part: such text runs along one
     // receding edge of the part and stands along another (or upright, on a vertical plane).
@@ -1062,10 +1176,15 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         }
     }
     for (const Pass &pass : std::as_const(passes)) {
-        const auto [image, transform] = transformed(rest, pass.transform);
-        readings += readLines(*api, image, transform, pass.vertical, !pass.vertical, minLineRun);
+        if (run.mustStop())
+            break;
+        const auto [turned, transform] = transformed(rest, pass.transform);
+        readPass(pass.vertical ? u"reading turned text"_s : u"reading text on 3D views"_s, turned,
+            transform, pass.vertical, !pass.vertical, minLineRun);
     }
     api->Clear();
+    page.stopped = run.stopped();
+    page.processorTime = run.used();
 
     // One reading of each place: the passes overlap, and every pass also produces noise where
     // the text runs the other way. A reading whose shape contradicts its pass (a vertical box
@@ -1140,7 +1259,8 @@ QList<OcrToken> TesseractEngine::recognize(const QImage &image)
         }
         tokens.append({text, confidence, r.points});
     }
-    return tokens;
+    page.tokens = std::move(tokens);
+    return page;
 }
 
 namespace {

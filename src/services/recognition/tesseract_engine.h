@@ -8,6 +8,10 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace markora {
@@ -19,6 +23,33 @@ struct OcrToken
     QString text;
     double confidence = 0;
     std::array<QPointF, 4> points {};
+};
+
+// How far one page's reading may go. The budget is processor time of the reading thread, so
+// a loaded machine does not cut a page short; the deadline is the caller's own time limit on
+// the wall clock. Both, and the cancel flag, are watched inside the engine's word
+// recognition as well as between passes: a stop ends the page within a word or a frame.
+struct OcrLimits
+{
+    std::chrono::milliseconds budget {20000};
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    const std::atomic<bool> *cancelled = nullptr;
+    // Processor time of the calling thread; tests hand in a clock of their own.
+    std::function<std::chrono::nanoseconds()> processorTime;
+    // Called as each pass begins: its number from 1, the page's pass count, what it reads.
+    std::function<void(int pass, int passCount, const QString &step)> onPass;
+};
+
+// One page as read: the tokens of the passes that ran to their end, and why it stopped short.
+struct OcrPage
+{
+    enum class Stop { none, budget, deadline, cancelled };
+
+    QList<OcrToken> tokens;
+    int passesRead = 0;
+    int passCount = 0;
+    Stop stopped = Stop::none;
+    std::chrono::milliseconds processorTime {0};
 };
 
 // The built-in offline OCR engine. Reads a drawing image upright and turned a quarter both
@@ -36,6 +67,9 @@ public:
     // PNG (or any raster format Qt reads) → tokens; undecodable bytes give no tokens.
     static QList<OcrToken> recognize(const QByteArray &imageBytes);
     static QList<OcrToken> recognize(const QImage &image);
+    static OcrPage read(const QImage &image, const OcrLimits &limits);
+    // The processor time the calling thread has used.
+    static std::chrono::nanoseconds threadProcessorTime();
 
     // The answer shape of the recognition service's OCR request:
     // {"data": [{"text_detections": [{"text_prediction": {"text", "confidence"},

@@ -4,11 +4,13 @@
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 #include "widgets/recognition/feature_edit_dialog.h"
+#include "widgets/recognition/proposal_preview.h"
 #include "widgets/recognition/recognition_dialog_style.h"
 
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -16,12 +18,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace markora {
 
 namespace {
 
 constexpr int kMaxWidth = 580;
 constexpr int kMaxHeight = 560;
+// The page above the list, when the dialog has it.
+constexpr int kPreviewHeight = 210;
+// Room kept between the dialog and the edge of the window it opens beside.
+constexpr int kAsideMargin = 24;
 
 QString optionalText(const std::optional<QString> &text)
 {
@@ -57,12 +66,15 @@ private:
     QColor m_color;
 };
 
-// The card's frame: white with a light shadow when ticked, pale grey otherwise.
+// The card's frame: white with a light shadow when ticked, pale grey otherwise; the current
+// card (the one the page shows) has a purple border. A press anywhere on it makes it current.
 class CardFrame final : public QWidget
 {
 public:
-    explicit CardFrame(bool ticked)
+    CardFrame(bool ticked, bool current, std::function<void()> pressed)
         : m_ticked(ticked)
+        , m_current(current)
+        , m_pressed(std::move(pressed))
     {
         setAttribute(Qt::WA_StyledBackground, false);
     }
@@ -72,13 +84,23 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(m_ticked ? 0xE2E8F0 : 0xE5E7EB), 1));
+        const QColor border = m_current ? QColor::fromRgba(RecognitionDialogStyle::purple)
+                                        : QColor(m_ticked ? 0xE2E8F0 : 0xE5E7EB);
+        p.setPen(QPen(border, m_current ? 2 : 1));
         p.setBrush(m_ticked ? QColor(Qt::white) : QColor(0xF3, 0xF4, 0xF6));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressed();
+        QWidget::mousePressEvent(event);
     }
 
 private:
     bool m_ticked;
+    bool m_current;
+    std::function<void()> m_pressed;
 };
 
 QToolButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip,
@@ -159,6 +181,20 @@ AiResultDialog::AiResultDialog(QList<DetectedFeature> features, QWidget *parent)
     intro->setFont(AppFonts::inter(12.5));
     layout->addWidget(intro);
 
+    m_notes = new QLabel;
+    m_notes->setObjectName(QStringLiteral("readingNotes"));
+    m_notes->setWordWrap(true);
+    m_notes->setFont(AppFonts::inter(12, QFont::DemiBold));
+    m_notes->setStyleSheet(QStringLiteral("QLabel { color: #92400E; background: #FEF3C7;"
+                                          " border-radius: 8px; padding: 6px 10px; }"));
+    m_notes->hide();
+    layout->addWidget(m_notes);
+
+    m_preview = new ProposalPreview;
+    m_preview->setFixedHeight(kPreviewHeight);
+    m_preview->hide();
+    layout->addWidget(m_preview);
+
     auto *tools = new QHBoxLayout;
     m_selectAll = new QPushButton;
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
@@ -169,6 +205,8 @@ AiResultDialog::AiResultDialog(QList<DetectedFeature> features, QWidget *parent)
     tools->addWidget(m_selectAll);
     tools->addStretch(1);
     m_hint = new QLabel(QStringLiteral("Use ✏️ to edit values or 🗑️ to delete"));
+    m_hint->setToolTip(QStringLiteral("Keys: ↑ ↓ move, Space keeps or drops, Delete removes,"
+                                      " F2 edits, Enter places"));
     m_hint->setObjectName(QStringLiteral("editHint"));
     m_hint->setProperty("role", QStringLiteral("muted"));
     m_hint->setFont(AppFonts::inter(11.5));
@@ -181,6 +219,7 @@ AiResultDialog::AiResultDialog(QList<DetectedFeature> features, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget;
+    m_list->installEventFilter(this);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(2, 2, 6, 2);
     m_listLayout->setSpacing(8);
@@ -220,6 +259,118 @@ QList<DetectedFeature> AiResultDialog::acceptedFeatures() const
     return accepted;
 }
 
+void AiResultDialog::setNotes(const QStringList &notes)
+{
+    m_notes->setText(notes.join(QLatin1Char('\n')));
+    m_notes->setVisible(!notes.isEmpty());
+}
+
+void AiResultDialog::setPage(const QImage &page)
+{
+    m_preview->setPage(page);
+    m_preview->setVisible(!page.isNull());
+    const int height = page.isNull() ? kMaxHeight : kMaxHeight + kPreviewHeight;
+    setMaximumSize(kMaxWidth, height);
+    resize(kMaxWidth, height);
+    showCurrent(false);
+}
+
+void AiResultDialog::setCurrentIndex(int index)
+{
+    if (m_items.isEmpty() || index < 0 || index >= m_items.size() || index == m_current)
+        return;
+    m_current = index;
+    const QWidget *focused = focusWidget();
+    rebuild();
+    // Moving by keyboard from the dialog itself takes the keyboard to the list.
+    if (!focused || focused == this)
+        showCurrent(true);
+}
+
+void AiResultDialog::showCurrent(bool takeFocus)
+{
+    QList<ProposalPreview::Proposal> proposals;
+    for (const DetectedFeature &item : std::as_const(m_items))
+        proposals.append({item.imageBox(), m_selectedIds.contains(item.balloonNumber)});
+    m_preview->setProposals(proposals, m_current);
+    auto *card = m_list->findChild<QWidget *>(
+        QStringLiteral("featureCard_%1").arg(m_current), Qt::FindDirectChildrenOnly);
+    if (!card)
+        return;
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("featureList")))
+        scroll->ensureWidgetVisible(card, 0, 8);
+    // Space on the current card keeps or drops it: the focus follows the current card, unless
+    // the inspector had moved it elsewhere in the dialog.
+    if (takeFocus) {
+        if (auto *check = card->findChild<QCheckBox *>(QStringLiteral("itemCheck")))
+            check->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool AiResultDialog::handleKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+        setCurrentIndex(m_current - 1);
+        return true;
+    case Qt::Key_Down:
+        setCurrentIndex(m_current + 1);
+        return true;
+    case Qt::Key_Space:
+        toggleItem(m_current);
+        return true;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        removeItem(m_current);
+        return true;
+    case Qt::Key_F2:
+        editItem(m_current);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AiResultDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event->key()))
+        QDialog::keyPressEvent(event);
+}
+
+// The cards' buttons take Up and Down to move the focus, and the list's scroll area takes
+// them to scroll: they are taken first, on the card's buttons and on the list.
+bool AiResultDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress && widget
+        && (widget == m_list || m_list->isAncestorOf(widget))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && handleKey(key))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AiResultDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // The keyboard starts on the list.
+    showCurrent(true);
+    if (!parentWidget())
+        return;
+    // Beside the drawing, not over its middle: against the right edge of the window, where
+    // the side panels are, so the drawing stays in view while the list is reviewed.
+    const QWidget *window = parentWidget()->window();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const int height = std::min(this->height(), std::max(320, area.height() - 2 * kAsideMargin));
+    resize(width(), height);
+    move(std::max(area.left(), area.right() - width() - kAsideMargin),
+        area.top() + std::max(0, (area.height() - height) / 2));
+}
+
 bool AiResultDialog::allSelected() const
 {
     if (m_items.isEmpty())
@@ -240,6 +391,7 @@ void AiResultDialog::toggleItem(int index)
 {
     if (index < 0 || index >= m_items.size())
         return;
+    m_current = index;
     const int number = m_items[index].balloonNumber;
     if (m_selectedIds.contains(number))
         m_selectedIds.remove(number);
@@ -293,7 +445,10 @@ QWidget *AiResultDialog::buildCard(int index)
     const bool ticked = m_selectedIds.contains(item.balloonNumber);
     const CriticalityColors colors = colorsFor(item.criticality);
 
-    auto *card = new CardFrame(ticked);
+    auto *card = new CardFrame(ticked, index == m_current, [this, index] {
+        QMetaObject::invokeMethod(
+            this, [this, index] { setCurrentIndex(index); }, Qt::QueuedConnection);
+    });
     card->setObjectName(QStringLiteral("featureCard_%1").arg(index));
     if (ticked) {
         auto *shadow = new QGraphicsDropShadowEffect(card);
@@ -316,6 +471,7 @@ QWidget *AiResultDialog::buildCard(int index)
     connect(check, &QCheckBox::clicked, this, [this, index] {
         QMetaObject::invokeMethod(this, [this, index] { toggleItem(index); }, Qt::QueuedConnection);
     });
+    check->installEventFilter(this);
     row->addWidget(check);
     row->addWidget(new NumberDisc(index + 1, QColor::fromRgba(colors.disc)));
 
@@ -360,12 +516,14 @@ QWidget *AiResultDialog::buildCard(int index)
     auto *edit = iconButton(QStringLiteral("edit"), QColor(0x47, 0x55, 0x69),
                             QStringLiteral("Edit values"), QStringLiteral("editButton"));
     connect(edit, &QToolButton::clicked, this, [this, index] { editItem(index); });
+    edit->installEventFilter(this);
     row->addWidget(edit);
     auto *remove = iconButton(QStringLiteral("delete_outline"), QColor(0xEF, 0x44, 0x44),
                               QStringLiteral("Remove"), QStringLiteral("removeButton"));
     connect(remove, &QToolButton::clicked, this, [this, index] {
         QMetaObject::invokeMethod(this, [this, index] { removeItem(index); }, Qt::QueuedConnection);
     });
+    remove->installEventFilter(this);
     row->addWidget(remove);
     return card;
 }
@@ -373,6 +531,7 @@ QWidget *AiResultDialog::buildCard(int index)
 void AiResultDialog::rebuild()
 {
     const qsizetype count = m_items.size();
+    m_current = count == 0 ? -1 : std::clamp(m_current, 0, int(count) - 1);
     const qsizetype selected = selectedCount();
     const bool all = allSelected();
 
@@ -394,9 +553,15 @@ void AiResultDialog::rebuild()
     m_selectAll->setEnabled(count > 0);
     m_hint->setVisible(count > 0);
 
+    // The keyboard stays on the list when the card it was on is rebuilt.
+    const QWidget *focused = focusWidget();
+    const bool focusInList = focused && m_list->isAncestorOf(focused);
     while (QLayoutItem *old = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = old->widget())
+        if (QWidget *widget = old->widget()) {
+            widget->setObjectName(QString());
+            widget->hide();
             widget->deleteLater();
+        }
         delete old;
     }
     if (count == 0) {
@@ -428,6 +593,7 @@ void AiResultDialog::rebuild()
             m_listLayout->addWidget(buildCard(i));
         m_listLayout->addStretch(1);
     }
+    showCurrent(focusInList);
 
     if (selected == 0) {
         m_footer->setText(QStringLiteral("No balloons selected"));

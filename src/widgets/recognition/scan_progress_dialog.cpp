@@ -6,9 +6,13 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace markora {
 
@@ -25,6 +29,20 @@ ScanProgressDialog::ScanProgressDialog(QWidget *parent)
     m_loader = new AppLogoLoader(80, QStringLiteral("AI Scanning Blueprint Region..."));
     m_loader->setObjectName(QStringLiteral("scanLoader"));
     layout->addWidget(m_loader, 0, Qt::AlignHCenter);
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("scanStatusLabel"));
+    m_status->setProperty("role", QStringLiteral("muted"));
+    m_status->setFont(AppFonts::inter(12));
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setMinimumWidth(260);
+    m_status->hide();
+    layout->addWidget(m_status, 0, Qt::AlignHCenter);
+    m_passes = new QProgressBar;
+    m_passes->setObjectName(QStringLiteral("scanPassBar"));
+    m_passes->setTextVisible(false);
+    m_passes->setFixedSize(220, 4);
+    m_passes->hide();
+    layout->addWidget(m_passes, 0, Qt::AlignHCenter);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelScanButton"));
     cancel->setProperty("outlined", true);
@@ -40,6 +58,24 @@ ScanProgressDialog::ScanProgressDialog(QWidget *parent)
 void ScanProgressDialog::setAnimationTime(qint64 ms)
 {
     m_loader->setAnimationTime(ms);
+}
+
+void ScanProgressDialog::setStatus(const QString &text, int pass, int passCount)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+    m_status->setAccessibleName(text);
+    // The pass under way shows half done: the bar moves as each pass begins.
+    if (passCount > 0) {
+        m_passes->setRange(0, 2 * passCount);
+        m_passes->setValue(std::clamp(2 * pass - 1, 0, 2 * passCount));
+    }
+    m_passes->setVisible(passCount > 0);
+}
+
+QString ScanProgressDialog::status() const
+{
+    return m_status->text();
 }
 
 void ScanProgressDialog::finish()

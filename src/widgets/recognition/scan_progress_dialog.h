@@ -2,12 +2,17 @@
 
 #include <QDialog>
 
+class QLabel;
+class QProgressBar;
+
 namespace markora {
 
 class AppLogoLoader;
 
-// The modal wait of a region scan: the logo loader and "AI Scanning Blueprint Region...". It
-// does not close on Escape or from the window's close button; its "Cancel" gives up the scan.
+// The modal wait of a region scan: the logo loader and "AI Scanning Blueprint Region...", the
+// page and the engine's pass under way ("Page 2 of 5 · reading turned text") over a bar of the
+// page's passes. It does not close on Escape or from the window's close button; its "Cancel"
+// gives up the scan.
 class ScanProgressDialog final : public QDialog
 {
     Q_OBJECT
@@ -20,6 +25,9 @@ public:
     void setAnimationTime(qint64 ms);
     // Closes the dialog for good (the scan ended or was cancelled).
     void finish();
+    // The line under the loader; with a pass count, the bar shows `pass` of them begun.
+    void setStatus(const QString &text, int pass = 0, int passCount = 0);
+    QString status() const;
 
 Q_SIGNALS:
     void cancelRequested();
@@ -32,6 +40,8 @@ protected:
 private:
     bool m_closing = false;
     AppLogoLoader *m_loader;
+    QLabel *m_status;
+    QProgressBar *m_passes;
 };
 
 } // namespace markora
