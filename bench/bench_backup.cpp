@@ -1,6 +1,10 @@
 // Benchmarks of backup and restore with 200 MB of drawing copies. Run as: bench_backup
 //   backupMemory    peak memory growth of a backup (archive written and saved)
 //   restoreMemory   peak memory growth of restoring that archive
+//   restoreManySmallEntries
+//                   the whole restore of an archive of 50,000 small drawing files (set
+//                   MARKORA_BENCH_ENTRIES for another count), from opening it to the store
+//                   open on the restored file; run it alone: bench_backup restoreManySmallEntries
 //   backupFlow / restoreFlow
 //                   the flows as the projects screen runs them: the longest the interface
 //                   thread was away from its event loop (a 1 ms timer's longest gap, which
@@ -18,6 +22,7 @@
 #include "models/project.h"
 #include "services/backup/backup_dialogs.h"
 #include "services/backup/backup_service.h"
+#include "services/backup/zip_archive_writer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,6 +93,7 @@ private Q_SLOTS:
     void initTestCase();
     void backupMemory();
     void restoreMemory();
+    void restoreManySmallEntries();
     void idleGap();
     void backupFlow();
     void restoreFlow();
@@ -162,6 +168,44 @@ void BenchBackup::restoreMemory()
     qInfo("restore of 200 MB: peak memory growth %.1f MB, %.0f ms", peakGrowthMb(base), ms);
     QTest::setBenchmarkResult(peakGrowthMb(base), QTest::BytesAllocated);
     QCOMPARE(m_db->getAllProjects().size(), 1);
+}
+
+void BenchBackup::restoreManySmallEntries()
+{
+    const int count = qEnvironmentVariableIsSet("MARKORA_BENCH_ENTRIES")
+        ? qEnvironmentVariableIntValue("MARKORA_BENCH_ENTRIES")
+        : 50000;
+    QTemporaryDir dir;
+    DatabaseService db(dir.filePath(u"support/markora.db"_s));
+    BackupService backup(db, dir.filePath(u"docs"_s), dir.filePath(u"tmp"_s));
+    const QDateTime now = QDateTime::currentDateTime();
+    db.insertProject(
+        Project {.id = u"p"_s, .name = u"Many"_s, .createdAt = now, .updatedAt = now});
+    db.close();
+    const QString archive = dir.filePath(u"many.mkbak"_s);
+    {
+        ZipArchiveWriter writer(archive);
+        writer.addFile(db.dbPath(), u"markora.db"_s);
+        QRandomGenerator random(11);
+        for (int i = 0; i < count; ++i) {
+            // A hundred folders of small files, each a little different so they do not all
+            // pack down to nothing.
+            QByteArray bytes(240, Qt::Uninitialized);
+            for (char &c : bytes)
+                c = char('a' + random.bounded(26));
+            writer.addBytes(u"drawings/p%1/note_%2.txt"_s.arg(i % 100).arg(i), bytes);
+        }
+        writer.close();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    backup.restoreFromFile(archive);
+    const qint64 ms = clock.elapsed();
+    qInfo("restore of %d small entries (archive %.1f MB): %lld ms", count,
+          double(QFileInfo(archive).size()) / 1048576.0, ms);
+    QTest::setBenchmarkResult(double(ms), QTest::WalltimeMilliseconds);
+    QCOMPARE(db.getAllProjects().size(), 1);
+    QVERIFY(QFile::exists(dir.filePath(u"docs/drawings/p7/note_%1.txt"_s.arg(count - 93))));
 }
 
 void BenchBackup::measureFlow(const char *what, const std::function<void()> &start)

@@ -25,13 +25,14 @@ void SqliteDatabase::raise(sqlite3 *db, int code)
     throw Error(u"Database error: %1"_s.arg(detail));
 }
 
-SqliteDatabase::SqliteDatabase(const QString &path)
+SqliteDatabase::SqliteDatabase(const QString &path, Origin origin)
 {
     const QByteArray file = path.toUtf8();
     // One connection, used from the interface thread only: SQLite's own locking would be
     // pure overhead on every call.
-    const int rc = sqlite3_open_v2(file.constData(), &m_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int create = origin == Origin::own ? SQLITE_OPEN_CREATE : 0;
+    const int rc = sqlite3_open_v2(
+        file.constData(), &m_db, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
                                     : QString::fromUtf8(sqlite3_errstr(rc));
@@ -43,6 +44,20 @@ SqliteDatabase::SqliteDatabase(const QString &path)
     // Another connection (a backup being written, or a second program) may hold the file
     // for a moment; wait for it instead of failing the write.
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    if (origin == Origin::outside) {
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        const int checks = sqlite3_exec(
+            m_db, "PRAGMA cell_size_check=ON; PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+        if (checks != SQLITE_OK) {
+            const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw Error(u"The database file %1 cannot be opened (%2)."_s.arg(path, detail));
+        }
+    }
 }
 
 SqliteDatabase::~SqliteDatabase()
@@ -139,30 +154,6 @@ struct OwnConnection
 };
 
 } // namespace
-
-SqliteDatabase::FileCheck SqliteDatabase::checkFile(const QString &path)
-{
-    FileCheck check;
-    QFile file(path);
-    static constexpr char header[] = "SQLite format 3";
-    if (!file.open(QIODevice::ReadOnly) || file.read(sizeof header) != QByteArray(header, sizeof header))
-        return check;
-    file.close();
-    try {
-        // Read-write: a file that says it keeps a write-ahead log needs one to be read.
-        const OwnConnection connection(path, SQLITE_OPEN_READWRITE);
-        check.userVersion = connection.firstText("PRAGMA user_version").toInt();
-        check.readable = true;
-        check.passesCheck = connection.firstText("PRAGMA quick_check") == u"ok";
-        check.hasProjects = !connection
-                                 .firstText("SELECT name FROM sqlite_master WHERE type='table' "
-                                            "AND name='projects'")
-                                 .isEmpty();
-    } catch (const Error &e) {
-        qCInfo(lcDb) << "Checked database is unreadable:" << e.message();
-    }
-    return check;
-}
 
 void SqliteDatabase::snapshot(const QString &sourcePath, const QString &targetPath)
 {

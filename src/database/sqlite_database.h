@@ -20,8 +20,14 @@ class SqliteDatabase final
 public:
     static constexpr int busyTimeoutMs = 5000;
 
+    // Where a file comes from. A file from outside (an unpacked backup) is opened only if it
+    // exists, and with SQLite's defences for files it did not write: its schema may not call
+    // functions with side effects, page cells are checked as they are read, and statements
+    // that could damage the file on purpose are refused.
+    enum class Origin { own, outside };
+
     // Opens or creates the file. Throws Error when it cannot be opened.
-    explicit SqliteDatabase(const QString &path);
+    explicit SqliteDatabase(const QString &path, Origin origin = Origin::own);
     ~SqliteDatabase();
     Q_DISABLE_COPY_MOVE(SqliteDatabase)
 
@@ -47,17 +53,6 @@ public:
     int userVersion();
     void setUserVersion(int version);
     bool inTransaction() const;
-
-    // What a database file found outside the store (an unpacked backup) turned out to be.
-    struct FileCheck
-    {
-        bool readable = false;   // SQLite could open and read it
-        bool passesCheck = false; // PRAGMA quick_check answered "ok"
-        int userVersion = 0;
-        bool hasProjects = false; // the projects table exists
-    };
-    // Opens the file on a connection of its own (any thread), checks it and closes it again.
-    static FileCheck checkFile(const QString &path);
 
     // Writes a consistent copy of the database at sourcePath to targetPath with SQLite's
     // online backup, on connections of its own, so it may run on a worker thread while the

@@ -254,18 +254,28 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
     // Closing the store (its log is folded into the file) and moving the files wait for the
     // disk, so they run on the worker too. Nothing touches the store meanwhile: the screens
     // and holders are gone until the rebuild below.
-    QFuture<QString> swapping = QtConcurrent::run(&m_pool, [&backup, staged = staged.value] {
-        try {
-            backup.swapIn(*staged);
-            return QString();
-        } catch (const Error &e) {
-            return e.message();
-        }
-    });
+    // The staged folders go on the worker as well: after a failed swap they hold every file of
+    // the backup.
+    QFuture<QString> swapping
+        = QtConcurrent::run(&m_pool, [&backup, staged = std::move(staged.value)]() mutable {
+              QString failure;
+              try {
+                  backup.swapIn(*staged);
+              } catch (const Error &e) {
+                  failure = e.message();
+              }
+              staged.reset();
+              return failure;
+          });
     const QString failure = co_await swapping;
-    staged.value.reset();
+    // The flow may have gone with the window while the files moved; then so have the screens
+    // it would rebuild.
+    if (!self)
+        co_return;
     if (m_hooks.rebuildState)
         m_hooks.rebuildState();
+    if (!self)
+        co_return;
 
     m_running = false;
     if (!failure.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "common/clock.h"
 #include "common/error.h"
+#include "database/database_check.h"
 #include "database/database_service.h"
 #include "database/sqlite_transaction.h"
 #include "services/backup/backup_dialogs.h"
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 using namespace markora;
 using namespace Qt::StringLiterals;
@@ -141,6 +144,8 @@ private Q_SLOTS:
     void fuzzArchiveReader();
     void hostileArchiveIsRefused_data();
     void hostileArchiveIsRefused();
+    void failedSwapLeavesDataAsItSays_data();
+    void failedSwapLeavesDataAsItSays();
     void backupWhileBalloonsAreAddedIsConsistent();
 
 private:
@@ -462,6 +467,12 @@ void TestBackup::hostileArchiveIsRefused_data()
     QTest::newRow("database fails its check") << u"corrupt"_s << u"markora.db"_s;
     QTest::newRow("database from a newer version") << u"newer"_s << u"newer Markora"_s;
     QTest::newRow("neither database nor drawings") << u"foreign"_s << u"not a Markora backup"_s;
+    QTest::newRow("a name both a file and a folder")
+        << u"fileAndFolder"_s << u"drawings/p1/a both as a file and as a folder"_s;
+    QTest::newRow("a name longer than the disk takes") << u"longName"_s << u"cannot be kept"_s;
+    QTest::newRow("database index disagrees with its table")
+        << u"badIndex"_s << u"integrity check"_s;
+    QTest::newRow("database with projects(x)") << u"projectsX"_s << u"has no column id"_s;
 }
 
 void TestBackup::hostileArchiveIsRefused()
@@ -522,6 +533,34 @@ void TestBackup::hostileArchiveIsRefused()
                 database[at] = char(0xA5);
         }
         bytes = archiveWith({{u"markora.db"_s, database}}, false);
+    } else if (kind == u"fileAndFolder") {
+        // The folder's file comes last, so unpacking file by file would fail only at the end.
+        bytes = archiveWith({{u"drawings/p1/a"_s, "file"}, {u"drawings/p1/c.pdf"_s, "c"},
+            {u"drawings/p1/a/b"_s, "below"}});
+    } else if (kind == u"longName") {
+        bytes = archiveWith({{u"drawings/p1/ok.pdf"_s, "ok"},
+            {u"drawings/p1/"_s + QString(300, u'x') + u".pdf"_s, "long"}});
+    } else if (kind == u"badIndex" || kind == u"projectsX") {
+        const QString other = m_sandbox->filePath(u"other.db"_s);
+        {
+            DatabaseService db(other);
+            const QDateTime t = Clock::now();
+            db.insertProject(Project {
+                .id = u"b1"_s, .name = u"From the backup"_s, .createdAt = t, .updatedAt = t});
+            SqliteDatabase &file = db.db();
+            if (kind == u"badIndex") {
+                file.exec(u"CREATE INDEX byName ON projects(name)"_s);
+                file.exec(u"PRAGMA writable_schema=ON"_s);
+                file.exec(u"UPDATE sqlite_schema SET sql = 'CREATE INDEX byName ON "
+                          "projects(customer)' WHERE name = 'byName'"_s);
+            } else {
+                file.exec(u"DROP TABLE projects"_s);
+                file.exec(u"CREATE TABLE projects(x)"_s);
+            }
+            file.exec(u"PRAGMA journal_mode=DELETE"_s);
+        }
+        bytes = archiveWith(
+            {{u"markora.db"_s, readFile(other)}, {u"drawings/b1/new.pdf"_s, "n"}}, false);
     } else {
         bytes = archiveWith({{u"readme.txt"_s, "hello"}, {u"reports/list.csv"_s, "a,b"}}, false);
     }
@@ -545,6 +584,121 @@ void TestBackup::hostileArchiveIsRefused()
     QCOMPARE(readFile(m_db->dbPath()), databaseBefore);
     QCOMPARE(readFile(outside + u"/keep.txt"_s).size(), kind == u"link" ? 4 : 0);
     QCOMPARE(m_db->getAllProjects().size(), 1);
+}
+
+void TestBackup::failedSwapLeavesDataAsItSays_data()
+{
+    // The swap renames: 1 markora.db aside, 2 the backup's in, 3 the drawings folder aside,
+    // 4 the backup's in; the renames that undo a failure follow, newest first.
+    QTest::addColumn<QList<int>>("failing");
+    QTest::addColumn<bool>("spoilRestoredDatabase");
+    QTest::addColumn<bool>("databaseAsBefore");
+    QTest::addColumn<bool>("drawingsAsBefore");
+    QTest::newRow("moving markora.db aside") << QList<int> {1} << false << true << true;
+    QTest::newRow("moving the backup's database in") << QList<int> {2} << false << true << true;
+    QTest::newRow("moving the drawings aside") << QList<int> {3} << false << true << true;
+    QTest::newRow("moving the backup's drawings in") << QList<int> {4} << false << true << true;
+    QTest::newRow("opening the restored database") << QList<int> {} << true << true << true;
+    // Undoing 4 fails at 5 (nothing to undo for 4 itself), then 3 is undone by 5.
+    QTest::newRow("and putting the drawings back") << QList<int> {4, 5} << false << true << false;
+    // Undoing: 5 puts the drawings back, 6 takes the backup's database out, 7 puts ours back.
+    QTest::newRow("and putting the database back") << QList<int> {4, 7} << false << false << true;
+}
+
+void TestBackup::failedSwapLeavesDataAsItSays()
+{
+    QFETCH(QList<int>, failing);
+    QFETCH(bool, spoilRestoredDatabase);
+    QFETCH(bool, databaseAsBefore);
+    QFETCH(bool, drawingsAsBefore);
+
+    // The backup: another project, a drawing of its own and another copy of ours.
+    {
+        DatabaseService other(m_sandbox->filePath(u"other/markora.db"_s));
+        const QDateTime t = Clock::now();
+        other.insertProject(
+            Project {.id = u"b1"_s, .name = u"From the backup"_s, .createdAt = t, .updatedAt = t});
+        other.close();
+        const QString path = saved(u"backup.mkbak"_s);
+        ZipArchiveWriter writer(path);
+        writer.addFile(other.dbPath(), u"markora.db"_s);
+        writer.addBytes(u"drawings/b1/new.pdf"_s, "new");
+        writer.addBytes(u"drawings/p1/bracket.pdf"_s, "the backup's bracket");
+        writer.close();
+    }
+    makeProjectWithDrawing();
+    writeFile(docs() + u"/drawings/p1/notes.txt"_s, "kept");
+    const QStringList drawingsBefore = listing(docs() + u"/drawings"_s);
+    QCOMPARE(m_db->getAllProjects().size(), 1);
+
+    int calls = 0;
+    m_backup->setRename([&](const QString &from, const QString &to) {
+        ++calls;
+        if (failing.contains(calls))
+            throw Error(u"injected failure of rename %1"_s.arg(calls));
+        std::error_code error;
+        std::filesystem::rename(
+            QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+        if (error)
+            throw Error(QString::fromStdString(error.message()));
+        if (spoilRestoredDatabase && calls == 2) {
+            QFile file(to);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("no longer a database");
+        }
+    });
+    QString message;
+    try {
+        m_backup->restoreFromFile(saved(u"backup.mkbak"_s));
+        QFAIL("the restore went through");
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    qInfo() << message;
+    QVERIFY2(message.contains(u"injected failure"_s) || spoilRestoredDatabase, qPrintable(message));
+    // Only a restore that changed nothing says so.
+    QCOMPARE(message.contains(u"nothing was restored"_s), databaseAsBefore && drawingsAsBefore);
+
+    const QDir docsDir(docs());
+    const QStringList staging = docsDir.entryList(
+        {u".markora-restore-*"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QDir support(QFileInfo(m_db->dbPath()).absolutePath());
+    const QStringList databaseStaging = support.entryList(
+        {u".markora-restore-*"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (drawingsAsBefore) {
+        QCOMPARE(listing(docs() + u"/drawings"_s), drawingsBefore);
+        QCOMPARE(readFile(docs() + u"/drawings/p1/bracket.pdf"_s), QByteArray("%PDF-1.4 bracket"));
+    } else {
+        // The earlier drawings are whole where the message says they are.
+        QCOMPARE(staging.size(), 1);
+        const QString kept = docsDir.filePath(staging.first() + u"/old/drawings"_s);
+        QVERIFY2(message.contains(QDir::toNativeSeparators(kept)), qPrintable(message));
+        QCOMPARE(listing(kept), drawingsBefore);
+    }
+    if (databaseAsBefore) {
+        const QList<Project> projects = m_db->getAllProjects();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first().name, u"Bracket"_s);
+    } else {
+        QCOMPARE(databaseStaging.size(), 1);
+        const QString kept = support.filePath(databaseStaging.first() + u"/old/markora.db"_s);
+        QVERIFY2(message.contains(QDir::toNativeSeparators(kept)), qPrintable(message));
+        DatabaseService earlier(kept);
+        QCOMPARE(earlier.getAllProjects().size(), 1);
+        QCOMPARE(earlier.getAllProjects().first().name, u"Bracket"_s);
+    }
+    if (databaseAsBefore && drawingsAsBefore)
+        QVERIFY(staging.isEmpty() && databaseStaging.isEmpty());
+
+    // The next restore finds nothing in its way and keeps the files the backup does not hold.
+    m_backup->setRename({});
+    m_db->close();
+    m_backup->restoreFromFile(saved(u"backup.mkbak"_s));
+    QCOMPARE(m_db->getAllProjects().size(), 1);
+    QCOMPARE(m_db->getAllProjects().first().name, u"From the backup"_s);
+    QCOMPARE(readFile(docs() + u"/drawings/p1/bracket.pdf"_s), QByteArray("the backup's bracket"));
+    QCOMPARE(readFile(docs() + u"/drawings/b1/new.pdf"_s), QByteArray("new"));
+    QCOMPARE(readFile(docs() + u"/drawings/p1/notes.txt"_s), QByteArray("kept"));
 }
 
 void TestBackup::backupWhileBalloonsAreAddedIsConsistent()
@@ -582,7 +736,8 @@ void TestBackup::backupWhileBalloonsAreAddedIsConsistent()
     QVERIFY(balloons.size() <= added);
     for (const Balloon &b : balloons)
         QVERIFY2(b.inspectionData, qPrintable(b.id));
-    QCOMPARE(SqliteDatabase::checkFile(restoredDb.dbPath()).passesCheck, true);
+    restoredDb.close();
+    QCOMPARE(DatabaseCheck::checkFile(restoredDb.dbPath()).verdict, DatabaseCheck::Verdict::sound);
     qInfo() << balloons.size() << "of" << added << "balloons were in the backup";
 }
 

@@ -1,5 +1,6 @@
 #include "common/clock.h"
 #include "common/error.h"
+#include "database/database_check.h"
 #include "database/database_service.h"
 #include "database/sqlite_database.h"
 
@@ -111,6 +112,8 @@ private Q_SLOTS:
     void damagedFileFailsClearly_data();
     void damagedFileFailsClearly();
     void unreadableRowNamesTableAndField();
+    void checkJudgesOutsideFiles_data();
+    void checkJudgesOutsideFiles();
 
     void nextBalloonNumber_data();
     void nextBalloonNumber();
@@ -346,6 +349,116 @@ void TestDatabase::unreadableRowNamesTableAndField()
     }
     // The failed read left no statement half-way: the next call works.
     QCOMPARE(m_db->getNextBalloonNumber(u"d"_s), 2);
+}
+
+void TestDatabase::checkJudgesOutsideFiles_data()
+{
+    using Verdict = DatabaseCheck::Verdict;
+    QTest::addColumn<QString>("fixture"); // a script that makes an older file, or empty
+    QTest::addColumn<QStringList>("edits"); // statements run on the file before the check
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("reason");
+
+    const auto row = [](const char *name, const QString &fixture, const QStringList &edits,
+                         Verdict verdict, const QString &reason) {
+        QTest::newRow(name) << fixture << edits << int(verdict) << reason;
+    };
+    const QStringList dropAll {u"DROP TABLE projects"_s, u"DROP TABLE drawings"_s,
+        u"DROP TABLE balloons"_s, u"DROP TABLE inspection_items"_s, u"DROP TABLE annotations"_s};
+    row("a file the store made", {}, {}, Verdict::sound, {});
+    row("version 1, as an old program made it", u"make_v1_db.sql"_s, {}, Verdict::sound, {});
+    row("version 5, as an old program made it", u"make_v5_db.sql"_s, {}, Verdict::sound, {});
+    row("a column of its own that may stay empty", {},
+        {u"ALTER TABLE balloons ADD COLUMN myNote TEXT"_s}, Verdict::sound, {});
+    // The index was made on one column and is then said to be on another: its entries no
+    // longer agree with the table's rows, which only the full check sees.
+    row("index disagrees with its table", {},
+        {u"CREATE INDEX byName ON projects(name)"_s, u"PRAGMA writable_schema=ON"_s,
+            u"UPDATE sqlite_schema SET sql = 'CREATE INDEX byName ON projects(customer)' "
+            "WHERE name = 'byName'"_s},
+        Verdict::damaged, u"integrity check"_s);
+    row("a foreign-key violation", {},
+        {u"PRAGMA writable_schema=ON"_s,
+            u"UPDATE sqlite_schema SET sql = replace(sql, 'projectId TEXT NOT NULL', "
+            "'projectId TEXT NOT NULL REFERENCES projects(id)') WHERE name = 'drawings'"_s},
+        Verdict::damaged, u"of the table drawings refers to a missing row of projects"_s);
+    row("projects(x) at a valid version", {},
+        {u"DROP TABLE projects"_s, u"CREATE TABLE projects(x)"_s,
+            u"INSERT INTO projects VALUES (1)"_s},
+        Verdict::schemaMismatch, u"the table projects has no column id"_s);
+    row("projects(x) alone at version 5", {},
+        dropAll + QStringList {u"CREATE TABLE projects(x)"_s, u"PRAGMA user_version = 5"_s},
+        Verdict::schemaMismatch, u"schema version 5: it has no table drawings"_s);
+    row("a column of another type", {},
+        {u"PRAGMA writable_schema=ON"_s,
+            u"UPDATE sqlite_schema SET sql = replace(sql, 'x1 REAL NOT NULL', "
+            "'x1 TEXT NOT NULL') WHERE name = 'annotations'"_s},
+        Verdict::schemaMismatch, u"annotations.x1 is TEXT NOT NULL where Markora has REAL"_s);
+    row("a column of its own that must be filled", {},
+        {u"ALTER TABLE annotations ADD COLUMN owner TEXT NOT NULL DEFAULT 'x'"_s,
+            u"PRAGMA writable_schema=ON"_s,
+            u"UPDATE sqlite_schema SET sql = replace(sql, ' DEFAULT ''x''', '') "
+            "WHERE name = 'annotations'"_s},
+        Verdict::schemaMismatch, u"column owner"_s);
+    row("a trigger", {},
+        {u"CREATE TRIGGER wipe AFTER INSERT ON balloons BEGIN DELETE FROM projects; END"_s},
+        Verdict::schemaMismatch, u"trigger (wipe)"_s);
+    // INSERT OR REPLACE would then delete every other balloon of the drawing.
+    row("a unique key of its own", {}, {u"CREATE UNIQUE INDEX oneBalloon ON balloons(drawingId)"_s},
+        Verdict::schemaMismatch, u"unique keys"_s);
+    row("a newer version", {}, {u"PRAGMA user_version = 13"_s}, Verdict::newer, u"13"_s);
+    row("no version", {}, {u"PRAGMA user_version = 0"_s}, Verdict::notMarkora, {});
+    row("another program's database", {}, dropAll + QStringList {u"CREATE TABLE contacts(name)"_s},
+        Verdict::notMarkora, {});
+}
+
+void TestDatabase::checkJudgesOutsideFiles()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, edits);
+    QFETCH(int, verdict);
+    QFETCH(QString, reason);
+
+    const QString path = m_dir->filePath(u"outside.db"_s);
+    if (fixture.isEmpty()) {
+        DatabaseService made(path);
+        made.insertProject(project(u"p"_s, m_now));
+        // Its project is missing; only a file whose drawings table says so fails for it.
+        made.insertDrawing(drawing(u"d1"_s, u"gone"_s, m_now));
+        made.insertBalloon(balloon(u"d1"_s, 1));
+    } else {
+        QFile script(QStringLiteral(MARKORA_FIXTURES_DIR) + u'/' + fixture);
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        SqliteDatabase old(path);
+        old.exec(QString::fromUtf8(script.readAll()));
+    }
+    {
+        SqliteDatabase file(path);
+        for (const QString &edit : std::as_const(edits))
+            file.exec(edit);
+        file.exec(u"PRAGMA journal_mode=DELETE"_s);
+    }
+    const auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = contents();
+
+    const DatabaseCheck::Result result = DatabaseCheck::checkFile(path);
+    QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+    QCOMPARE(int(result.verdict), verdict);
+    QCOMPARE(result.reason.isEmpty(), verdict == int(DatabaseCheck::Verdict::sound));
+
+    // The upgrade steps ran for the check only: the file stays byte for byte.
+    QCOMPARE(contents(), before);
+    // Whatever the check lets through, the store opens and reads in full.
+    if (verdict == int(DatabaseCheck::Verdict::sound)) {
+        DatabaseService store(path);
+        const QList<Project> projects = store.getAllProjects();
+        QCOMPARE(projects.size(), 1);
+        QVERIFY(!store.getDrawingsForProject(fixture.isEmpty() ? u"gone"_s : u"p-1"_s).isEmpty());
+        store.getBalloonsForDrawing(fixture.isEmpty() ? u"d1"_s : u"d-1"_s);
+    }
 }
 
 void TestDatabase::nextBalloonNumber_data()

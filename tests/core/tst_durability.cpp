@@ -1,4 +1,5 @@
 // What survives a run that is killed: commits, and the one-instance lock (which must not).
+#include "database/database_check.h"
 #include "database/database_service.h"
 #include "database/sqlite_database.h"
 #include "services/instance/single_instance.h"
@@ -56,8 +57,7 @@ void TestDurability::commitSurvivesKill()
     QVERIFY(runAndKill({u"commit"_s, path, u"kept-1"_s}, "committed"));
     QVERIFY(runAndKill({u"commit"_s, path, u"kept-2"_s}, "committed"));
 
-    const SqliteDatabase::FileCheck check = SqliteDatabase::checkFile(path);
-    QVERIFY(check.passesCheck);
+    QCOMPARE(DatabaseCheck::checkFile(path).verdict, DatabaseCheck::Verdict::sound);
     DatabaseService db(path);
     QStringList ids;
     for (const Project &p : db.getAllProjects())
