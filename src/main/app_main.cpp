@@ -95,10 +95,14 @@ QWidget *appMain(QWidget *host, const QStringList &arguments)
 
     try {
         auto *app = new MarkoraApp(host);
-        if (SingleInstance *instance = runningInstance())
+        app->openFiles(arguments);
+        if (SingleInstance *instance = runningInstance()) {
             QObject::connect(instance, &SingleInstance::activationRequested, app,
                              &MarkoraApp::activate);
-        app->openFiles(arguments);
+            // Starts made while this one was still being built.
+            for (const QStringList &later : instance->takePendingActivations())
+                app->activate(later);
+        }
         return app;
     } catch (const std::exception &e) {
         qCCritical(lcApp) << "application could not be built:" << e.what();

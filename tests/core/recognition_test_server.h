@@ -65,6 +65,7 @@ struct RecordedRequest
     QByteArray path;
     QByteArray contentType;
     QJsonObject body;
+    QByteArray authorization;
 
     QString type() const { return body.value(QStringLiteral("type")).toString(); }
     QString prompt() const { return body.value(QStringLiteral("prompt")).toString(); }
@@ -140,6 +141,7 @@ private:
         const QByteArray head = buffer.left(headEnd);
         qsizetype length = 0;
         QByteArray contentType;
+        QByteArray authorization;
         const QList<QByteArray> lines = head.split('\n');
         for (const QByteArray &raw : lines) {
             const QByteArray line = raw.trimmed();
@@ -151,12 +153,14 @@ private:
                 length = line.mid(colon + 1).trimmed().toLongLong();
             else if (name == "content-type")
                 contentType = line.mid(colon + 1).trimmed();
+            else if (name == "authorization")
+                authorization = line.mid(colon + 1).trimmed();
         }
         if (buffer.size() < headEnd + 4 + length)
             return;
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         RecordedRequest request {requestLine.value(0), requestLine.value(1), contentType,
-                                 QJsonDocument::fromJson(buffer.mid(headEnd + 4, length)).object()};
+            QJsonDocument::fromJson(buffer.mid(headEnd + 4, length)).object(), authorization};
         buffer.clear();
         m_requests.append(request);
         const ScriptedAnswer answer = m_script ? m_script(request) : ScriptedAnswer {404, {}};

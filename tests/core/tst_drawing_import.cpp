@@ -3,9 +3,11 @@
 #include "tests/fixtures/pdf_fixture.h"
 #include "services/drawings/drawing_importer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,18 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray imageBytes(
+    const char *format, QSize size = {40, 30}, QImage::Format pixels = QImage::Format_RGB32)
+{
+    QImage image(size, pixels);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 } // namespace
@@ -152,16 +166,16 @@ void TestDrawingImport::typesAndPageCounts_data()
 
     QTest::newRow("12 pages") << u"sheet set.PDF"_s << fixtures::pdfWithPages(12) << DrawingType::pdf
                               << 12 << u"sheet set"_s << u".PDF_1741170000123.pdf"_s;
-    QTest::newRow("damaged pdf counts 1") << u"cut.pdf"_s << fixtures::damagedPdf() << DrawingType::pdf
-                                          << 1 << u"cut"_s << u".pdf_1741170000123.pdf"_s;
-    QTest::newRow("empty pdf counts 1") << u"empty.pdf"_s << QByteArray() << DrawingType::pdf << 1
-                                        << u"empty"_s << u".pdf_1741170000123.pdf"_s;
-    QTest::newRow("JPEG is jpg") << u"Plan.JPEG"_s << QByteArray("jpeg bytes") << DrawingType::jpg
-                                 << 1 << u"Plan"_s << u".JPEG_1741170000123.jpeg"_s;
-    QTest::newRow("jpg") << u"photo.jpg"_s << QByteArray("jpg bytes") << DrawingType::jpg << 1
+    QTest::newRow("JPEG is jpg") << u"Plan.JPEG"_s << imageBytes("JPG") << DrawingType::jpg << 1
+                                 << u"Plan"_s << u".JPEG_1741170000123.jpeg"_s;
+    QTest::newRow("jpg") << u"photo.jpg"_s << imageBytes("JPG") << DrawingType::jpg << 1
                          << u"photo"_s << u".jpg_1741170000123.jpg"_s;
-    QTest::newRow("png, dots in the name") << u"part.rev.b.png"_s << QByteArray("png") << DrawingType::png
-                                           << 1 << u"part.rev.b"_s << u".png_1741170000123.png"_s;
+    QTest::newRow("png, dots in the name")
+        << u"part.rev.b.png"_s << imageBytes("PNG") << DrawingType::png << 1 << u"part.rev.b"_s
+        << u".png_1741170000123.png"_s;
+    // The content decides whether it is an image; both formats show alike.
+    QTest::newRow("png named jpg") << u"scan.jpg"_s << imageBytes("PNG") << DrawingType::jpg << 1
+                                   << u"scan"_s << u".jpg_1741170000123.jpg"_s;
 }
 
 void TestDrawingImport::typesAndPageCounts()
@@ -200,18 +214,53 @@ void TestDrawingImport::refusedFilesCopyNothing_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
-    QTest::newRow("other type") << u"notes.txt"_s << true;
-    QTest::newRow("no extension") << u"README"_s << true;
-    QTest::newRow("missing") << u"gone.pdf"_s << false;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("other type") << u"notes.txt"_s << true << QByteArray("text")
+                                << u"Unsupported file type"_s;
+    QTest::newRow("no extension") << u"README"_s << true << QByteArray("text")
+                                  << u"Unsupported file type"_s;
+    QTest::newRow("missing") << u"gone.pdf"_s << false << QByteArray() << u"could not be found"_s;
+    QTest::newRow("empty pdf") << u"empty.pdf"_s << true << QByteArray() << u"The file is empty"_s;
+    QTest::newRow("truncated pdf")
+        << u"cut.pdf"_s << true << fixtures::damagedPdf() << u"The PDF could not be read"_s;
+    QTest::newRow("half a pdf") << u"half.pdf"_s << true
+                                << fixtures::pdfWithPages(3).left(
+                                       fixtures::pdfWithPages(3).size() / 2)
+                                << u"The PDF could not be read"_s;
+    QTest::newRow("pdf with a password")
+        << u"locked.pdf"_s << true << fixtures::passwordProtectedPdf()
+        << u"protected by a password"_s;
+    QTest::newRow("pdf without pages")
+        << u"blank.pdf"_s << true << fixtures::pdfWithPages(0) << u"has no pages"_s;
+    QTest::newRow("text named png")
+        << u"notes.png"_s << true << QByteArray("just some text\n") << u"not a PNG or JPEG image"_s;
+    QTest::newRow("pdf named jpg")
+        << u"sheet.jpg"_s << true << fixtures::pdfWithPages(1) << u"not a PNG or JPEG image"_s;
+    QTest::newRow("truncated png")
+        << u"cut.png"_s << true << imageBytes("PNG", {300, 200}).left(120)
+        << u"could not be decoded"_s;
+    // 8000 × 6000 is 48 megapixels; a one-bit image keeps the test's own memory small.
+    QTest::newRow("48 megapixels")
+        << u"huge.png"_s << true << imageBytes("PNG", {8000, 6000}, QImage::Format_Mono)
+        << u"8000 × 6000 pixels (48.0 megapixels; at most 40)"_s;
 }
 
 void TestDrawingImport::refusedFilesCopyNothing()
 {
     QFETCH(QString, name);
     QFETCH(bool, exists);
-    const QString path = exists ? picked(name, "text") : m_dir->filePath(name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = exists ? picked(name, bytes) : m_dir->filePath(name);
     const DrawingImporter importer(m_dir->filePath(u"Documents"_s));
-    QVERIFY_THROWS_EXCEPTION(Error, importer.importFile(path, u"p"_s));
+    QString message;
+    try {
+        importer.importFile(path, u"p"_s);
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(reason), qPrintable(message));
     QVERIFY(QDir(importer.projectFolder(u"p"_s)).entryList(QDir::Files).isEmpty());
 }
 

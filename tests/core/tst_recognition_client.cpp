@@ -4,6 +4,7 @@
 #include "common/preferences.h"
 #include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
+#include "services/recognition/http_recognition_transport.h"
 #include "services/recognition/image_thread_util.h"
 #include "services/recognition/ocr_answer_parser.h"
 #include "services/recognition/recognition_cancel.h"
@@ -113,6 +114,10 @@ private Q_SLOTS:
     void addressFallback();
     void failureTexts();
     void wireFormat();
+    void accessKey_data();
+    void accessKey();
+    void refusalsInWords_data();
+    void refusalsInWords();
     void builtInTransportGoesFirst();
     void rectangleReading();
     void symbolAnswers_data();
@@ -373,8 +378,9 @@ void TestRecognitionClient::failureTexts()
     };
     // The last answer that arrived names the failure, even when a later address stayed silent.
     useAddresses({busy.address(), silent.address(), RecognitionTestServer::refusedAddress()});
-    QCOMPARE(ocrError(), u"PaddleOCR failed on all endpoints: 503"_s);
-    QCOMPARE(visionError(), u"Render server error 503: busy"_s);
+    const QString busyWords = u"503 (the service is busy or not ready; try again shortly)"_s;
+    QCOMPARE(ocrError(), u"PaddleOCR failed on all endpoints: "_s + busyWords);
+    QCOMPARE(visionError(), u"Render server error "_s + busyWords + u": busy"_s);
     useAddresses({silent.address(), RecognitionTestServer::refusedAddress()});
     QCOMPARE(ocrError(), u"PaddleOCR failed on all endpoints: timeout / unreachable"_s);
     QCOMPARE(visionError(), u"Render server error unreachable: "_s);
@@ -432,6 +438,66 @@ void TestRecognitionClient::wireFormat()
              "c148b874f1bc608be69b5aea6f37ff5560d600f14b3c97788409138083f96799");
     QVERIFY(RecognitionPrompts::precision().endsWith(u"\n      "_s));
     QVERIFY(RecognitionPrompts::retry().endsWith(u"\n        "_s));
+}
+
+void TestRecognitionClient::accessKey_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("carries");
+    QTest::newRow("https") << u"https://ocr.example.com"_s << true;
+    QTest::newRow("loopback") << u"http://127.0.0.1:8765"_s << true;
+    QTest::newRow("localhost") << u"http://LocalHost:8765"_s << true;
+    QTest::newRow("loopback v6") << u"http://[::1]:8765"_s << true;
+    QTest::newRow("plain http elsewhere") << u"http://ocr.example.com"_s << false;
+    QTest::newRow("plain http on the network") << u"http://192.168.1.20:8765"_s << false;
+}
+
+// The key the user entered goes with every request as a bearer token, but never in the clear
+// to another machine.
+void TestRecognitionClient::accessKey()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, carries);
+    QCOMPARE(HttpRecognitionTransport::mayCarryKey(QUrl(address)), carries);
+
+    RecognitionTestServer server([](const RecordedRequest &) {
+        return ScriptedAnswer {200, ocrAnswer({})};
+    });
+    useAddresses({server.address()});
+    AiBalloonService::instance().setApiKey(u"team-key-7"_s);
+    awaitTask(
+        AiBalloonService::instance().detectWithPaddleOCR(png(300, 200), QRectF(0, 0, 1, 1), 0));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests()[0].authorization, "Bearer team-key-7");
+}
+
+void TestRecognitionClient::refusalsInWords_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("401") << 401 << u"the service refused the recognition key"_s;
+    QTest::newRow("413") << 413 << u"the image is larger than the service accepts"_s;
+    QTest::newRow("503") << 503 << u"the service is busy or not ready"_s;
+}
+
+void TestRecognitionClient::refusalsInWords()
+{
+    QFETCH(int, status);
+    QFETCH(QString, words);
+    RecognitionTestServer server([status](const RecordedRequest &) {
+        return ScriptedAnswer {status, "{}"};
+    });
+    useAddresses({server.address()});
+    QString message;
+    try {
+        awaitTask(
+            AiBalloonService::instance().detectWithPaddleOCR(png(300, 200), QRectF(0, 0, 1, 1), 0));
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith(u"PaddleOCR failed on all endpoints: "_s + QString::number(status)
+                 + u" ("_s + words),
+        qPrintable(message));
 }
 
 void TestRecognitionClient::builtInTransportGoesFirst()

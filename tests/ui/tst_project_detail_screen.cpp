@@ -261,11 +261,8 @@ void TestProjectDetailScreen::importTypes_data()
     }
     QTest::newRow("Plan.JPEG") << u"Plan.JPEG"_s << jpeg << DrawingType::jpg << 1 << u"Plan"_s
                                << u".jpeg"_s << DrawingGridView::Thumbnail::image;
-    QTest::newRow("damaged pdf") << u"cut.pdf"_s << fixtures::damagedPdf() << DrawingType::pdf << 1
-                                 << u"cut"_s << u".pdf"_s << DrawingGridView::Thumbnail::failed;
-    QTest::newRow("undecodable png") << u"scan.png"_s << QByteArray("not an image")
-                                     << DrawingType::png << 1 << u"scan"_s << u".png"_s
-                                     << DrawingGridView::Thumbnail::failed;
+    QTest::newRow("two-page pdf") << u"cut.pdf"_s << fixtures::pdfWithPages(2) << DrawingType::pdf
+                                  << 2 << u"cut"_s << u".pdf"_s << DrawingGridView::Thumbnail::page;
 }
 
 void TestProjectDetailScreen::importTypes()
@@ -289,8 +286,8 @@ void TestProjectDetailScreen::importTypes()
     QCOMPARE(drawing.name, drawingName);
     QVERIFY(drawing.filePath.endsWith(copyEnd));
     QCOMPARE(AppToast::current()->title(), u"Drawing Imported"_s);
-    // One page: no chip. A picture that cannot be read shows as broken and blocks nothing.
-    QVERIFY(!screen->grid()->pageChipRect(screen->grid()->cardRect(0), drawing));
+    // One page: no chip.
+    QCOMPARE(bool(screen->grid()->pageChipRect(screen->grid()->cardRect(0), drawing)), pages > 1);
     QTRY_COMPARE(screen->grid()->thumbnailState(drawing.id), thumbnail);
 }
 
@@ -313,16 +310,21 @@ void TestProjectDetailScreen::failedImportSaysSo_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
-    QTest::newRow("not a drawing") << u"notes.txt"_s << true;
-    QTest::newRow("vanished before the copy") << u"gone.pdf"_s << false;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not a drawing") << u"notes.txt"_s << true << QByteArray("text");
+    QTest::newRow("vanished before the copy") << u"gone.pdf"_s << false << QByteArray();
+    // Checked before the copy, so they never become a drawing that only fails when opened.
+    QTest::newRow("damaged pdf") << u"cut.pdf"_s << true << fixtures::damagedPdf();
+    QTest::newRow("undecodable png") << u"scan.png"_s << true << QByteArray("not an image");
 }
 
 void TestProjectDetailScreen::failedImportSaysSo()
 {
     QFETCH(QString, name);
     QFETCH(bool, exists);
+    QFETCH(QByteArray, bytes);
     ProjectDetailScreen *screen = openScreen();
-    fakeDialog(screen)->answer = exists ? fixture(name, "text") : m_dir->filePath(name);
+    fakeDialog(screen)->answer = exists ? fixture(name, bytes) : m_dir->filePath(name);
     screen->importDrawing();
     QVERIFY(screen->drawings().isEmpty());
     QVERIFY(!screen->importing());

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -112,6 +115,62 @@ int DrawingImporter::countPdfPages(const QString &path)
     return pages > 0 ? pages : 1;
 }
 
+int DrawingImporter::checkedPageCount(const QString &path, DrawingType type)
+{
+    const QFileInfo info(path);
+    if (info.size() == 0)
+        throw Error(u"The file is empty: "_s + info.fileName());
+
+    if (type == DrawingType::pdf) {
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+        if (!document)
+            throw Error(
+                u"The PDF could not be read; it is damaged or not a PDF: "_s + info.fileName());
+        if (document->isLocked())
+            throw Error(u"The PDF is protected by a password. Save a copy without the password "
+                        "and import that: "_s
+                + info.fileName());
+        const int pages = document->numPages();
+        if (pages <= 0)
+            throw Error(u"The PDF has no pages: "_s + info.fileName());
+        // A damaged file often loads and then fails on its first page; a small render proves
+        // the page can be drawn without costing the time of a full one.
+        const std::unique_ptr<Poppler::Page> first(document->page(0));
+        if (!first || first->renderToImage(12, 12).isNull())
+            throw Error(u"The first page of the PDF could not be drawn; the file is damaged: "_s
+                + info.fileName());
+        return pages;
+    }
+
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (format != "png" && format != "jpeg")
+        throw Error(u"The file is not a PNG or JPEG image: "_s + info.fileName());
+    // The header gives the size before any pixel is decoded, so a huge image is refused
+    // without the memory its pixels would take.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        throw Error(
+            u"The image's size could not be read; the file is damaged: "_s + info.fileName());
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > kMaxImagePixels) {
+        const QLocale locale = QLocale::c();
+        throw Error(
+            u"The image is too large to import: %1 × %2 pixels (%3 megapixels; at most %4). "
+            "Scale it down and import it again: "_s.arg(size.width())
+                .arg(size.height())
+                .arg(locale.toString(double(pixels) / 1e6, 'f', 1))
+                .arg(kMaxImagePixels / 1'000'000)
+            + info.fileName());
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw Error(u"The image could not be decoded; the file is damaged: "_s + info.fileName()
+            + u" ("_s + reader.errorString() + u')');
+    return 1;
+}
+
 DrawingType DrawingImporter::typeOfExtension(const QString &lowerCaseExtension)
 {
     if (lowerCaseExtension == u"pdf")
@@ -131,6 +190,9 @@ Drawing DrawingImporter::importFile(const QString &pickedPath, const QString &pr
     // stored as a "jpg" drawing would only ever show as broken.
     if (!supportedExtensions().contains(extension))
         throw Error(u"Unsupported file type. Choose a PDF, PNG or JPG file."_s);
+
+    const DrawingType type = typeOfExtension(extension);
+    const int pageCount = checkedPageCount(picked.absoluteFilePath(), type);
 
     const QString folder = projectFolder(projectId);
     if (!QDir().mkpath(folder))
@@ -159,14 +221,13 @@ Drawing DrawingImporter::importFile(const QString &pickedPath, const QString &pr
     }
     qCDebug(lcApp) << "Imported" << pickedPath << "as" << copyPath;
 
-    const DrawingType type = typeOfExtension(extension);
-    return Drawing{
+    return Drawing {
         .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
         .projectId = projectId,
         .name = picked.completeBaseName(),
         .filePath = copyPath,
         .type = type,
-        .pageCount = type == DrawingType::pdf ? countPdfPages(copyPath) : 1,
+        .pageCount = pageCount,
         .importedAt = Clock::now(),
         .revisions = {},
     };

@@ -39,12 +39,22 @@ public:
     // or has no page.
     static int countPdfPages(const QString &path);
 
+    // The largest image an import takes: a page image is decoded whole each time it is shown.
+    static constexpr qint64 kMaxImagePixels = 40'000'000;
+
+    // Opens a picked file as the drawing type it claims to be and gives its page count: a PDF
+    // must load without a password and draw its first page; an image must be a PNG or JPEG
+    // whose header gives a size of at most kMaxImagePixels and whose pixels decode. Throws
+    // markora::Error with the reason otherwise.
+    static int checkedPageCount(const QString &path, DrawingType type);
+
     // pdf for "pdf", png for "png", jpg otherwise.
     static DrawingType typeOfExtension(const QString &lowerCaseExtension);
 
     // Copies the picked file into the project's folder and returns the new drawing (not yet
-    // stored). Throws markora::Error when the file is missing or of another type, or when the
-    // folder or the copy cannot be made. Another drawing's copy is never overwritten.
+    // stored). Throws markora::Error when the file is missing, of another type or unreadable
+    // (see checkedPageCount), or when the folder or the copy cannot be made; nothing is copied
+    // then. Another drawing's copy is never overwritten.
     Drawing importFile(const QString &pickedPath, const QString &projectId) const;
 
 private:

@@ -217,8 +217,8 @@ QList<std::shared_ptr<RecognitionTransport>> AiBalloonService::transports()
             m_network = std::make_unique<QNetworkAccessManager>();
         m_addressTransports.clear();
         for (const QString &address : addresses)
-            m_addressTransports.append(
-                std::make_shared<HttpRecognitionTransport>(QUrl(address), m_network.get()));
+            m_addressTransports.append(std::make_shared<HttpRecognitionTransport>(
+                QUrl(address), m_network.get(), [this] { return m_apiKey; }));
         m_addresses = addresses;
     }
     QList<std::shared_ptr<RecognitionTransport>> all;
@@ -293,8 +293,9 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithPaddleOCR(QByteA
     const Exchange exchange = co_await std::move(sending);
     if (!exchange.accepted) {
         throw Error(u"PaddleOCR failed on all endpoints: "_s
-                    + (exchange.lastResponse ? QString::number(exchange.lastResponse->status)
-                                             : u"timeout / unreachable"_s));
+            + (exchange.lastResponse
+                    ? HttpRecognitionTransport::describeStatus(exchange.lastResponse->status)
+                    : u"timeout / unreachable"_s));
     }
     QCoro::Task<QSizeF> measuring = ImageThreadUtil::getImageSize(crop);
     const QSizeF size = co_await std::move(measuring);
@@ -320,11 +321,11 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithNvidia(QByteArra
     const Exchange exchange = co_await std::move(sending);
     if (!exchange.accepted) {
         throw Error(u"Render server error "_s
-                    + (exchange.lastResponse ? QString::number(exchange.lastResponse->status)
-                                             : u"unreachable"_s)
-                    + u": "_s
-                    + (exchange.lastResponse ? QString::fromUtf8(exchange.lastResponse->body)
-                                             : QString()));
+            + (exchange.lastResponse
+                    ? HttpRecognitionTransport::describeStatus(exchange.lastResponse->status)
+                    : u"unreachable"_s)
+            + u": "_s
+            + (exchange.lastResponse ? QString::fromUtf8(exchange.lastResponse->body) : QString()));
     }
     const QString text = replyText(exchange.accepted->body);
     co_return isArray ? parseArray(text) : parseObject(text);

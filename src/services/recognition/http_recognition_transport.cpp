@@ -3,6 +3,7 @@
 #include "common/logging.h"
 #include "services/recognition/recognition_cancel.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,10 +16,38 @@
 
 namespace markora {
 
-HttpRecognitionTransport::HttpRecognitionTransport(QUrl baseAddress, QNetworkAccessManager *network)
+HttpRecognitionTransport::HttpRecognitionTransport(
+    QUrl baseAddress, QNetworkAccessManager *network, std::function<QString()> accessKey)
     : m_base(std::move(baseAddress))
     , m_network(network)
+    , m_accessKey(std::move(accessKey))
 {
+}
+
+bool HttpRecognitionTransport::mayCarryKey(const QUrl &address)
+{
+    if (address.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString host = address.host();
+    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(host).isLoopback();
+}
+
+QString HttpRecognitionTransport::describeStatus(int status)
+{
+    const QString number = QString::number(status);
+    switch (status) {
+    case 401:
+        return number
+            + QStringLiteral(" (the service refused the recognition key: enter the key it "
+                             "expects, and use an https address)");
+    case 413:
+        return number + QStringLiteral(" (the image is larger than the service accepts)");
+    case 503:
+        return number + QStringLiteral(" (the service is busy or not ready; try again shortly)");
+    default:
+        return number;
+    }
 }
 
 QUrl HttpRecognitionTransport::parseAddress(const QString &text)
@@ -50,6 +79,11 @@ QCoro::Task<TransportReply> HttpRecognitionTransport::postJson(QString path, QBy
     url.setPath(m_base.path() + path);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // Over plain http to another machine the key would travel in the clear: it is held back,
+    // and the service's 401 tells the user why.
+    const QString key = m_accessKey ? m_accessKey().trimmed() : QString();
+    if (!key.isEmpty() && mayCarryKey(url))
+        request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     // The coroutine resumes inside the reply's own signals (and the timer's): both may only go

@@ -1,6 +1,7 @@
 #include "services/recognition/image_thread_util.h"
 
 #include "common/logging.h"
+#include "common/page_raster_budget.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -290,7 +291,8 @@ QImage ImageThreadUtil::renderPdfPage(const QByteArray &pdfBytes, int pageIndex,
     const std::unique_ptr<Poppler::Page> page = document->page(pageIndex);
     if (!page)
         return {};
-    return page->renderToImage(dpi, dpi);
+    const double at = budgetedDpi(page->pageSizeF(), dpi);
+    return page->renderToImage(at, at);
 }
 
 QCoro::Task<QImage> ImageThreadUtil::renderPdfPageInWorker(QByteArray pdfBytes, int pageIndex, int dpi)

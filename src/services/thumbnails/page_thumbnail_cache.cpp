@@ -1,6 +1,7 @@
 #include "services/thumbnails/page_thumbnail_cache.h"
 
 #include "common/logging.h"
+#include "common/page_raster_budget.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -139,7 +140,8 @@ PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePat
     const std::unique_ptr<Poppler::Page> pdfPage = document->page(pageIndex);
     if (!pdfPage)
         return {};
-    Page page{{}, pdfPage->renderToImage(kDpi, kDpi), {}, {}};
+    const double dpi = budgetedDpi(pdfPage->pageSizeF(), kDpi);
+    Page page {{}, pdfPage->renderToImage(dpi, dpi), {}, {}};
     if (page.image.isNull())
         return {};
     renders->fetch_add(1);

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logging.h"
+#include "common/page_raster_budget.h"
 #include "controllers/canvas_geometry.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
@@ -162,6 +163,10 @@ void DrawingCanvas::load()
         result.generation = generation;
         QImageReader reader(path);
         reader.setAutoTransform(true);
+        // An image far larger than a page raster is decoded at a size that fits (JPEG
+        // decodes straight to it); whole, it would not fit in memory and show nothing.
+        if (const QSize size = reader.size(); budgetedImageSize(size) != size)
+            reader.setScaledSize(budgetedImageSize(size));
         QImage image = reader.read();
         if (!image.isNull())
             result.image = forDrawing(std::move(image));

@@ -1,6 +1,7 @@
 #include "widgets/canvas/pdf_page_renderer.h"
 
 #include "common/error.h"
+#include "common/page_raster_budget.h"
 
 #include <poppler-qt6.h>
 
@@ -21,7 +22,8 @@ QImage PdfPageRenderer::render(const QByteArray &pdf, int pageIndex, double dpi)
     const std::unique_ptr<Poppler::Page> page = document->page(pageIndex);
     if (!page)
         return {};
-    return page->renderToImage(dpi, dpi);
+    const double at = budgetedDpi(page->pageSizeF(), dpi);
+    return page->renderToImage(at, at);
 }
 
 } // namespace markora
