@@ -281,6 +281,8 @@ void ProjectsScreen::refresh()
             m_visible.append(project);
     }
     m_body->setCurrentWidget(all.isEmpty() ? m_emptyState : m_content);
+    // The empty screen's own "New Project" button stands in the middle of it, first in the
+    // tab order; a floating one beside it would offer the same action twice.
     m_newProject->setVisible(!all.isEmpty());
     m_counter->setText(QString::number(m_visible.size()) + QStringLiteral(" / ")
                        + QString::number(all.size()) + QStringLiteral(" Projects"));

@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace markora {
 
 namespace {
@@ -64,6 +66,14 @@ void AppToast::golden(QWidget *context, const QString &title, const QString &sub
     show(context, title, durationMs.value_or(kGoldenDurationMs),
          icon.isEmpty() ? ToastStyle::of(ToastType::golden).defaultIcon : icon, subtitle,
          ToastType::golden);
+}
+
+void AppToast::goldenWithAction(QWidget *context, const QString &title, const QString &subtitle,
+                                const QString &actionLabel, std::function<void()> action)
+{
+    golden(context, title, subtitle, kActionDurationMs);
+    if (ToastCard *card = current())
+        card->setAction(actionLabel, std::move(action));
 }
 
 void AppToast::info(QWidget *context, const QString &title, const QString &subtitle)
@@ -156,9 +166,10 @@ QSize ToastCard::cardSize() const
     const qreal textWidth = qMax(titleMetrics.horizontalAdvance(m_title),
                                  m_subtitle.isEmpty() ? 0.0
                                                       : subMetrics.horizontalAdvance(m_subtitle));
-    // padding 16 | icon 20 | gap 12 | text | gap 12 | close 14 | padding 14
+    // padding 16 | icon 20 | gap 12 | text | gap 12 | [action | gap 10] close 14 | padding 14
     const int available = parentWidget() ? parentWidget()->width() - 2 * kSideMargin : kMaxWidth;
-    int width = qCeil(16 + 20 + 12 + textWidth + 12 + 14 + 14);
+    int width = qCeil(16 + 20 + 12 + textWidth + 12 + 14 + 14
+                      + (m_actionLabel.isEmpty() ? 0.0 : actionWidth() + 10));
     width = qBound(kMinWidth, width, kMaxWidth);
     width = qMin(width, qMax(available, 120));
     if (m_subtitle.isEmpty())
@@ -245,9 +256,54 @@ bool ToastCard::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ToastCard::setAction(const QString &label, std::function<void()> action)
+{
+    m_actionLabel = label;
+    m_action = std::move(action);
+    setCursor(Qt::PointingHandCursor);
+    // The card is as wide as its contents: make room for the button.
+    const QSize size = cardSize();
+    resize(size.width() + 2 * kGlowMargin, size.height() + 2 * kGlowMargin);
+    update();
+}
+
+void ToastCard::triggerAction()
+{
+    if (!m_action)
+        return;
+    // Taken first: the action may show the next toast, which replaces this one.
+    const std::function<void()> action = std::exchange(m_action, {});
+    dismiss();
+    action();
+}
+
+QRectF ToastCard::cardRect() const
+{
+    return {qreal(kGlowMargin), qreal(kGlowMargin), qreal(width() - 2 * kGlowMargin),
+            qreal(height() - 2 * kGlowMargin)};
+}
+
+qreal ToastCard::actionWidth() const
+{
+    return QFontMetricsF(AppFonts::inter(12, QFont::Bold)).horizontalAdvance(m_actionLabel) + 24;
+}
+
+QRectF ToastCard::actionRect() const
+{
+    if (m_actionLabel.isEmpty())
+        return {};
+    const QRectF card = cardRect();
+    const qreal w = actionWidth();
+    return {card.right() - 14 - 14 - 10 - w, card.center().y() - 14, w, 28};
+}
+
 void ToastCard::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+    if (m_action && actionRect().contains(event->position())) {
+        triggerAction();
+        return;
+    }
     dismiss();
 }
 
@@ -292,7 +348,17 @@ void ToastCard::paintEvent(QPaintEvent *)
     MaterialIcon::paint(p, m_icon, iconRect, m_style.icon);
 
     const qreal textLeft = iconRect.right() + 12;
-    const qreal textRight = card.right() - 14 - 14 - 12;
+    const QRectF action = actionRect();
+    const qreal textRight = action.isNull() ? card.right() - 14 - 14 - 12 : action.left() - 12;
+    if (!action.isNull()) {
+        QColor fill = m_style.text;
+        fill.setAlphaF(0.14f);
+        p.setPen(QPen(m_style.text, 1.2));
+        p.setBrush(fill);
+        p.drawRoundedRect(action.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.setFont(AppFonts::inter(12, QFont::Bold));
+        p.drawText(action, Qt::AlignCenter, m_actionLabel);
+    }
     p.setPen(m_style.text);
     p.setFont(AppFonts::inter(13, QFont::Bold, 0.3));
     const QFontMetricsF tm(p.font());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QVariantAnimation;
@@ -42,6 +43,10 @@ public:
     static void error(QWidget *context, const QString &title, const QString &subtitle = {});
     static void show(QWidget *context, const QString &title, int durationMs, const QString &icon,
                      const QString &subtitle, ToastType type);
+    // A golden toast with one action on it ("Undo"), shown longer so it can be reached.
+    static constexpr int kActionDurationMs = 5000;
+    static void goldenWithAction(QWidget *context, const QString &title, const QString &subtitle,
+                                 const QString &actionLabel, std::function<void()> action);
 
     // The card in the slot, if any (tests and the screenshot tool look at it).
     static ToastCard *current();
@@ -68,6 +73,11 @@ public:
 
     // Replaces the subtitle in place (a running task's progress).
     void setSubtitle(const QString &subtitle);
+    // A button on the card; a click on it runs the action and dismisses the card.
+    void setAction(const QString &label, std::function<void()> action);
+    QString actionLabel() const { return m_actionLabel; }
+    // Runs the action as a click on it does (tests, assistive technology).
+    void triggerAction();
 
     void animateIn();
     // Plays the exit and then removes the card.
@@ -86,6 +96,9 @@ private:
     void placeAt(qreal progress);
     QSize cardSize() const;
     qreal subtitleHeight(int cardWidth) const;
+    QRectF cardRect() const;
+    QRectF actionRect() const;
+    qreal actionWidth() const;
 
     QString m_title;
     QString m_subtitle;
@@ -96,6 +109,8 @@ private:
     qreal m_opacity = 0.0;
     bool m_leaving = false;
     QVariantAnimation *m_animation = nullptr;
+    QString m_actionLabel;
+    std::function<void()> m_action;
 };
 
 } // namespace markora

@@ -128,6 +128,12 @@ void TestInspectionViewer::panelDeleteReportsAndClearsTheSelection()
     QVERIFY(!m_screen->session().selectedBalloon());
     QCOMPARE(AppToast::current()->title(), u"1 Balloon Deleted"_s);
     QCOMPARE(table()->model()->rowCount(), 1);
+    // The toast takes the delete back, as one step.
+    QCOMPARE(AppToast::current()->actionLabel(), u"Undo"_s);
+    AppToast::current()->triggerAction();
+    QCOMPARE(balloons().state().size(), 2);
+    QCOMPARE(m_env->db->getBalloonsForDrawing(m_drawing.id).size(), 2);
+    QCOMPARE(table()->model()->rowCount(), 2);
 }
 
 void TestInspectionViewer::typingInACellBeatsTheToolKeys()

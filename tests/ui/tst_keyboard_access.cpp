@@ -10,6 +10,7 @@
 #include "screens/drawing_viewer_screen.h"
 #include "screens/project_detail_screen.h"
 #include "widgets/viewer/bulk_action_bar.h"
+#include "widgets/viewer/drawing_toolbar.h"
 #include "widgets/viewer/viewer_right_panel.h"
 #include "theme/active_theme.h"
 #include "widgets/canvas/balloon_overlay.h"
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void everyDialogControlHasAName();
     void keyboardOnlyFromStartToBalloon();
     void tabWalksThePageAndLeavesAtTheEnd();
+    void crosshairPlacesABalloonAndF6CyclesThePanes();
     void canvasIsAnAccessibleListOfBalloons();
 
 private:
@@ -482,6 +484,43 @@ void TestKeyboardAccess::keyboardOnlyFromStartToBalloon()
     QVERIFY(moved != stored.cend());
     QCOMPARE(moved->normalizedX, selected->normalizedX + 1.0 / 1200.0);
     QCOMPARE(moved->normalizedY, selected->normalizedY);
+}
+
+void TestKeyboardAccess::crosshairPlacesABalloonAndF6CyclesThePanes()
+{
+    DrawingViewerScreen *viewer = openViewer();
+    QTRY_VERIFY(viewer->hasFocus());
+    BalloonOverlay *overlay = viewer->overlay();
+    const qsizetype before = viewer->session().balloonList().size();
+
+    // The balloon tool: Enter shows the crosshair, Shift+Right moves it a twentieth of the
+    // page, Enter places a balloon there, Escape puts it away.
+    viewer->session().setTool(ToolMode::addBalloon);
+    QTest::keyClick(viewer, Qt::Key_Return);
+    QVERIFY(overlay->crosshair());
+    const QPointF start = *overlay->crosshair();
+    QTest::keyClick(viewer, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(viewer, Qt::Key_Down);
+    QCOMPARE(overlay->crosshair()->x(), std::min(start.x() + 0.05, 1.0));
+    QCOMPARE(overlay->crosshair()->y(), std::min(start.y() + 0.005, 1.0));
+    const QPointF at = *overlay->crosshair();
+    QTest::keyClick(viewer, Qt::Key_Return);
+    QCOMPARE(viewer->session().balloonList().size(), before + 1);
+    const std::optional<Balloon> placed = viewer->session().selectedBalloon();
+    QVERIFY(placed);
+    QCOMPARE(placed->normalizedX, at.x());
+    QCOMPARE(placed->normalizedY, at.y());
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QVERIFY(!overlay->crosshair());
+
+    // F6 goes on to the tool bar's first control, then the next pane, and back round.
+    QTest::keyClick(viewer, Qt::Key_F6);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY2(viewer->toolbar()->isAncestorOf(focused), qPrintable(focusName()));
+    QVERIFY2(focused->toolTip().contains(u" ("_s), qPrintable(focused->toolTip()));
+    QTest::keyClick(focused, Qt::Key_F6, Qt::ShiftModifier);
+    QTRY_VERIFY(viewer->hasFocus());
 }
 
 void TestKeyboardAccess::tabWalksThePageAndLeavesAtTheEnd()

@@ -55,6 +55,13 @@ QIcon dotIcon(const QColor &color)
     return QIcon(pixmap);
 }
 
+// The entry of the current choice: a check mark in the entry's colour where the others show
+// their dot (a checkable entry with an icon would show only the icon).
+QIcon checkIcon(const QColor &color)
+{
+    return MaterialIcon::icon(u"check"_s, color, 14);
+}
+
 const QRgb counterColors[] = {0xFF3B82F6, 0xFF16A34A, 0xFFDC2626, 0xFFD97706};
 
 } // namespace
@@ -617,9 +624,18 @@ void InspectionTable::openMenu(int row, int column)
             menu->addSeparator();
             menu->setActiveAction(accept);
         }
+        const InspectionStatus current = inspection::effectiveStatus(balloon);
         for (const InspectionStatus s : enumValues<InspectionStatus>()) {
-            menu->addAction(dotIcon(inspection::statusMenuColor(s)), inspection::statusDisplayName(s),
-                            this, commitFor([this, s](int r) { m_model->commitStatus(r, s); }));
+            const QColor color = inspection::statusMenuColor(s);
+            QAction *entry = menu->addAction(
+                s == current ? checkIcon(color) : dotIcon(color), inspection::statusDisplayName(s),
+                this, commitFor([this, s](int r) { m_model->commitStatus(r, s); }));
+            if (s == current) {
+                QFont bold = entry->font();
+                bold.setBold(true);
+                entry->setFont(bold);
+                entry->setToolTip(u"Current result"_s);
+            }
         }
     } else {
         // "—" leaves the stored type as it is.

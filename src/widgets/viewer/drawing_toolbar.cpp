@@ -108,6 +108,8 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
     scroll->setObjectName(u"toolbarScroll"_s);
+    // The controls inside take the keyboard, not the area that holds them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // No room for a scroll bar in 52 units; the wheel still scrolls a short window.

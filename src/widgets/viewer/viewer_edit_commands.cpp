@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QKeySequence>
+#include <QPointer>
 
 #include <initializer_list>
 
@@ -247,8 +248,14 @@ void ViewerEditCommands::reportDeleted(qsizetype count)
 {
     if (count == 0)
         return;
-    AppToast::golden(m_host, countedBalloons(count, QStringLiteral(" Deleted")),
-                     QStringLiteral("Removed from inspection drawing"));
+    // The delete is one step of the drawing's history: the toast offers to take it back.
+    const QPointer<ViewerEditCommands> self(this);
+    AppToast::goldenWithAction(m_host, countedBalloons(count, QStringLiteral(" Deleted")),
+                               QStringLiteral("Removed from inspection drawing"),
+                               QStringLiteral("Undo"), [self] {
+                                   if (self)
+                                       self->m_actions.trigger(ViewerCommand::undo);
+                               });
 }
 
 void ViewerEditCommands::refocusHostOnClose(QWidget *dialog)
