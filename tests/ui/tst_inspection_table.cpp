@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -420,6 +421,20 @@ void TestInspectionTable::measuredResultIsProposed()
     // One undo takes the accepted result back.
     balloons().undo();
     QCOMPARE(recordOf(b.id)->status, InspectionStatus::pending);
+
+    // Enter on the last sample opens the status menu with the measured result chosen; Enter
+    // there accepts it.
+    setCurrent(0, Model::colS5);
+    type(u"10.6"_s);
+    key(Qt::Key_Return);
+    QCOMPARE(m_table->view()->currentIndex(), model().index(0, Model::colStatus));
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QVERIFY(menu->activeAction());
+    QCOMPARE(menu->activeAction()->text(), u"Use measured result: FAIL"_s);
+    menu->activeAction()->trigger();
+    menu->close();
+    QCOMPARE(recordOf(b.id)->status, InspectionStatus::fail);
 }
 
 void TestInspectionTable::limitsFollowTolerancesAndStaleOnesAreFixed()

@@ -95,10 +95,34 @@ void InspectionTableView::moveDown()
 
 void InspectionTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const QModelIndex edited = currentIndex();
+    const QString balloonId = edited.isValid() ? tableModel()->balloonAt(edited.row()).id
+                                               : QString();
     QTableView::closeEditor(editor, hint);
+    if (hint != QAbstractItemDelegate::SubmitModelCache)
+        return;
+    // Enter on the last sample of a row whose samples now give another result: the status
+    // menu opens with that result chosen, so one more Enter accepts it.
+    if (edited.isValid() && edited.column() == lastSampleColumn()) {
+        const int row = tableModel()->rowOf(balloonId);
+        if (row >= 0 && tableModel()->proposedStatus(row)) {
+            setCurrentIndex(model()->index(row, Model::colStatus));
+            scrollTo(currentIndex());
+            Q_EMIT menuRequested(row, Model::colStatus);
+            return;
+        }
+    }
     // Enter: the next shown row's cell of the same column, ready for the next value.
-    if (hint == QAbstractItemDelegate::SubmitModelCache)
-        moveDown();
+    moveDown();
+}
+
+int InspectionTableView::lastSampleColumn() const
+{
+    for (int c = Model::colS5; c >= Model::colS1; --c) {
+        if (!isColumnHidden(c))
+            return c;
+    }
+    return -1;
 }
 
 bool InspectionTableView::activate(const QModelIndex &index)

@@ -11,7 +11,9 @@ class InspectionTableModel;
 // The table body, made for typing results at the bench: on an editable cell, typing starts
 // editing as in a spreadsheet (double click and F2 too); Enter commits and goes to the same
 // column of the next shown row; Tab and Shift+Tab go to the next or previous editable cell of
-// the row; Escape cancels; Delete clears the cell; the arrow keys move the current cell. Clicks on the painted parts
+// the row; Escape cancels; Delete clears the cell; the arrow keys move the current cell. Enter
+// on the last sample of a row whose samples give another result opens its status menu with
+// that result chosen; Ctrl+Enter accepts the proposed result at once. Clicks on the painted parts
 // of a cell (checkbox, sign-off toggles, menus, buttons) and row taps come out as signals.
 class MARKORA_APP_EXPORT InspectionTableView final : public QTableView
 {
@@ -50,6 +52,8 @@ private:
     // The next (step 1) or previous (step -1) visible editable column of the row, or -1.
     int editableColumnFrom(int column, int step) const;
     void moveDown();
+    // The rightmost sample column shown, or -1.
+    int lastSampleColumn() const;
     // Enter or Space on a cell that is not typed into: what a click on it would do.
     bool activate(const QModelIndex &index);
 };
