@@ -44,6 +44,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,6 +169,7 @@ private Q_SLOTS:
     void keyboardOnlyFromStartToBalloon();
     void tabWalksThePageAndLeavesAtTheEnd();
     void crosshairPlacesABalloonAndF6CyclesThePanes();
+    void viewerMenuIsNamedToAssistiveTechnology();
     void canvasIsAnAccessibleListOfBalloons();
 
 private:
@@ -521,6 +523,34 @@ void TestKeyboardAccess::crosshairPlacesABalloonAndF6CyclesThePanes()
     QVERIFY2(focused->toolTip().contains(u" ("_s), qPrintable(focused->toolTip()));
     QTest::keyClick(focused, Qt::Key_F6, Qt::ShiftModifier);
     QTRY_VERIFY(viewer->hasFocus());
+}
+
+void TestKeyboardAccess::viewerMenuIsNamedToAssistiveTechnology()
+{
+    DrawingViewerScreen *viewer = openViewer();
+    auto *button = viewer->findChild<QAbstractButton *>(u"menuButton"_s);
+    QVERIFY(button);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), u"More actions"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *menu = viewer->findChild<QMenu *>(u"viewerMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QAccessibleInterface *menuFace = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(menuFace);
+    QCOMPARE(menuFace->text(QAccessible::Name), u"More actions"_s);
+    // Every entry is in the tree, by its words.
+    int named = 0;
+    for (int i = 0; i < menuFace->childCount(); ++i) {
+        QAccessibleInterface *entry = menuFace->child(i);
+        if (entry->role() == QAccessible::Separator || entry->state().invisible)
+            continue;
+        QVERIFY2(!entry->text(QAccessible::Name).trimmed().isEmpty(), "an unnamed entry");
+        ++named;
+    }
+    QVERIFY(named >= 5);
+    menu->close();
 }
 
 void TestKeyboardAccess::tabWalksThePageAndLeavesAtTheEnd()

@@ -119,8 +119,15 @@ void ViewerAppBar::buildButtons()
                                  QStringLiteral("recognitionButton"));
     m_menuButton = appBarButton(QStringLiteral("more_vert"), QStringLiteral("menuButton"));
     m_menuButton->setToolTip(QStringLiteral("More actions"));
+    // Named for assistive technology, which reads neither a tool tip nor an icon, and announced
+    // as a button that opens a menu.
+    m_menuButton->setAccessibleName(QStringLiteral("More actions"));
+    m_menuButton->setAccessibleDescription(
+        QStringLiteral("Exports, printing, recognition and drawing tools"));
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("viewerMenu"));
+    m_menu->setTitle(QStringLiteral("More actions"));
+    m_menu->setAccessibleName(QStringLiteral("More actions"));
     connect(m_menuButton, &IconButton::clicked, this, [this] {
         m_menu->popup(m_menuButton->mapToGlobal(
             QPoint(m_menuButton->width() - m_menu->sizeHint().width(), m_menuButton->height())));
