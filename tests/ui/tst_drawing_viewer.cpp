@@ -15,6 +15,9 @@
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
+#include "widgets/viewer/panel_resize_handle.h"
+#include "widgets/viewer/viewer_panel_dock.h"
+#include "common/preferences.h"
 #include "tests/fixtures/pdf_fixture.h"
 #include "widgets/app_toast.h"
 #include "widgets/canvas/balloon_overlay.h"
@@ -150,6 +153,7 @@ private Q_SLOTS:
     void stepsLeaveNoTrails();
     void dragStepRepaintsOnlyTheBalloonLayer();
     void selectionChangeLeavesMenuAndToolBarAlone();
+    void tableHeightIsRememberedAcrossDrawings();
 
 private:
     DrawingViewerScreen *open(int pageCount = 1, const QString &filePath = {});
@@ -806,6 +810,22 @@ void TestDrawingViewer::selectionChangeLeavesMenuAndToolBarAlone()
         QVERIFY2(counter.paints(w) == 0 && counter.rebuilds(w) == 0,
                  w->metaObject()->className());
     }
+}
+
+void TestDrawingViewer::tableHeightIsRememberedAcrossDrawings()
+{
+    open();
+    PanelResizeHandle *handle = m_screen->findChild<PanelResizeHandle *>(u"bottomPanelHandle"_s);
+    QVERIFY(handle);
+    const int before = m_screen->bottomPanelHeight();
+    // Pulled up by 80 pixels, then the next drawing opens with the same height.
+    Q_EMIT handle->dragged(-80.0);
+    Q_EMIT handle->dragFinished();
+    QCOMPARE(m_screen->bottomPanelHeight(), before + 80);
+    m_env->app->navigator()->pop();
+    open();
+    QCOMPARE(m_screen->bottomPanelHeight(), before + 80);
+    Preferences::instance().remove(ViewerPanelDock::bottomPanelHeightKey());
 }
 
 QTEST_MAIN(TestDrawingViewer)

@@ -1,5 +1,6 @@
 #include "widgets/viewer/viewer_panel_dock.h"
 
+#include "common/preferences.h"
 #include "providers/balloons_notifier.h"
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
@@ -93,6 +94,12 @@ void ViewerPanelDock::buildBottomPanel(TableNotifier &table)
     m_bottomHandle = new PanelResizeHandle(Qt::Vertical);
     m_bottomHandle->setObjectName(QStringLiteral("bottomPanelHandle"));
     m_bottomPanel = new ViewerBottomPanel;
+    // The height the user last gave the table, for every drawing and the next run.
+    bool stored = false;
+    const int remembered
+        = Preferences::instance().value(bottomPanelHeightKey()).toInt(&stored);
+    if (stored)
+        m_bottomHeight = std::clamp(remembered, minBottomPanelHeight, maxBottomPanelHeight);
     m_bottomPanel->setFixedHeight(m_bottomHeight);
     connect(m_bottomHandle, &PanelResizeHandle::dragged, this, [this](double delta) {
         // The handle sits above the panel: pulling it up makes the panel taller.
@@ -100,7 +107,10 @@ void ViewerPanelDock::buildBottomPanel(TableNotifier &table)
                                     minBottomPanelHeight, maxBottomPanelHeight);
         m_bottomPanel->setFixedHeight(m_bottomHeight);
     });
-    connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, &ViewerPanelDock::resized);
+    connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, [this] {
+        Preferences::instance().setValue(bottomPanelHeightKey(), m_bottomHeight);
+        Q_EMIT resized();
+    });
     connect(m_bottomPanel, &ViewerBottomPanel::closeRequested, this,
             &ViewerPanelDock::bottomPanelCloseRequested);
 

@@ -30,6 +30,7 @@ class ViewerPanelDock final : public QObject
 
 public:
     static constexpr int defaultBottomPanelHeight = 260;
+    static QString bottomPanelHeightKey() { return QStringLiteral("inspectionTableHeight"); }
     static constexpr int minBottomPanelHeight = 140;
     static constexpr int maxBottomPanelHeight = 620;
     static constexpr int defaultSidePanelWidth = 260;
