@@ -3,6 +3,7 @@
 // The dialog downloads from a small server on 127.0.0.1, so every stage is the real one.
 #include "main/app_context.h"
 #include "screens/force_update_screen.h"
+#include "services/update/update_address.h"
 #include "theme/active_theme.h"
 #include "theme/app_theme.h"
 #include "widgets/app_fonts.h"
@@ -103,6 +104,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"Markora"_s);
     QStandardPaths::setTestModeEnabled(true);
+    // The shots' update server speaks plain http on 127.0.0.1.
+    UpdateAddress::setPlainLoopbackAllowedForTesting(true);
     AppFonts::registerEmbedded();
     QApplication::setFont(AppFonts::inter(13));
 

@@ -3,6 +3,7 @@
 #include "services/update/installer_download.h"
 #include "services/update/installer_signature.h"
 #include "services/update/installer_verifier.h"
+#include "services/update/update_address.h"
 #include "tests/core/http_test_server.h"
 
 #include <QDir>
@@ -33,7 +34,12 @@ class TestInstallerDownload final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The canned servers speak plain http on 127.0.0.1.
+        UpdateAddress::setPlainLoopbackAllowedForTesting(true);
+    }
     void init();
 
     void fileNameFor_data();

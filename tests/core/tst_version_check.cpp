@@ -1,7 +1,9 @@
 #include "common/app_info.h"
+#include "services/update/update_address.h"
 #include "services/update/version_enforcement_service.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -71,7 +73,12 @@ class TestVersionCheck final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The canned servers speak plain http on 127.0.0.1.
+        UpdateAddress::setPlainLoopbackAllowedForTesting(true);
+    }
 
     void isOlder_data();
     void isOlder();
@@ -81,6 +88,9 @@ private Q_SLOTS:
     void failuresGiveTheNeutralResult();
     void slowServerTimesOut();
     void noSiteConfiguredMakesNoRequest();
+    void httpsOnly_data();
+    void httpsOnly();
+    void localPlainServerCannotForceAnUpdate();
 };
 
 void TestVersionCheck::isOlder_data()
@@ -214,6 +224,52 @@ void TestVersionCheck::noSiteConfiguredMakesNoRequest()
     const VersionCheckResult r = runCheck(service);
     QVERIFY(!r.forceUpdate && !r.updateAvailable);
     QCOMPARE(r.version, appVersion());
+}
+
+void TestVersionCheck::httpsOnly_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("trustedInDevelopment");
+    QTest::newRow("https") << u"https://updates.example.com/version.json"_s << true << true;
+    QTest::newRow("https on loopback") << u"https://127.0.0.1:8443/v.json"_s << true << true;
+    QTest::newRow("http") << u"http://updates.example.com/version.json"_s << false << false;
+    QTest::newRow("http on 127.0.0.1") << u"http://127.0.0.1:8080/v.json"_s << false << true;
+    QTest::newRow("http on localhost") << u"http://localhost:8080/v.json"_s << false << true;
+    QTest::newRow("http on ::1") << u"http://[::1]:8080/v.json"_s << false << true;
+    QTest::newRow("http on the network") << u"http://192.168.1.2/v.json"_s << false << false;
+    QTest::newRow("ftp") << u"ftp://updates.example.com/v.json"_s << false << false;
+}
+
+// Release builds take https only, loopback included; plain http to this machine is for a
+// development build (or a test) that asks for it.
+void TestVersionCheck::httpsOnly()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, trusted);
+    QFETCH(bool, trustedInDevelopment);
+    const auto restore
+        = qScopeGuard([] { UpdateAddress::setPlainLoopbackAllowedForTesting(true); });
+    UpdateAddress::setPlainLoopbackAllowedForTesting(false);
+    QCOMPARE(UpdateAddress::isTrusted(QUrl(url)), trusted);
+    UpdateAddress::setPlainLoopbackAllowedForTesting(true);
+    QCOMPARE(UpdateAddress::isTrusted(QUrl(url)), trustedInDevelopment);
+}
+
+// Whatever listens on a port of this machine cannot lock the application on a forced update.
+void TestVersionCheck::localPlainServerCannotForceAnUpdate()
+{
+    const auto restore
+        = qScopeGuard([] { UpdateAddress::setPlainLoopbackAllowedForTesting(true); });
+    UpdateAddress::setPlainLoopbackAllowedForTesting(false);
+    CannedServer server(CannedServer::http(
+        200, R"({"version":"99.0.0","minSupportedVersion":"99.0.0","force_update":true})"));
+    VersionEnforcementService service;
+    service.setSiteBaseUrlOverride(server.baseUrl());
+    const VersionCheckResult r = runCheck(service);
+    QVERIFY(!r.forceUpdate);
+    QCOMPARE(r, service.neutralResult());
+    QVERIFY(server.request().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestVersionCheck)

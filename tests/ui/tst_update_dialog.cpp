@@ -5,6 +5,7 @@
 #include "services/update/installer_signature.h"
 #include "services/update/installer_verifier.h"
 #include "services/update/store_page.h"
+#include "services/update/update_address.h"
 #include "tests/core/http_test_server.h"
 #include "widgets/app_toast.h"
 #include "widgets/update/app_update_dialog.h"
@@ -116,6 +117,8 @@ private:
 void TestUpdateDialog::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // The download tests speak plain http on 127.0.0.1.
+    UpdateAddress::setPlainLoopbackAllowedForTesting(true);
     qRegisterMetaType<UpdateStage>();
 }
 

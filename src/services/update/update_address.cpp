@@ -5,9 +5,37 @@
 #include <QHostAddress>
 #include <QNetworkReply>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace markora {
+
+namespace {
+
+#ifdef MARKORA_DEV_PLAIN_HTTP_UPDATES
+constexpr bool kPlainLoopbackBuild = true;
+#else
+constexpr bool kPlainLoopbackBuild = false;
+#endif
+
+std::atomic<bool> &plainLoopback()
+{
+    static std::atomic<bool> allowed {kPlainLoopbackBuild};
+    return allowed;
+}
+
+} // namespace
+
+bool UpdateAddress::plainLoopbackAllowed()
+{
+    return plainLoopback().load();
+}
+
+void UpdateAddress::setPlainLoopbackAllowedForTesting(bool allowed)
+{
+    plainLoopback().store(allowed);
+}
 
 bool UpdateAddress::isTrusted(const QUrl &url)
 {
@@ -16,7 +44,7 @@ bool UpdateAddress::isTrusted(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return true;
-    if (scheme != u"http")
+    if (scheme != u"http" || !plainLoopbackAllowed())
         return false;
     const QString host = url.host().toLower();
     const QHostAddress address(host);
