@@ -51,7 +51,7 @@ public:
 
     QString url() const
     {
-        return u"http://127.0.0.1:%1/downloads/Vantelo_Setup.exe"_s.arg(m_server.serverPort());
+        return u"http://127.0.0.1:%1/downloads/Markora_Setup.exe"_s.arg(m_server.serverPort());
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "screens/projects_screen.h"
 
+#include "services/update/version_enforcement_service.h"
 #include "common/app_info.h"
 #include "common/clock.h"
 #include "common/error.h"
@@ -12,6 +13,7 @@
 #include "screens/project_detail_screen.h"
 #include "main/backup_flow.h"
 #include "services/backup/backup_dialogs.h"
+#include "services/update/version_enforcement_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
@@ -407,10 +409,34 @@ void ProjectsScreen::runManualUpdateCheck()
             self->openUpdateDialog(result);
             return;
         }
+        // "Up to date" only on the update site's word: no site, or no answer, says so.
+        if (result.outcome == UpdateCheckOutcome::notConfigured) {
+            MessageDialog::inform(
+                self, {.title = QStringLiteral("Updates Not Configured"),
+                       .icon = QStringLiteral("info"),
+                       .iconColor = QColor::fromRgba(0xFF2196F3),
+                       .text = QStringLiteral("Updates are not configured: no update site is set. "
+                                              "Set its https address as %1 in %2.")
+                                   .arg(VersionEnforcementService::siteBaseUrlKey(),
+                                        Preferences::instance().filePath()),
+                       .confirmText = QStringLiteral("OK")});
+            return;
+        }
+        if (result.outcome == UpdateCheckOutcome::failed) {
+            MessageDialog::inform(
+                self, {.title = QStringLiteral("Update Check Failed"),
+                       .icon = QStringLiteral("cloud_off"),
+                       .iconColor = QColor::fromRgba(0xFFF59E0B),
+                       .text = QStringLiteral("The update site did not answer with a readable "
+                                              "version list, so it is not known whether a newer "
+                                              "version exists. Try again later."),
+                       .confirmText = QStringLiteral("OK")});
+            return;
+        }
         MessageDialog::inform(self, {.title = QStringLiteral("Up to Date"),
                                      .icon = QStringLiteral("check_circle"),
                                      .iconColor = QColor::fromRgba(0xFF10B981),
-                                     .text = QStringLiteral("You are running the latest version of Vantelo (")
+                                     .text = QStringLiteral("You are running the latest version of Markora (")
                                              + appVersionLabel() + QStringLiteral(")."),
                                      .confirmText = QStringLiteral("OK")});
     });

@@ -70,11 +70,11 @@ void TestInstallerDownload::fileNameFor_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << u"1.0.17"_s << u"Vantelo_Setup_v1.0.17.exe"_s;
-    QTest::newRow("pre-release") << u"1.1.0-beta_2"_s << u"Vantelo_Setup_v1.1.0-beta_2.exe"_s;
+    QTest::newRow("plain") << u"1.0.17"_s << u"Markora_Setup_v1.0.17.exe"_s;
+    QTest::newRow("pre-release") << u"1.1.0-beta_2"_s << u"Markora_Setup_v1.1.0-beta_2.exe"_s;
     QTest::newRow("path separators") << u"../../startup/x"_s
-                                     << u"Vantelo_Setup_v.._.._startup_x.exe"_s;
-    QTest::newRow("drive and backslash") << u"C:\\evil"_s << u"Vantelo_Setup_vC__evil.exe"_s;
+                                     << u"Markora_Setup_v.._.._startup_x.exe"_s;
+    QTest::newRow("drive and backslash") << u"C:\\evil"_s << u"Markora_Setup_vC__evil.exe"_s;
 }
 
 void TestInstallerDownload::fileNameFor()
@@ -141,7 +141,7 @@ void TestInstallerDownload::streamsIntoTheTargetFolder()
     QCOMPARE(failed.size(), 0);
 
     const QString path = finished.at(0).at(0).toString();
-    QCOMPARE(path, QDir(m_folder->path()).filePath(u"Vantelo_Setup_v1.0.17.exe"_s));
+    QCOMPARE(path, QDir(m_folder->path()).filePath(u"Markora_Setup_v1.0.17.exe"_s));
     QCOMPARE(download.installerPath(), path);
     QCOMPARE(readFile(path), body);
     QCOMPARE(download.bytesReceived(), size);
@@ -231,7 +231,7 @@ void TestInstallerDownload::failures()
     QVERIFY(!download.isRunning());
     QVERIFY(download.installerPath().isEmpty());
     // Nothing half-written is left under the installer's name.
-    QVERIFY(!QFile::exists(QDir(m_folder->path()).filePath(u"Vantelo_Setup_v1.0.17.exe"_s)));
+    QVERIFY(!QFile::exists(QDir(m_folder->path()).filePath(u"Markora_Setup_v1.0.17.exe"_s)));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files).size(), 0);
 }
 
@@ -282,7 +282,7 @@ void TestInstallerDownload::cancelReportsNothingFurther()
 
 void TestInstallerDownload::retryAfterAnErrorReplacesTheOldFile()
 {
-    const QString target = QDir(m_folder->path()).filePath(u"Vantelo_Setup_v1.0.17.exe"_s);
+    const QString target = QDir(m_folder->path()).filePath(u"Markora_Setup_v1.0.17.exe"_s);
     {
         QFile stale(target);
         QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -346,7 +346,7 @@ void TestInstallerDownload::verification()
     const auto forget = qScopeGuard(
         [] { Preferences::instance().remove(InstallerVerifier::signerKey()); });
 
-    const QString path = QDir(m_folder->path()).filePath(u"Vantelo_Setup_v1.0.17.exe"_s);
+    const QString path = QDir(m_folder->path()).filePath(u"Markora_Setup_v1.0.17.exe"_s);
     if (!content.isEmpty()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -125,22 +125,22 @@ void TestVersionCheck::manifest_data()
     QTest::addColumn<QString>("notes");
 
     QTest::newRow("newer version") << QByteArray(R"({"version":"1.0.17"})") << false << true
-                                   << u"/downloads/Vantelo_Setup.exe"_s
+                                   << u"/downloads/Markora_Setup.exe"_s
                                    << u"A new version of Markora (1.0.17) is available."_s;
     QTest::newRow("same version") << QByteArray(R"({"version":"1.0.16"})") << false << false
-                                  << u"/downloads/Vantelo_Setup.exe"_s
+                                  << u"/downloads/Markora_Setup.exe"_s
                                   << u"A new version of Markora (1.0.16) is available."_s;
     QTest::newRow("four parts") << QByteArray(R"({"version":"1.0.16.5"})") << false << false
-                                << u"/downloads/Vantelo_Setup.exe"_s
+                                << u"/downloads/Markora_Setup.exe"_s
                                 << u"A new version of Markora (1.0.16.5) is available."_s;
     QTest::newRow("minimum above us") << QByteArray(R"({"min_supported_version":"1.1"})") << true
-                                      << false << u"/downloads/Vantelo_Setup.exe"_s
+                                      << false << u"/downloads/Markora_Setup.exe"_s
                                       << u"A new version of Markora (1.0.16) is available."_s;
     QTest::newRow("minimum equal") << QByteArray(R"({"min_supported_version":"1.0.16"})") << false
-                                   << false << u"/downloads/Vantelo_Setup.exe"_s
+                                   << false << u"/downloads/Markora_Setup.exe"_s
                                    << u"A new version of Markora (1.0.16) is available."_s;
     QTest::newRow("forced flag") << QByteArray(R"({"version":"1.0.16","force_update":true})")
-                                 << true << false << u"/downloads/Vantelo_Setup.exe"_s
+                                 << true << false << u"/downloads/Markora_Setup.exe"_s
                                  << u"A new version of Markora (1.0.16) is available."_s;
     QTest::newRow("relative download") << QByteArray(R"({"downloadUrl":"/files/setup.exe"})")
                                        << false << false << u"/files/setup.exe"_s
@@ -149,11 +149,11 @@ void TestVersionCheck::manifest_data()
         << QByteArray(R"({"downloadUrl":"https://cdn.example/setup.exe","release_notes":"Fixes"})")
         << false << false << u"https://cdn.example/setup.exe"_s << u"Fixes"_s;
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" R"({"version":"1.0.17"})")
-                                     << false << true << u"/downloads/Vantelo_Setup.exe"_s
+                                     << false << true << u"/downloads/Markora_Setup.exe"_s
                                      << u"A new version of Markora (1.0.17) is available."_s;
     QTest::newRow("nulls take defaults")
         << QByteArray(R"({"version":null,"force_update":null,"message":null})") << false << false
-        << u"/downloads/Vantelo_Setup.exe"_s << u"A new version of Markora (1.0.16) is available."_s;
+        << u"/downloads/Markora_Setup.exe"_s << u"A new version of Markora (1.0.16) is available."_s;
 }
 
 void TestVersionCheck::manifest()
@@ -202,6 +202,7 @@ void TestVersionCheck::failuresGiveTheNeutralResult()
     service.setSiteBaseUrlOverride(server.baseUrl());
     const VersionCheckResult r = runCheck(service);
     QCOMPARE(r, service.neutralResult());
+    QCOMPARE(r.outcome, UpdateCheckOutcome::failed);
     QCOMPARE(r.version, appVersion());
     QCOMPARE(r.minSupportedVersion, appVersion());
     QCOMPARE(r.downloadUrl, server.baseUrl() + u"/download");
@@ -224,6 +225,7 @@ void TestVersionCheck::noSiteConfiguredMakesNoRequest()
     const VersionCheckResult r = runCheck(service);
     QVERIFY(!r.forceUpdate && !r.updateAvailable);
     QCOMPARE(r.version, appVersion());
+    QCOMPARE(r.outcome, UpdateCheckOutcome::notConfigured);
 }
 
 void TestVersionCheck::httpsOnly_data()

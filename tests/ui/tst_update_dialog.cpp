@@ -273,13 +273,13 @@ void TestUpdateDialog::downloadShowsProgressThenReadyToInstall()
     QCOMPARE(labelText(dialog, u"headerTitle"_s), u"Update Ready to Install"_s);
     QCOMPARE(labelText(dialog, u"completeTitle"_s), u"Download Complete!"_s);
     QCOMPARE(labelText(dialog, u"installText"_s),
-             u"Vantelo will close, install v1.0.17, and restart."_s);
+             u"Markora will close, install v1.0.17, and restart."_s);
     QCOMPARE(labelText(dialog, u"newVersion"_s), u"New: v1.0.17"_s);
     QVERIFY(shown(dialog, u"laterButton"_s));
     QVERIFY(shown(dialog, u"updateButton"_s));
     QCOMPARE(button(dialog, u"updateButton"_s)->text(), u"Update and Restart"_s);
     QVERIFY(!shown(dialog, u"cancelDownloadButton"_s));
-    QVERIFY(dialog->installerPath().endsWith(u"/Vantelo_Setup_v1.0.17.exe"_s));
+    QVERIFY(dialog->installerPath().endsWith(u"/Markora_Setup_v1.0.17.exe"_s));
     QFile installer(dialog->installerPath());
     QVERIFY(installer.open(QIODevice::ReadOnly));
     QCOMPARE(installer.readAll(), body);

@@ -39,7 +39,7 @@ QString InstallerDownload::fileNameFor(const QString &version)
                              || (c >= u'A' && c <= u'Z') || c == u'.' || c == u'-' || c == u'_';
         safe += allowed ? c : u'_';
     }
-    return u"Vantelo_Setup_v"_s + safe + u".exe"_s;
+    return u"Markora_Setup_v"_s + safe + u".exe"_s;
 }
 
 qreal InstallerDownload::progressOf(qint64 received, qint64 expected)

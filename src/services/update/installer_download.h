@@ -33,7 +33,7 @@ public:
     explicit InstallerDownload(QObject *parent = nullptr);
     ~InstallerDownload() override;
 
-    // "Vantelo_Setup_v" + version + ".exe"; characters that could leave the folder or are not
+    // "Markora_Setup_v" + version + ".exe"; characters that could leave the folder or are not
     // allowed in file names are replaced, since the version comes from the web site.
     static QString fileNameFor(const QString &version);
     // received / expected within 0 … 1; 0.5 when nothing sensible is expected.

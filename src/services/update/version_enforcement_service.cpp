@@ -64,9 +64,10 @@ QString VersionEnforcementService::siteBaseUrl() const
     return base;
 }
 
-VersionCheckResult VersionEnforcementService::neutralResult() const
+VersionCheckResult VersionEnforcementService::neutralResult(UpdateCheckOutcome outcome) const
 {
     VersionCheckResult r;
+    r.outcome = outcome;
     r.version = appVersion();
     r.minSupportedVersion = appVersion();
     const QString base = siteBaseUrl();
@@ -105,7 +106,7 @@ std::optional<VersionCheckResult> VersionEnforcementService::parseManifest(const
     const auto minSupported = textField(o, QStringLiteral("min_supported_version"),
                                         QStringLiteral("1.0.0"));
     const auto downloadUrl = textField(o, QStringLiteral("downloadUrl"),
-                                       QStringLiteral("/downloads/Vantelo_Setup.exe"));
+                                       QStringLiteral("/downloads/Markora_Setup.exe"));
     if (!version || !minSupported || !downloadUrl)
         return std::nullopt;
     const auto releaseNotes = textField(
@@ -137,7 +138,7 @@ QCoro::Task<VersionCheckResult> VersionEnforcementService::checkVersion()
 {
     const QString base = siteBaseUrl();
     if (base.isEmpty())
-        co_return neutralResult();
+        co_return neutralResult(UpdateCheckOutcome::notConfigured);
 
     const QUrl manifest(base + u"/version.json");
     if (!UpdateAddress::isTrusted(manifest)) {

@@ -35,8 +35,8 @@ public:
     void setSiteBaseUrlOverride(const QString &url) { m_baseOverride = url; }
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
-    // The result that neither forces nor offers an update.
-    VersionCheckResult neutralResult() const;
+    // The result that neither forces nor offers an update, with why no answer came.
+    VersionCheckResult neutralResult(UpdateCheckOutcome outcome = UpdateCheckOutcome::failed) const;
 
     // Reads a manifest body; nullopt when it is not a manifest.
     std::optional<VersionCheckResult> parseManifest(const QByteArray &body) const;

@@ -209,7 +209,7 @@ AppUpdateDialog::AppUpdateDialog(const VersionCheckResult &result, bool forced,
     m_completeTitle->setText(u"Download Complete!"_s);
     installLayout->addWidget(m_completeTitle);
     m_installText = makeLabel(u"installText"_s, 13, QFont::Normal, true);
-    m_installText->setText(u"Vantelo will close, install v"_s + m_result.version
+    m_installText->setText(u"Markora will close, install v"_s + m_result.version
                            + u", and restart."_s);
     installLayout->addWidget(m_installText);
     layout->addWidget(m_installBody);
