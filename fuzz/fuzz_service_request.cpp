@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (parsed) {
         if (parsed->method.isEmpty() || parsed->target.isEmpty())
             fuzz::fail("empty request line", QString::fromLatin1(input));
-        if (!input.startsWith(parsed->method + ' ' + parsed->target + ' '))
+        if (!input.startsWith(QByteArray(parsed->method + ' ' + parsed->target + ' ')))
             fuzz::fail("request line not from the input", QString::fromLatin1(input));
         const std::optional<qint64> length = parsed->contentLength();
         if (length && *length < 0)
