@@ -1,3 +1,4 @@
+#include "common/error.h"
 #include "database/database_service.h"
 #include "main/backup_flow.h"
 #include "main/markora_app.h"
@@ -7,18 +8,23 @@
 #include "providers/providers.h"
 #include "screens/projects_screen.h"
 #include "services/backup/backup_dialogs.h"
+#include "services/backup/backup_service.h"
 #include "widgets/app_toast.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <filesystem>
 
 using namespace markora;
 using namespace Qt::StringLiterals;
@@ -33,6 +39,15 @@ public:
     QString saveFileName(const QString &, const QString &) override { return saveAnswer; }
     QString openFileName(const QString &) override { return openAnswer; }
 };
+
+void renameForReal(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(
+        QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+    if (error)
+        throw Error(QString::fromStdString(error.message()));
+}
 
 QCoro::Task<VersionCheckResult> noCheck()
 {
@@ -76,6 +91,8 @@ private Q_SLOTS:
     void restoreIsOneStepAndUndoCannotReachIt();
     void refusedRestoreKeepsEverythingAndSaysWhy();
     void openingABackupFileAsksThenRestores();
+    void flowGoneDuringTheSwapTouchesNothing();
+    void failedSwapSaysSoAndRebuildsOnTheEarlierData();
 
 private:
     void makeDrawingWithBalloons(int count);
@@ -233,6 +250,74 @@ void TestBackupFlow::openingABackupFileAsksThenRestores()
     QVERIFY2(confirmText.contains(u"Restore Backup"_s), qPrintable(confirmText));
     QVERIFY2(confirmText.contains(u"\"Three Balloons.MKBAK\""_s), qPrintable(confirmText));
     QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s).size(), 3);
+}
+
+void TestBackupFlow::flowGoneDuringTheSwapTouchesNothing()
+{
+    makeDrawingWithBalloons(2);
+    BackupService backup(*m_db, m_dir->filePath(u"docs"_s), m_dir->filePath(u"tmp"_s));
+    const QString archive = backup.writeArchive();
+    // The swap holds at its first rename until the flow is being deleted.
+    std::atomic_bool swapping = false;
+    QSemaphore proceed;
+    backup.setRename([&](const QString &from, const QString &to) {
+        if (!swapping.exchange(true))
+            proceed.acquire();
+        renameForReal(from, to);
+    });
+    int rebuilt = 0;
+    auto *flow = new BackupFlow(
+        backup, m_dialogs, m_app.get(), {.dropState = [] {}, .rebuildState = [&] { ++rebuilt; }});
+    flow->restoreFrom(archive);
+    QTRY_VERIFY_WITH_TIMEOUT(swapping.load(), 10000);
+    // The window closes while the files move: its flow goes (waiting for the swap to end),
+    // and the run then finds it gone.
+    proceed.release();
+    delete flow;
+    bool claimed = false;
+    QTRY_VERIFY_WITH_TIMEOUT(claimed || (claimed = backup.tryClaim()), 10000);
+    backup.release();
+    QCOMPARE(rebuilt, 0);
+    QCOMPARE(m_db->getAllProjects().size(), 1);
+    QCOMPARE(m_db->getBalloonsForDrawing(u"d"_s).size(), 2);
+}
+
+void TestBackupFlow::failedSwapSaysSoAndRebuildsOnTheEarlierData()
+{
+    makeDrawingWithBalloons(2);
+    {
+        QDir().mkpath(m_dir->filePath(u"docs/drawings/p"_s));
+        QFile drawing(m_dir->filePath(u"docs/drawings/p/d.pdf"_s));
+        QVERIFY(drawing.open(QIODevice::WriteOnly));
+        drawing.write("%PDF-1.4 d");
+    }
+    BackupService backup(*m_db, m_dir->filePath(u"docs"_s), m_dir->filePath(u"tmp"_s));
+    const QString archive = backup.writeArchive();
+    m_db->insertProject(Project {.id = u"later"_s,
+        .name = u"Made after the backup"_s,
+        .createdAt = QDateTime::currentDateTime(),
+        .updatedAt = QDateTime::currentDateTime()});
+    backup.setRename([](const QString &from, const QString &to) {
+        if (to.endsWith(u"/drawings"_s) && from.contains(u"/new/"_s))
+            throw Error(u"the disk refused"_s);
+        renameForReal(from, to);
+    });
+    int dropped = 0;
+    int rebuilt = 0;
+    BackupFlow flow(backup, m_dialogs, m_app.get(),
+        {.dropState = [&] { ++dropped; }, .rebuildState = [&] { ++rebuilt; }});
+    QSignalSpy finished(&flow, &BackupFlow::finished);
+    flow.restoreFrom(archive);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(dropped, 1);
+    QCOMPARE(rebuilt, 1);
+    ToastCard *toast = AppToast::current();
+    QVERIFY(toast);
+    QCOMPARE(toast->title(), u"Restore Failed"_s);
+    QVERIFY2(toast->subtitle().contains(u"the disk refused"_s), qPrintable(toast->subtitle()));
+    QVERIFY2(toast->subtitle().contains(u"put back as they were"_s), qPrintable(toast->subtitle()));
+    QCOMPARE(m_db->getAllProjects().size(), 2);
 }
 
 QTEST_MAIN(TestBackupFlow)
