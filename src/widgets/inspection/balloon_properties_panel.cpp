@@ -454,47 +454,38 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     limitRow->addWidget(labelled(u"Lower Limit"_s, makeField(Field::lowerLimit, u"25.350"_s, true)));
     column->addLayout(limitRow);
 
+    // A line of words with one chip beside it, hidden until it has something to say.
+    const auto notice = [this, column](const QString &name, QLabel *text, InspectionChip *chip,
+                                       void (BalloonPropertiesPanel::*act)()) {
+        auto *row = new QWidget;
+        row->setObjectName(name);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        text->setObjectName(name + u"Text"_s);
+        text->setWordWrap(true);
+        text->setFont(AppFonts::inter(11, QFont::DemiBold));
+        layout->addWidget(text, 1);
+        chip->setObjectName(name + u"Chip"_s);
+        chip->setPixelSize(10.5);
+        connect(chip, &InspectionChip::clicked, this, act);
+        layout->addWidget(chip);
+        row->hide();
+        column->addWidget(row);
+        return row;
+    };
     // Limits stored before they followed the tolerances: shown, and fixed only on request.
-    m_staleLimits = new QWidget;
-    m_staleLimits->setObjectName(u"staleLimits"_s);
-    auto *staleRow = new QHBoxLayout(m_staleLimits);
-    staleRow->setContentsMargins(0, 0, 0, 0);
-    staleRow->setSpacing(6);
     auto *staleText = new QLabel(u"The limits do not match the tolerances."_s);
-    staleText->setObjectName(u"staleLimitsText"_s);
-    staleText->setWordWrap(true);
-    staleText->setFont(AppFonts::inter(11, QFont::DemiBold));
     staleText->setStyleSheet(u"color: #D97706;"_s);
-    staleRow->addWidget(staleText, 1);
     auto *fix = new InspectionChip(u"Fix limits"_s);
-    fix->setObjectName(u"fixLimitsChip"_s);
-    fix->setPixelSize(10.5);
     fix->setAccent(QColor::fromRgba(0xFFD97706));
     fix->setToolTip(u"Recalculate both limits from the nominal and the tolerances"_s);
-    connect(fix, &InspectionChip::clicked, this, &BalloonPropertiesPanel::fixLimits);
-    staleRow->addWidget(fix);
-    m_staleLimits->hide();
-    column->addWidget(m_staleLimits);
-
+    m_staleLimits = notice(u"staleLimits"_s, staleText, fix, &BalloonPropertiesPanel::fixLimits);
     // The verdict the measurements give, where it differs from the chosen result.
-    m_measuredRow = new QWidget;
-    m_measuredRow->setObjectName(u"measuredVerdict"_s);
-    auto *measuredLayout = new QHBoxLayout(m_measuredRow);
-    measuredLayout->setContentsMargins(0, 0, 0, 0);
-    measuredLayout->setSpacing(6);
     m_measuredLabel = new QLabel;
-    m_measuredLabel->setObjectName(u"measuredVerdictText"_s);
-    m_measuredLabel->setFont(AppFonts::inter(11, QFont::DemiBold));
-    m_measuredLabel->setWordWrap(true);
-    measuredLayout->addWidget(m_measuredLabel, 1);
     m_acceptMeasured = new InspectionChip(QString());
-    m_acceptMeasured->setObjectName(u"acceptMeasuredChip"_s);
-    m_acceptMeasured->setPixelSize(10.5);
-    connect(m_acceptMeasured, &InspectionChip::clicked, this,
-            &BalloonPropertiesPanel::acceptMeasuredStatus);
-    measuredLayout->addWidget(m_acceptMeasured);
-    m_measuredRow->hide();
-    column->addWidget(m_measuredRow);
+    m_measuredRow = notice(u"measuredVerdict"_s, m_measuredLabel, m_acceptMeasured,
+                           &BalloonPropertiesPanel::acceptMeasuredStatus);
     for (const Field f : {Field::nominal, Field::tolerancePlus, Field::toleranceMinus,
                           Field::upperLimit, Field::lowerLimit}) {
         m_fields.value(f)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
