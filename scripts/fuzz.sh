@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into ./build-fuzz and runs each one for a while
 # (30 s by default, MARKORA_FUZZ_SECONDS to change). A crash, a leak or a sanitizer report
-# fails the run and leaves the input that caused it in build-fuzz/findings/.
+# fails the run and leaves the input that caused it in build-fuzz/findings/. The runs start from
+# a fixed seed (MARKORA_FUZZ_SEED, 1 by default), so a failure in CI can be replayed here.
 # Without clang and its fuzzer runtime it says so and does nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${MARKORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${MARKORA_FUZZ_SECONDS:-30}"
+seed="${MARKORA_FUZZ_SEED:-1}"
 
 if ! command -v clang++ >/dev/null; then
     echo "fuzz: clang++ is not installed; the fuzz targets are not built"
@@ -44,7 +46,7 @@ for name in "${targets[@]}"; do
     ocr_answer) dict=(-dict="$root/fuzz/ocr_answer.dict") ;;
     esac
     echo "fuzz: $name for ${seconds} s"
-    if ! QT_QPA_PLATFORM=offscreen "$build/fuzz/$name" -max_total_time="$seconds" \
+    if ! QT_QPA_PLATFORM=offscreen "$build/fuzz/$name" -max_total_time="$seconds" -seed="$seed" \
         -artifact_prefix="$build/findings/$short-" -print_final_stats=0 "${dict[@]}" \
         "$corpus" "${seeds[@]}" >"$build/findings/$short.log" 2>&1; then
         echo "fuzz: $name FAILED (log: $build/findings/$short.log)"
