@@ -1347,6 +1347,13 @@ bool shapedAsDiameter(const Evidenced &t, qsizetype at)
     return at >= 0 && at < t.evidence.size() && t.evidence[at].diameterShape;
 }
 
+// What lets a figure or letter stand for the diameter sign: the engine doubted it, or its
+// glyph has the sign's shape.
+bool diameterEvidence(const Evidenced &t, qsizetype at)
+{
+    return doubtful(t, at) || shapedAsDiameter(t, at);
+}
+
 void appendPiece(Evidenced &out, const Evidenced &from, qsizetype start, qsizetype length)
 {
     out.text += QStringView(from.text).mid(start, length);
@@ -1446,8 +1453,8 @@ const QList<RepairRule> &rules()
             QRegularExpression(u"(^|[\\sxXS])([@©®¢])\\s?(?=(\\.?\\d+(?:[.,]\\d+)?))"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
                 const bool decimal = m.captured(3).contains(u'.') || m.captured(3).contains(u',');
-                if (m.captured(2) == u"©"_s && !decimal && !doubtful(t, m.capturedStart(2))
-                    && !shapedAsDiameter(t, m.capturedStart(2)))
+                if (m.captured(2) == u"©"_s && !decimal
+                    && !diameterEvidence(t, m.capturedStart(2)))
                     return std::nullopt;
                 return m.captured(1) + u"Ø"_s;
             }},
@@ -1457,8 +1464,7 @@ const QList<RepairRule> &rules()
             std::nullopt,
             QRegularExpression(u"(^|[\\sxXS])([0O])(?=\\d*\\.\\d+(?![.,]?\\d))(?!0*\\.)"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-                if (m.captured(2) == u"0"_s && !doubtful(t, m.capturedStart(2))
-                    && !shapedAsDiameter(t, m.capturedStart(2)))
+                if (m.captured(2) == u"0"_s && !diameterEvidence(t, m.capturedStart(2)))
                     return std::nullopt;
                 return m.captured(1) + u"Ø"_s;
             }},
@@ -1471,7 +1477,7 @@ const QList<RepairRule> &rules()
             u"the point after a count (8.750 is also eight inches)"_s,
             DecimalStyle::leadingPoint, QRegularExpression(u"(?<=\\d[xX]\\s)[89](?=\\.\\d{2,})"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
-                if (!doubtful(t, m.capturedStart()) && !shapedAsDiameter(t, m.capturedStart()))
+                if (!diameterEvidence(t, m.capturedStart()))
                     return std::nullopt;
                 return u"Ø"_s;
             }},
