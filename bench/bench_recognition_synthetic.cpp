@@ -175,8 +175,10 @@ int main(int argc, char *argv[])
                 ++t->expected;
             if (match < 0) {
                 if (verbose)
-                    std::printf("  page %lld missed   %-12s %s\n", static_cast<long long>(n + 1),
-                        qPrintable(truth.form), qPrintable(truth.text));
+                    std::printf("  page %lld missed   %-12s %s  at %.0f,%.0f %.0fx%.0f\n",
+                        static_cast<long long>(n + 1), qPrintable(truth.form),
+                        qPrintable(truth.text), truth.box.x(), truth.box.y(), truth.box.width(),
+                        truth.box.height());
                 continue;
             }
             used[match] = true;

@@ -365,6 +365,12 @@ private Q_SLOTS:
             << u"4X 8.173"_s << u"...o...."_s << u"4X Ø.173"_s << leadingPoint;
         QTest::newRow("zero shaped as the sign")
             << u"8X 02.5"_s << u"...o..."_s << u"8X Ø2.5"_s << leadingZero;
+        QTest::newRow("nine shaped as the sign before a size")
+            << u"5X 9116.20 ±0.08"_s << u"...o............"_s << u"5X Ø116.20 ±0.08"_s
+            << leadingZero;
+        QTest::newRow("nine shaped as the sign before an inch size")
+            << u"9.310 +.009/-.003"_s << u"o................"_s << u"Ø.310 +.009/-.003"_s
+            << leadingPoint;
         QTest::newRow("doubted copyright sign before a whole number")
             << u"©12 ±0.1"_s << u"?......."_s << u"Ø12 ±0.1"_s << unknown;
     }
@@ -514,6 +520,51 @@ private Q_SLOTS:
         };
         QVERIFY2(withLimits(u"6.150"_s, u"6.000"_s), qPrintable(texts.join(u" | "_s)));
         QVERIFY2(withLimits(u"11.300"_s, u"11.200"_s), qPrintable(texts.join(u" | "_s)));
+    }
+
+    // Deviations stacked right of a size, in smaller figures, follow the size; a diameter
+    // sign the engine reads as a figure is told by its glyph; two callouts on one row, far
+    // apart, stay two characteristics.
+    void engineReadsStackedDeviationsAndRowsApart()
+    {
+        QImage page = blankPage({1400, 500});
+        QPainter painter(&page);
+        painter.setFont(drawingFont());
+        painter.setPen(Qt::black);
+        const QRectF size = drawText(painter, u"Ø12.50"_s, {250, 200}, 0);
+        QFont small = drawingFont();
+        small.setPixelSize(20);
+        painter.setFont(small);
+        const double x = size.right() + 10;
+        painter.drawText(QPointF(x, size.center().y() - 2), u"+0.10"_s);
+        painter.drawText(QPointF(x, size.center().y() + 20), u"-0.05"_s);
+        painter.setFont(drawingFont());
+        drawText(painter, u"2X Ø8.5 ±0.1"_s, {650, 400}, 0);
+        drawText(painter, u"R4.5"_s, {1100, 400}, 0);
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        const QList<DetectedFeature> features = OcrAnswerParser::parsePaddleOCR(
+            TesseractEngine::toAnswer(tokens), QRectF(0, 0, 1, 1), 0, page.height(), page.width());
+        QStringList texts;
+        for (const DetectedFeature &f : features)
+            texts.append(f.featureDescription.value_or(QString()) + u" ["_s
+                + f.lowerLimit.value_or(QString()) + u"…"_s + f.upperLimit.value_or(QString())
+                + u"]"_s);
+        const QString all = texts.join(u" | "_s);
+        QCOMPARE(features.size(), 3);
+        const auto has = [&features](const QString &nominal, const QString &lower,
+                             const QString &upper) {
+            return std::any_of(features.begin(), features.end(), [&](const DetectedFeature &f) {
+                return f.nominalValue.value_or(QString()).endsWith(nominal) && f.lowerLimit == lower
+                    && f.upperLimit == upper;
+            });
+        };
+        QVERIFY2(has(u"12.50"_s, u"12.450"_s, u"12.600"_s), qPrintable(all));
+        QVERIFY2(has(u"8.5"_s, u"8.400"_s, u"8.600"_s), qPrintable(all));
+        QVERIFY2(std::any_of(features.begin(), features.end(),
+                     [](const DetectedFeature &f) { return f.nominalValue == u"R 4.5"_s; }),
+            qPrintable(all));
     }
 
     // Counts with their notes and labels carry no size: they are not reported; the sizes

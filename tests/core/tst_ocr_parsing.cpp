@@ -134,6 +134,10 @@ void TestOcrParsing::grouping_data()
     QTest::newRow("counterbore callout joins") << QList<Tok> {{u"2X"_s, 100, 100, 130, 130},
         {u"⌴"_s, 140, 100, 160, 130}, {u"∅.812"_s, 170, 100, 230, 130},
         {u"±.020"_s, 240, 100, 300, 130}} << QStringList {u"2X ⌴ ∅.812 ±.020"_s};
+    QTest::newRow("callouts of one row, many heights apart, stay apart")
+        << QList<Tok> {{u"Ø99.40 +0.4/-0"_s, 100, 100, 330, 125},
+               {u"8X Ø125.3 ±0.5"_s, 420, 100, 650, 125}}
+        << QStringList {u"Ø99.40 +0.4/-0"_s, u"8X Ø125.3 ±0.5"_s};
     QTest::newRow("no nominal and no frame is dropped")
         << QList<Tok> {{u"TYP"_s, 100, 100, 160, 130}} << QStringList {};
 }

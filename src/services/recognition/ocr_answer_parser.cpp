@@ -242,7 +242,9 @@ Read readToken(const QJsonValue &detection, int cropHeight, int cropWidth, Token
     return Read::ok;
 }
 
-QList<Group> mergeTokens(const QList<Token> &tokens)
+// `aspect` is the crop's height over its width (0 when not known): it turns a token's height
+// into the units of its width.
+QList<Group> mergeTokens(const QList<Token> &tokens, double aspect)
 {
     QList<QString> normalised;
     QList<TokenTraits> traits;
@@ -270,7 +272,17 @@ QList<Group> mergeTokens(const QList<Token> &tokens)
             const double rowDiff = std::abs((g.y1 + g.y2) / 2 - (t.y1 + t.y2) / 2);
             const double hGap = t.x1 - g.x2;
             const double rowTolerance = b.isDatum ? kDatumRowTolerance : kRowTolerance;
-            const double gapLimit = b.isDatum ? kDatumGapLimit : kGapLimit;
+            // Words of one callout stand about half a letter's height apart; callouts that
+            // share a row stand further apart than three heights.
+            const auto thickness = [aspect](double x1, double y1, double x2, double y2) {
+                return std::min(x2 - x1, (y2 - y1) * aspect);
+            };
+            const double letters = 3
+                * std::max(thickness(first.x1, first.y1, first.x2, first.y2),
+                    thickness(t.x1, t.y1, t.x2, t.y2));
+            const double gapLimit = b.isDatum ? kDatumGapLimit
+                                              : (aspect > 0 ? std::min(kGapLimit, letters)
+                                                            : kGapLimit);
             // The rows of a composite frame or a stacked pair lie closer than the row
             // tolerance on a tall page; tokens of one row share most of their height.
             const double shared = std::min(g.y2, t.y2) - std::max(g.y1, t.y1);
@@ -335,7 +347,8 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
     }
 
     sortIntoReadingOrder(tokens);
-    const QList<Group> groups = mergeTokens(tokens);
+    const QList<Group> groups = mergeTokens(
+        tokens, cropWidth > 0 && cropHeight > 0 ? double(cropHeight) / double(cropWidth) : 0.0);
 
     const double left = cropRect.left();
     const double top = cropRect.top();

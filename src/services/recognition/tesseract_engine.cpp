@@ -373,6 +373,120 @@ bool leadsWithDiameterSign(const QImage &cell)
            && !corner(true, true);
 }
 
+// Whether a glyph holds the diameter sign's two hollows: a ring cut by a stroke across it
+// encloses two pockets of paper, one at the upper left and one at the lower right (an 8 or a
+// B stacks its two straight up, a 9, 6, 0 or O has one). The ink is parted from the paper
+// halfway between the darkest pixel and the paper's shade, so a faint or a blurred sign
+// keeps its hollows. With `strokeOut`, the stroke must also reach out of the ring, as it does
+// not in a zero slashed inside its ring.
+bool holdsDiameterHollows(const QImage &glyph, bool strokeOut)
+{
+    const int w = glyph.width(), h = glyph.height();
+    if (w < 8 || h < 12)
+        return false;
+    int darkest = 255;
+    QList<int> edge;
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = glyph.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            darkest = std::min<int>(darkest, row[x]);
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                edge.append(row[x]);
+        }
+    }
+    std::nth_element(edge.begin(), edge.begin() + edge.size() / 2, edge.end());
+    const int paper = edge[edge.size() / 2];
+    if (paper - darkest < 60)
+        return false;
+    const int threshold = (paper + darkest) / 2;
+    // Paper reachable from the border is outside; what is left of the paper is hollows.
+    std::vector<int> label(size_t(w) * size_t(h), 0); // 0 unvisited paper, -1 ink or outside
+    const auto isInk = [&](int x, int y) { return glyph.constScanLine(y)[x] < threshold; };
+    std::vector<std::pair<int, int>> stack;
+    const auto fill = [&](int x0, int y0, int mark, QPointF &sum, int &area) {
+        stack.assign(1, {x0, y0});
+        label[size_t(y0) * size_t(w) + size_t(x0)] = mark;
+        while (!stack.empty()) {
+            const auto [x, y] = stack.back();
+            stack.pop_back();
+            sum += QPointF(x, y);
+            ++area;
+            for (const auto &[dx, dy] : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1),
+                     std::pair(0, -1)}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                    continue;
+                int &l = label[size_t(ny) * size_t(w) + size_t(nx)];
+                if (l == 0 && !isInk(nx, ny)) {
+                    l = mark;
+                    stack.push_back({nx, ny});
+                }
+            }
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (isInk(x, y))
+                label[size_t(y) * size_t(w) + size_t(x)] = -1;
+        }
+    }
+    QPointF unused;
+    int unusedArea = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                && label[size_t(y) * size_t(w) + size_t(x)] == 0)
+                fill(x, y, -2, unused, unusedArea);
+        }
+    }
+    struct Hollow
+    {
+        QPointF centre;
+        int area;
+    };
+    QList<Hollow> hollows;
+    const int minArea = std::max(3, w * h / 150);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (label[size_t(y) * size_t(w) + size_t(x)] != 0)
+                continue;
+            QPointF sum;
+            int area = 0;
+            fill(x, y, 1, sum, area);
+            if (area >= minArea)
+                hollows.append({sum / area, area});
+        }
+    }
+    if (hollows.size() != 2)
+        return false;
+    const Hollow &a = hollows[0].centre.y() < hollows[1].centre.y() ? hollows[0] : hollows[1];
+    const Hollow &b = &a == &hollows[0] ? hollows[1] : hollows[0];
+    // The upper one lies left of the lower one (an 8 stacks them straight, or leaning the
+    // other way when set in italics), and the two are of a size, as halves of one ring are.
+    if (b.centre.x() - a.centre.x() < std::max(1.5, 0.07 * w)
+        || b.centre.y() - a.centre.y() < 0.12 * h
+        || std::min(a.area, b.area) * 3 < std::max(a.area, b.area))
+        return false;
+    if (!strokeOut)
+        return true;
+    // The stroke reaches out of the ring at the lower left, where a ring leaves its box empty.
+    QRect ink;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (isInk(x, y))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    const int cw = std::max(2, ink.width() / 6), ch = std::max(2, ink.height() / 6);
+    for (int y = ink.bottom() - ch + 1; y <= ink.bottom(); ++y) {
+        for (int x = ink.left(); x < ink.left() + cw; ++x) {
+            if (isInk(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Feature control frames: a row of cells between two long level lines of the same length,
 // parted by full-height strokes. Read whole, the engine takes the cell strokes for
 // characters ("[@[Z015/E/A/B/"); each cell is read alone instead, the symbol cell by the
@@ -605,6 +719,157 @@ QList<FrameReading> readFrames(
     return frames;
 }
 
+// The size a callout line leads with: a count, up to three signs ("Ø", "R", "M", a misread
+// sign), then the number.
+const QRegularExpression &leadingSizePattern()
+{
+    static const QRegularExpression pattern(
+        u"^(?:\\d{1,3}\\s?[xX]\\s*)?[^\\d\\s.,+\\-±]{0,3}\\s?\\d*[.,]?\\d+"_s);
+    return pattern;
+}
+
+// The right edge, the foot and the figure height of the size a line leads with (a rectangle
+// from its figures' top to their foot, ending at the size's last character).
+std::optional<QRect> leadingSize(const QString &text, const QList<QRect> &boxes)
+{
+    const QRegularExpressionMatch m = leadingSizePattern().match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qsizetype end = m.capturedEnd();
+    // The figures of the number itself, after any count and sign.
+    qsizetype start = end;
+    while (start > 0 && (text[start - 1].isDigit() || text[start - 1] == u'.'
+                            || text[start - 1] == u','))
+        --start;
+    QList<int> tops, bottoms;
+    int right = -1;
+    for (qsizetype i = start; i < end && i < boxes.size(); ++i) {
+        if (boxes[i].isEmpty())
+            continue;
+        right = std::max(right, boxes[i].right());
+        if (text[i].isDigit()) {
+            tops.append(boxes[i].top());
+            bottoms.append(boxes[i].bottom());
+        }
+    }
+    if (tops.isEmpty() || right < 0)
+        return std::nullopt;
+    std::sort(tops.begin(), tops.end());
+    std::sort(bottoms.begin(), bottoms.end());
+    const int top = tops[tops.size() / 2];
+    const int foot = bottoms[bottoms.size() / 2];
+    if (foot - top < 8)
+        return std::nullopt;
+    return QRect(QPoint(boxes[start].isEmpty() ? right : boxes[start].left(), top),
+        QPoint(right, foot));
+}
+
+struct StackedDeviations
+{
+    QString upper;
+    QString lower;
+    QRect box;
+};
+
+// Two rows of ink right of `size` (a size's figures as drawn), one over the other, each no
+// taller than the size's figures, together about as high as the size and centred on it: the
+// rows are read one at a time; both must read as deviations ("+0.1" or "0" over "-0.2" or
+// "0"), else there is no stack.
+std::optional<StackedDeviations> readStack(
+    tesseract::TessBaseAPI &api, const QImage &image, const QRect &size, PageRun &run)
+{
+    const int h = size.height();
+    const int top = std::max(0, size.top() - h);
+    const int bottom = std::min(image.height() - 1, size.bottom() + h);
+    const auto inkInColumn = [&](int x) {
+        int ink = 0;
+        for (int y = top; y <= bottom; ++y)
+            ink += image.constScanLine(y)[x] < kDark ? 1 : 0;
+        return ink;
+    };
+    // The stack starts within a figure's width or so of the size and ends at a gap of about
+    // a figure's width.
+    int x = size.right() + 1;
+    const int firstReach = std::min(image.width(), x + h * 12 / 10);
+    while (x < firstReach && inkInColumn(x) == 0)
+        ++x;
+    if (x >= firstReach)
+        return std::nullopt;
+    const int left = x;
+    int right = left, blank = 0;
+    const int lastReach = std::min(image.width(), left + 8 * h);
+    for (; x < lastReach && blank < h * 7 / 10; ++x) {
+        if (inkInColumn(x) > 0) {
+            right = x;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    if (right - left < h)
+        return std::nullopt;
+    // The rows of ink within those columns.
+    QList<std::pair<int, int>> rows;
+    for (int y = top; y <= bottom; ++y) {
+        const uchar *line = image.constScanLine(y);
+        int ink = 0;
+        for (int c = left; c <= right; ++c)
+            ink += line[c] < kDark ? 1 : 0;
+        if (ink == 0)
+            continue;
+        if (!rows.isEmpty() && rows.back().second >= y - 1)
+            rows.back().second = y;
+        else
+            rows.append({y, y});
+    }
+    // Specks of a scan make rows of a pixel or two; they are no text.
+    rows.removeIf([h](const std::pair<int, int> &r) { return r.second - r.first < h / 5; });
+    if (rows.size() != 2)
+        return std::nullopt;
+    const auto [upperRow, lowerRow] = std::pair(rows[0], rows[1]);
+    const auto heightOf = [](const std::pair<int, int> &r) { return r.second - r.first + 1; };
+    const double centre = (upperRow.first + lowerRow.second) / 2.0;
+    if (heightOf(upperRow) > h * 11 / 10 || heightOf(lowerRow) > h * 11 / 10
+        || heightOf(upperRow) < h * 35 / 100 || heightOf(lowerRow) < h * 35 / 100
+        || std::abs(centre - (size.top() + size.bottom()) / 2.0) > 0.5 * h)
+        return std::nullopt;
+    // Each row alone, on white, at least 32 pixels high for the engine.
+    const auto readRow = [&](const std::pair<int, int> &r) -> QString {
+        const int pad = std::max(4, h / 3);
+        const QRect area(QPoint(left, r.first), QPoint(right, r.second));
+        QImage cell(area.width() + 2 * pad, area.height() + 2 * pad, QImage::Format_Grayscale8);
+        cell.fill(255);
+        {
+            QPainter painter(&cell);
+            painter.drawImage(pad, pad, image.copy(area));
+        }
+        if (cell.height() < 32 + 2 * pad)
+            cell = cell.scaledToHeight(cell.height() * 2, Qt::SmoothTransformation);
+        api.SetImage(cell.constBits(), cell.width(), cell.height(), 1, int(cell.bytesPerLine()));
+        if (!run.recognize(api))
+            return {};
+        const std::unique_ptr<char[]> raw(api.GetUTF8Text());
+        QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
+        text.remove(u' ');
+        text.replace(u'\u2212', u'-');
+        return text;
+    };
+    const int savedMode = api.GetPageSegMode();
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    api.SetVariable("tessedit_char_whitelist", "0123456789.,+-");
+    const QString upper = readRow(upperRow);
+    const QString lower = upper.isEmpty() ? QString() : readRow(lowerRow);
+    api.SetVariable("tessedit_char_whitelist", "");
+    api.SetPageSegMode(tesseract::PageSegMode(savedMode));
+    static const QRegularExpression upperDeviation(u"^(?:\\+\\d*[.,]?\\d+|0)$"_s);
+    static const QRegularExpression lowerDeviation(u"^(?:-\\d*[.,]?\\d+|0)$"_s);
+    if (!upperDeviation.match(upper).hasMatch() || !lowerDeviation.match(lower).hasMatch()
+        || (upper == u"0" && lower == u"0"))
+        return std::nullopt;
+    return StackedDeviations {upper, lower,
+        QRect(QPoint(left, upperRow.first), QPoint(right, lowerRow.second))};
+}
+
 // Reads the text lines of `image`, an image turned by `turn` from the original, and maps
 // their boxes back onto the original.
 QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const QTransform &turn,
@@ -626,14 +891,19 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         double confidence = 0;
         QRectF box; // in the turned image
         QList<TesseractEngine::CharacterEvidence> evidence;
+        // Where the line's leading size ends, to look for deviations stacked after it: the
+        // right edge, foot and figure height of the size as drawn; none when it has none.
+        std::optional<QRect> size;
+        // Characters of the line right of that size: kept when they lie beyond a stack.
+        QList<std::pair<QString, QRect>> after;
     };
     QList<Line> lines;
     // Each line is read symbol by symbol, so that every character keeps what the engine saw of
     // it: its confidence, and under a plus sign whether the bar of a plus-minus sign is there.
     Line current;
     QList<QRect> boxes; // of the current line's characters
-    const auto finishLine = [&] {
-        if (current.text.isEmpty())
+    const auto finishPiece = [&] {
+        if (current.text.trimmed().isEmpty())
             return;
         // The foot of the line and the height of its figures.
         QList<int> bottoms, heights;
@@ -680,13 +950,68 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                 QPainter painter(&padded);
                 painter.drawImage(10, 10, clean.copy(glyph));
             }
-            current.evidence[i].diameterShape = leadsWithDiameterSign(padded);
+            // A zero whose slash stays inside its ring has the sign's hollows too; read as a
+            // zero, the stroke must also reach out of the ring.
+            current.evidence[i].diameterShape = leadsWithDiameterSign(padded)
+                || holdsDiameterHollows(
+                    clean.copy(glyph.adjusted(-2, -2, 2, 2)), current.text[i] == u'0');
+        }
+        current.size = leadingSize(current.text, boxes);
+        if (current.size) {
+            for (qsizetype i = 0; i < current.text.size(); ++i) {
+                if (!boxes[i].isEmpty() && boxes[i].left() > current.size->right())
+                    current.after.append({current.text.mid(i, 1), boxes[i]});
+            }
         }
         const TesseractEngine::EvidencedText repaired = TesseractEngine::repair(
             {current.text, current.evidence}, TesseractEngine::DecimalStyle::unknown);
         current.text = repaired.text;
         current.evidence = repaired.evidence;
         lines.append(current);
+    };
+    // The engine strings callouts that stand on one row into one line, however far apart.
+    // Words further apart than two and a half character heights belong to different callouts
+    // (a callout spaces its words by about half a height): the line is parted there.
+    const auto finishLine = [&] {
+        QList<int> heights;
+        for (const QRect &b : std::as_const(boxes)) {
+            if (!b.isEmpty())
+                heights.append(b.height());
+        }
+        if (heights.isEmpty()) {
+            finishPiece();
+            return;
+        }
+        std::sort(heights.begin(), heights.end());
+        const int height = heights[heights.size() / 2];
+        const Line whole = current;
+        const QList<QRect> wholeBoxes = boxes;
+        qsizetype start = 0;
+        const auto emit = [&](qsizetype end) {
+            current = whole;
+            current.text = whole.text.mid(start, end - start).trimmed();
+            const qsizetype lead = whole.text.mid(start, end - start).indexOf(current.text);
+            current.evidence = whole.evidence.mid(start + lead, current.text.size());
+            boxes = wholeBoxes.mid(start + lead, current.text.size());
+            QRect united;
+            for (const QRect &b : std::as_const(boxes))
+                united |= b;
+            if (start > 0 || end < whole.text.size())
+                current.box = QRectF(united);
+            finishPiece();
+        };
+        int lastRight = -1;
+        for (qsizetype i = 0; i < whole.text.size(); ++i) {
+            const QRect &b = wholeBoxes[i];
+            if (b.isEmpty())
+                continue;
+            if (lastRight >= 0 && b.left() - lastRight > height * 5 / 2 && i > start) {
+                emit(i);
+                start = i;
+            }
+            lastRight = b.right();
+        }
+        emit(whole.text.size());
     };
     do {
         if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
@@ -725,8 +1050,45 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             const QRectF box(frame.box);
             lines.removeIf(
                 [&box](const Line &line) { return overlapOfSmaller(line.box, box) > 0.5; });
-            lines.append({frame.text, frame.confidence, box, {}});
+            lines.append({frame.text, frame.confidence, box, {}, std::nullopt, {}});
         }
+    }
+
+    // Deviations stacked right of a size (the upper over the lower, in smaller figures) are
+    // read by the page reading as one jumble with the size, or as lines of their own. Where
+    // the ink right of a size parts into two such rows, each row is read alone and, when both
+    // read as deviations, they follow the size.
+    for (qsizetype l = 0; l < lines.size() && !run.mustStop(); ++l) {
+        if (!lines[l].size)
+            continue;
+        const std::optional<StackedDeviations> stack = readStack(api, clean, *lines[l].size, run);
+        if (!stack)
+            continue;
+        Line &line = lines[l];
+        const QRegularExpressionMatch m = leadingSizePattern().match(line.text);
+        if (!m.hasMatch())
+            continue;
+        QString tail;
+        for (const auto &[text, box] : std::as_const(line.after)) {
+            if (box.left() > stack->box.right())
+                tail += text;
+        }
+        const TesseractEngine::CharacterEvidence none;
+        line.evidence = (line.evidence.isEmpty() ? QList<TesseractEngine::CharacterEvidence>(
+                                                       m.capturedEnd())
+                                                 : line.evidence.mid(0, m.capturedEnd()));
+        line.text = m.captured(0) + u' ' + stack->upper + u' ' + stack->lower;
+        if (!tail.trimmed().isEmpty())
+            line.text += u' ' + tail.trimmed();
+        line.evidence.resize(line.text.size(), none);
+        const QRectF stackBox(stack->box);
+        line.box = line.box.united(stackBox);
+        for (qsizetype o = 0; o < lines.size(); ++o) {
+            if (o != l && overlapOfSmaller(lines[o].box, stackBox) > 0.5
+                && overlapOfSmaller(lines[o].box, line.box) > 0.8)
+                lines[o].text.clear();
+        }
+        qCDebug(lcRecognition) << "OCR stacked deviations" << line.text << stack->box;
     }
 
     // A tolerance stacked over or under the end of a callout is read as a line of its own;
@@ -1465,6 +1827,15 @@ const QList<RepairRule> &rules()
             QRegularExpression(u"(^|[\\sxXS])([0O])(?=\\d*\\.\\d+(?![.,]?\\d))(?!0*\\.)"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
                 if (m.captured(2) == u"0"_s && !diameterEvidence(t, m.capturedStart(2)))
+                    return std::nullopt;
+                return m.captured(1) + u"Ø"_s;
+            }},
+        {u"figure shaped as the diameter sign"_s,
+            u"the glyph: a figure leading a size whose glyph is a ring cut by a stroke (two "
+            u"hollows, one above and left of the other, or the stroke reaching out of the ring)"_s,
+            std::nullopt, QRegularExpression(u"(^|[\\sxXS])(\\d)(?=[.,]?\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                if (!shapedAsDiameter(t, m.capturedStart(2)))
                     return std::nullopt;
                 return m.captured(1) + u"Ø"_s;
             }},
