@@ -287,8 +287,13 @@ QList<Group> mergeTokens(const QList<Token> &tokens, double aspect)
             // tolerance on a tall page; tokens of one row share most of their height.
             const double shared = std::min(g.y2, t.y2) - std::max(g.y1, t.y1);
             const bool oneRow = b.isDatum || shared > 0.5 * std::min(g.y2 - g.y1, t.y2 - t.y1);
+            // Text that runs up the page reads along its height: nothing joins it from the side.
+            const auto runsUp = [aspect](const Token &token) {
+                return aspect > 0 && token.text.size() > 2
+                    && (token.y2 - token.y1) * aspect > 1.5 * (token.x2 - token.x1);
+            };
             if (rowDiff < rowTolerance && oneRow && hGap < gapLimit && hGap > kOverlapAllowance
-                && allowMerge(a, b)) {
+                && !runsUp(first) && !runsUp(t) && allowMerge(a, b)) {
                 g.texts.append(t.text);
                 g.x2 = t.x2;
                 g.y1 = std::min(g.y1, t.y1);

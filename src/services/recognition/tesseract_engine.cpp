@@ -940,7 +940,8 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             const bool startsWord = i == 0 || current.text[i - 1] == u' '
                 || current.text[i - 1] == u'X' || current.text[i - 1] == u'x'
                 || current.text[i - 1] == u'S';
-            if (!startsWord || !QStringView(u"089©").contains(current.text[i])
+            if (!startsWord
+                || !(current.text[i].isDigit() || QStringView(u"©@GODQB").contains(current.text[i]))
                 || boxes[i].isEmpty())
                 continue;
             const QRect glyph = boxes[i].adjusted(-1, -1, 1, 1).intersected(clean.rect());
@@ -1831,9 +1832,9 @@ const QList<RepairRule> &rules()
                 return m.captured(1) + u"Ø"_s;
             }},
         {u"figure shaped as the diameter sign"_s,
-            u"the glyph: a figure leading a size whose glyph is a ring cut by a stroke (two "
+            u"the glyph: a figure or letter leading a size whose glyph is a ring cut by a stroke (two "
             u"hollows, one above and left of the other, or the stroke reaching out of the ring)"_s,
-            std::nullopt, QRegularExpression(u"(^|[\\sxXS])(\\d)(?=[.,]?\\d)"_s),
+            std::nullopt, QRegularExpression(u"(^|[\\sxXS])([\\dGODQB@©])(?=[.,]?\\d)"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
                 if (!shapedAsDiameter(t, m.capturedStart(2)))
                     return std::nullopt;
