@@ -371,6 +371,12 @@ private Q_SLOTS:
         QTest::newRow("nine shaped as the sign before an inch size")
             << u"9.310 +.009/-.003"_s << u"o................"_s << u"Ø.310 +.009/-.003"_s
             << leadingPoint;
+        QTest::newRow("speck at the foot before figures")
+            << u"«195 +.001 -.007"_s << u"p..............."_s << u".195 +.001 -.007"_s
+            << leadingPoint;
+        QTest::newRow("sign of a size's height before figures")
+            << u"«195 +.001 -.007"_s << u"................"_s << u"«195 +.001 -.007"_s
+            << leadingPoint;
         QTest::newRow("doubted copyright sign before a whole number")
             << u"©12 ±0.1"_s << u"?......."_s << u"Ø12 ±0.1"_s << unknown;
     }
@@ -384,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(marks.size(), read.size());
         TesseractEngine::EvidencedText text {read, {}};
         for (const QChar m : marks)
-            text.evidence.append({m == u'?' ? 0.4 : 0.97, m == u'=', m == u'o'});
+            text.evidence.append({m == u'?' ? 0.4 : 0.97, m == u'=', m == u'o', m == u'p'});
         QCOMPARE(TesseractEngine::repair(text, style).text, repaired);
     }
 

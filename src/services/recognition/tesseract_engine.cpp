@@ -789,7 +789,8 @@ std::optional<StackedDeviations> readStack(
     };
     // The stack starts within a figure's width or so of the size and ends at a gap of about
     // a figure's width.
-    int x = size.right() + 1;
+    // The engine's box may leave the last figure's smoothed edge out.
+    int x = size.right() + 1 + std::max(2, h / 10);
     const int firstReach = std::min(image.width(), x + h * 12 / 10);
     while (x < firstReach && inkInColumn(x) == 0)
         ++x;
@@ -822,8 +823,9 @@ std::optional<StackedDeviations> readStack(
         else
             rows.append({y, y});
     }
-    // Specks of a scan make rows of a pixel or two; they are no text.
-    rows.removeIf([h](const std::pair<int, int> &r) { return r.second - r.first < h / 5; });
+    // Specks of a scan and the strokes of a leader make rows lower than any figure: no text.
+    rows.removeIf(
+        [h](const std::pair<int, int> &r) { return r.second - r.first + 1 < h * 35 / 100; });
     if (rows.size() != 2)
         return std::nullopt;
     const auto [upperRow, lowerRow] = std::pair(rows[0], rows[1]);
@@ -918,6 +920,13 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             std::sort(heights.begin(), heights.end());
             const int foot = bottoms[bottoms.size() / 2];
             const int height = heights[heights.size() / 2];
+            for (qsizetype i = 0; i < current.text.size(); ++i) {
+                const QRect &b = boxes[i];
+                if (!b.isEmpty() && !current.text[i].isDigit() && current.text[i] != u'.'
+                    && current.text[i] != u',' && b.width() * 100 <= height * 35
+                    && b.height() * 100 <= height * 35 && b.bottom() >= foot - height * 15 / 100)
+                    current.evidence[i].pointShape = true;
+            }
             for (qsizetype i = 0; i < current.text.size(); ++i) {
                 if (current.text[i] != u'+' || boxes[i].width() < 3)
                     continue;
@@ -1839,6 +1848,16 @@ const QList<RepairRule> &rules()
                 if (!shapedAsDiameter(t, m.capturedStart(2)))
                     return std::nullopt;
                 return m.captured(1) + u"Ø"_s;
+            }},
+        {u"speck for a point"_s,
+            u"the glyph: a sign before the figures of a size that is a speck at the foot of the "
+            u"line, as small as a point"_s,
+            std::nullopt, QRegularExpression(u"(^|[\\s+\\-±Ø])([^\\d\\s.,])(?=\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                const qsizetype at = m.capturedStart(2);
+                if (at >= t.evidence.size() || !t.evidence[at].pointShape)
+                    return std::nullopt;
+                return m.captured(1) + u"."_s;
             }},
         {u"letter for diameter"_s,
             u"an inch page writes .250: no letter stands glued to the point of a size"_s,

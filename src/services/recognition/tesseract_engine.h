@@ -91,6 +91,8 @@ public:
         // The glyph read as this figure or letter is shaped as the diameter sign: a ring
         // crossed by a stroke that reaches out of it at the lower left and the upper right.
         bool diameterShape = false;
+        // The glyph is a speck at the foot of the line, as small as a decimal point.
+        bool pointShape = false;
     };
     // A reading with the evidence of each of its characters; no evidence at all when the
     // list is empty, else one entry per character of the text.
