@@ -487,6 +487,52 @@ bool holdsDiameterHollows(const QImage &glyph, bool strokeOut)
     return false;
 }
 
+// Whether a glyph ends in the plus-minus sign's bar: a level bar across most of the glyph's
+// width at its foot, parted by paper from the strokes above it (a 4 stands on its stem alone).
+bool endsInDetachedBar(const QImage &glyph)
+{
+    const int w = glyph.width(), h = glyph.height();
+    if (w < 6 || h < 10)
+        return false;
+    int darkest = 255, paper = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            darkest = std::min<int>(darkest, glyph.constScanLine(y)[x]);
+            paper = std::max<int>(paper, glyph.constScanLine(y)[x]);
+        }
+    }
+    if (paper - darkest < 60)
+        return false;
+    const int threshold = (paper + darkest) / 2;
+    QList<int> inkPerRow(h, 0);
+    QRect ink;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (glyph.constScanLine(y)[x] < threshold) {
+                ++inkPerRow[y];
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (ink.height() < 8)
+        return false;
+    // From the foot up: the bar's rows, then at least one blank row, then the rest.
+    int y = ink.bottom();
+    int barRows = 0;
+    while (y >= ink.top() && inkPerRow[y] * 100 >= ink.width() * 65) {
+        ++barRows;
+        --y;
+    }
+    if (barRows == 0 || barRows * 4 > ink.height())
+        return false;
+    int blank = 0;
+    while (y >= ink.top() && inkPerRow[y] == 0) {
+        ++blank;
+        --y;
+    }
+    return blank >= 1 && y > ink.top() + ink.height() / 3;
+}
+
 // Feature control frames: a row of cells between two long level lines of the same length,
 // parted by full-height strokes. Read whole, the engine takes the cell strokes for
 // characters ("[@[Z015/E/A/B/"); each cell is read alone instead, the symbol cell by the
@@ -920,11 +966,66 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             std::sort(heights.begin(), heights.end());
             const int foot = bottoms[bottoms.size() / 2];
             const int height = heights[heights.size() / 2];
+            // A speck as small as a point left unread at the foot before a word's first figure
+            // (the engine may take it into the figure's box): the first run of inked columns
+            // from a little before the figure is narrow and low, and blank columns part it from
+            // the figure.
             for (qsizetype i = 0; i < current.text.size(); ++i) {
+                const QRect &figure = boxes[i];
+                if (!current.text[i].isDigit() || figure.isEmpty()
+                    || (i > 0 && current.text[i - 1] != u' ') || figure.height() < 10)
+                    continue;
+                const int fh = figure.height();
+                const QRect band = QRect(QPoint(figure.left() - fh * 6 / 10, figure.top()),
+                    QPoint(figure.right(), figure.bottom())).intersected(clean.rect());
+                const auto inkRows = [&](int x) {
+                    std::pair<int, int> rows {-1, -1};
+                    for (int y = band.top(); y <= band.bottom(); ++y) {
+                        if (clean.constScanLine(y)[x] < kDark) {
+                            rows.first = rows.first < 0 ? y : rows.first;
+                            rows.second = y;
+                        }
+                    }
+                    return rows;
+                };
+                int x = band.left();
+                if (inkRows(x).first >= 0)
+                    continue; // ink runs into the band from the left: no lone speck
+                while (x <= band.right() && inkRows(x).first < 0)
+                    ++x;
+                const int speckLeft = x;
+                int top = band.bottom(), bottom = band.top();
+                while (x <= band.right()) {
+                    const auto [t, b] = inkRows(x);
+                    if (t < 0)
+                        break;
+                    top = std::min(top, t);
+                    bottom = std::max(bottom, b);
+                    ++x;
+                }
+                const int width = x - speckLeft;
+                current.evidence[i].pointBefore = x <= band.right() && width >= 2
+                    && width * 100 <= fh * 35 && bottom - top + 1 >= 2
+                    && (bottom - top + 1) * 100 <= fh * 35
+                    && bottom >= figure.bottom() - fh * 15 / 100
+                    && x < figure.left() + fh / 3;
+            }
+            // A figure or sign the engine reads where the plus-minus sign stands.
+            for (qsizetype i = 0; i < current.text.size(); ++i) {
+                if (!QStringView(u"4*t").contains(current.text[i]) || boxes[i].isEmpty())
+                    continue;
+                current.evidence[i].barBelow = endsInDetachedBar(
+                    clean.copy(boxes[i].adjusted(-1, -1, 1, 1).intersected(clean.rect())));
+            }
+            // A speck as small as a point, at the foot of the figure it stands before.
+            for (qsizetype i = 0; i + 1 < current.text.size(); ++i) {
                 const QRect &b = boxes[i];
-                if (!b.isEmpty() && !current.text[i].isDigit() && current.text[i] != u'.'
-                    && current.text[i] != u',' && b.width() * 100 <= height * 35
-                    && b.height() * 100 <= height * 35 && b.bottom() >= foot - height * 15 / 100)
+                const QRect &figure = boxes[i + 1];
+                if (!b.isEmpty() && !figure.isEmpty() && current.text[i + 1].isDigit()
+                    && !current.text[i].isDigit() && current.text[i] != u'.'
+                    && current.text[i] != u',' && b.width() * 100 <= figure.height() * 35
+                    && b.height() * 100 <= figure.height() * 35
+                    && b.bottom() >= figure.bottom() - figure.height() * 15 / 100)
                     current.evidence[i].pointShape = true;
             }
             for (qsizetype i = 0; i < current.text.size(); ++i) {
@@ -1859,6 +1960,16 @@ const QList<RepairRule> &rules()
                     return std::nullopt;
                 return m.captured(1) + u"."_s;
             }},
+        {u"point left unread"_s,
+            u"the page: a speck as small as a point at the foot before a word's first figure, "
+            u"which the engine did not read, on a page that writes sizes below one as .250"_s,
+            DecimalStyle::leadingPoint, QRegularExpression(u"(^|[\\s+\\-±Ø])(?=\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                const qsizetype at = m.capturedEnd();
+                if (at >= t.evidence.size() || !t.evidence[at].pointBefore)
+                    return std::nullopt;
+                return m.captured(1) + u"."_s;
+            }},
         {u"letter for diameter"_s,
             u"an inch page writes .250: no letter stands glued to the point of a size"_s,
             DecimalStyle::leadingPoint, QRegularExpression(u"(^|[\\sxX])[BDGQ](?=\\.\\d{2,})"_s),
@@ -1917,14 +2028,15 @@ const QList<RepairRule> &rules()
             QRegularExpression(u"^[|\\[/\\\\LZ£]{0,2}\\d[\\s|]+(?=\\.\\d+(?:\\s|$|/))"_s),
             always(QString())},
         {u"4, £ or ¥ for plus-minus"_s,
-            u"£ and ¥ are in no callout; a 4 only where the engine doubted it; and the tolerance "
-            u"is written as its size is"_s,
+            u"£ and ¥ are in no callout; a 4 only where the engine doubted it or its glyph ends in "
+            u"a bar apart from the rest; and the tolerance is written as its size is"_s,
             std::nullopt,
             QRegularExpression(u"^(.*?\\d*\\.(\\d+))\\s+((?:[£¥]4?|4))\\s?(\\.\\d+)(?=\\s+↧|$)"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
                 if (m.captured(4).size() - 1 != m.captured(2).size())
                     return std::nullopt;
-                if (m.captured(3) == u"4"_s && !doubtful(t, m.capturedStart(3)))
+                if (m.captured(3) == u"4"_s && !doubtful(t, m.capturedStart(3))
+                    && !t.evidence.value(m.capturedStart(3)).barBelow)
                     return std::nullopt;
                 return m.captured(1) + u" ±"_s + m.captured(4);
             }},

@@ -93,6 +93,8 @@ public:
         bool diameterShape = false;
         // The glyph is a speck at the foot of the line, as small as a decimal point.
         bool pointShape = false;
+        // A speck as small as a point stands at the foot just before this figure, unread.
+        bool pointBefore = false;
     };
     // A reading with the evidence of each of its characters; no evidence at all when the
     // list is empty, else one entry per character of the text.
