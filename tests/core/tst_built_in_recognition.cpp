@@ -377,6 +377,10 @@ private Q_SLOTS:
         QTest::newRow("sign of a size's height before figures")
             << u"«195 +.001 -.007"_s << u"................"_s << u"«195 +.001 -.007"_s
             << leadingPoint;
+        QTest::newRow("point left unread, and a 4 with the bar at its foot")
+            << u"477 4.006"_s << u"b...=...."_s << u".477 ±.006"_s << leadingPoint;
+        QTest::newRow("speck before a figure on a metric page")
+            << u"477 4.006"_s << u"b........"_s << u"477 4.006"_s << leadingZero;
         QTest::newRow("doubted copyright sign before a whole number")
             << u"©12 ±0.1"_s << u"?......."_s << u"Ø12 ±0.1"_s << unknown;
     }
@@ -390,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(marks.size(), read.size());
         TesseractEngine::EvidencedText text {read, {}};
         for (const QChar m : marks)
-            text.evidence.append({m == u'?' ? 0.4 : 0.97, m == u'=', m == u'o', m == u'p'});
+            text.evidence.append({m == u'?' ? 0.4 : 0.97, m == u'=', m == u'o', m == u'p', m == u'b'});
         QCOMPARE(TesseractEngine::repair(text, style).text, repaired);
     }
 
