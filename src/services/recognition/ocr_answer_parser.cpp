@@ -47,6 +47,8 @@ struct Token
     double y1 = 0.0;
     double x2 = 0.0;
     double y2 = 0.0;
+    // The reader found this bare whole number standing free, as a size does.
+    bool freeStandingSize = false;
 };
 
 // What the merge needs to know of a token, worked out once instead of once per pair.
@@ -68,6 +70,7 @@ struct Group
     double y1 = 0.0;
     double x2 = 0.0;
     double y2 = 0.0;
+    bool freeStandingSize = false; // of a group of that one token
 };
 
 struct Patterns
@@ -200,6 +203,7 @@ Read readToken(const QJsonValue &detection, int cropHeight, int cropWidth, Token
     if (!text.isUndefined() && !text.isNull() && !text.isString())
         return Read::unreadable;
     token.text = text.toString().trimmed();
+    token.freeStandingSize = prediction.toObject().value(u"free_standing_size"_s).toBool();
     token.confidence = 0.0;
     if (!confidence.isUndefined() && !confidence.isNull()
         && !readNumber(confidence, token.confidence)) {
@@ -261,7 +265,7 @@ QList<Group> mergeTokens(const QList<Token> &tokens, double aspect)
         if (merged[i])
             continue;
         const Token &first = tokens[i];
-        Group g {{first.text}, first.x1, first.y1, first.x2, first.y2};
+        Group g {{first.text}, first.x1, first.y1, first.x2, first.y2, first.freeStandingSize};
         // The first token's own text decides for the whole pass, however the group grows.
         const TokenTraits &a = traits[i];
         for (qsizetype j = i + 1; j < tokens.size(); ++j) {
@@ -295,6 +299,7 @@ QList<Group> mergeTokens(const QList<Token> &tokens, double aspect)
             if (rowDiff < rowTolerance && oneRow && hGap < gapLimit && hGap > kOverlapAllowance
                 && !runsUp(first) && !runsUp(t) && allowMerge(a, b)) {
                 g.texts.append(t.text);
+                g.freeStandingSize = false;
                 g.x2 = t.x2;
                 g.y1 = std::min(g.y1, t.y1);
                 g.y2 = std::max(g.y2, t.y2);
@@ -306,6 +311,7 @@ QList<Group> mergeTokens(const QList<Token> &tokens, double aspect)
                 const double vGap = t.y1 - g.y2;
                 if (vGap >= 0 && vGap < kStackGap && !a.hasDigit && !b.hasDigit) {
                     g.texts.append(t.text);
+                    g.freeStandingSize = false;
                     g.y2 = t.y2;
                     g.x1 = std::min(g.x1, t.x1);
                     g.x2 = std::max(g.x2, t.x2);
@@ -362,7 +368,7 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
     QList<DetectedFeature> features;
     for (const Group &g : groups) {
         const QString s = normalizeOcrToken(g.texts.join(u' '));
-        if (shouldSkip(s))
+        if (shouldSkip(s) && !g.freeStandingSize)
             continue;
 
         const auto [a1, b1, a2, b2] = unrotateCropBox(rotation, g.x1, g.y1, g.x2, g.y2);

@@ -1450,6 +1450,39 @@ bool hasDigit(const QString &text)
 
 // Hatching, leaders and title-block art read as strings of punctuation and stray letters;
 // drawing text is digits, capitals and a few signs.
+// A size written as a bare whole number ("164"), read with confidence, standing free: not
+// in the sheet's border (zone numbers), and not closed in on every side (a balloon's ring,
+// a table's cell, a title block's field). Two to four figures: a single figure is a zone, an
+// item or a note's number as often as a size.
+bool bareWholeSize(const QString &text, double confidence, const QRectF &box, const QImage &gray)
+{
+    static const QRegularExpression whole(u"^[1-9]\\d{1,3}$"_s);
+    if (confidence < 0.9 || !whole.match(text).hasMatch())
+        return false;
+    const QRectF page(gray.rect());
+    const double margin = 0.04 * std::min(page.width(), page.height());
+    if (!page.adjusted(margin, margin, -margin, -margin).contains(box))
+        return false;
+    // Ink met looking out from the number's middle, within its own height and a half of
+    // its edges, on all four sides: it is closed in.
+    const double reach = 1.5 * std::min(box.width(), box.height());
+    const QPointF centre = box.center();
+    const auto meetsInk = [&](QPointF from, QPointF step) {
+        for (double d = 2; d <= reach; d += 1) {
+            const QPoint p = (from + step * d).toPoint();
+            if (!gray.rect().contains(p))
+                return false;
+            if (gray.constScanLine(p.y())[p.x()] < kDark)
+                return true;
+        }
+        return false;
+    };
+    const bool closedIn = meetsInk({box.left(), centre.y()}, {-1, 0})
+        && meetsInk({box.right(), centre.y()}, {1, 0}) && meetsInk({centre.x(), box.top()}, {0, -1})
+        && meetsInk({centre.x(), box.bottom()}, {0, 1});
+    return !closedIn;
+}
+
 bool looksLikeNoise(const QString &text)
 {
     static const QString signs = u" .,±+-/()°Ø⌀×:|[]"_s;
@@ -1693,7 +1726,10 @@ OcrPage TesseractEngine::read(const QImage &image, const OcrLimits &limits)
         if (!hasDigit(text) && text.size() < 2)
             continue;
         // A note that states the page's unit carries no size, but tells the unit of all.
-        if (looksLikeNoise(text) || (!carriesSize(text, style) && !DrawingUnits::statedUnit(text)))
+        const bool freeStanding = !carriesSize(text, style)
+            && bareWholeSize(text, r.confidence, r.box, gray);
+        if (looksLikeNoise(text)
+            || (!carriesSize(text, style) && !DrawingUnits::statedUnit(text) && !freeStanding))
             continue;
         // Whole numbers alone that the engine doubts are mostly line art read as figures; a
         // name with an underscore is a file or drawing name, never a callout.
@@ -1730,7 +1766,7 @@ OcrPage TesseractEngine::read(const QImage &image, const OcrLimits &limits)
             tokens.append({text.mid(cut), confidence, {top, p[1], p[2], bottom}});
             continue;
         }
-        tokens.append({text, confidence, r.points});
+        tokens.append({text, confidence, r.points, freeStanding});
     }
     page.tokens = std::move(tokens);
     return page;
@@ -2107,9 +2143,11 @@ QJsonObject TesseractEngine::toAnswer(const QList<OcrToken> &tokens)
         QJsonArray points;
         for (const QPointF &p : t.points)
             points.append(QJsonObject {{u"x"_s, p.x()}, {u"y"_s, p.y()}});
+        QJsonObject prediction {{u"text"_s, t.text}, {u"confidence"_s, t.confidence}};
+        if (t.freeStandingSize)
+            prediction.insert(u"free_standing_size"_s, true);
         detections.append(QJsonObject {
-            {u"text_prediction"_s,
-             QJsonObject {{u"text"_s, t.text}, {u"confidence"_s, t.confidence}}},
+            {u"text_prediction"_s, prediction},
             {u"bounding_box"_s, QJsonObject {{u"points"_s, points}}},
         });
     }

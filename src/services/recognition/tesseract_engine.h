@@ -23,6 +23,9 @@ struct OcrToken
     QString text;
     double confidence = 0;
     std::array<QPointF, 4> points {};
+    // A bare whole number the engine found standing free, as a size stands (see the answer's
+    // "free_standing_size"): the answer parser keeps it where it drops other whole numbers.
+    bool freeStandingSize = false;
 };
 
 // How far one page's reading may go. The budget is processor time of the reading thread, so
