@@ -49,6 +49,9 @@ struct Token
     double y2 = 0.0;
     // The reader found this bare whole number standing free, as a size does.
     bool freeStandingSize = false;
+    // Its box's first edge (the text's baseline direction, in the answer's point order) runs
+    // up or down the page.
+    bool readUpright = false;
 };
 
 // What the merge needs to know of a token, worked out once instead of once per pair.
@@ -224,6 +227,11 @@ Read readToken(const QJsonValue &detection, int cropHeight, int cropWidth, Token
                 return Read::unreadable;
             }
         }
+        // Measured in pixels where the crop's size is known: the points may be fractions.
+        const double across = cropWidth > 0 && cropHeight > 0 && xs[1] <= 1 && ys[1] <= 1
+            ? double(cropHeight) / double(cropWidth)
+            : 1.0;
+        token.readUpright = std::abs(ys[1] - ys[0]) * across > 2 * std::abs(xs[1] - xs[0]);
         token.x1 = *std::min_element(xs, xs + 4);
         token.y1 = *std::min_element(ys, ys + 4);
         token.x2 = *std::max_element(xs, xs + 4);
@@ -293,8 +301,9 @@ QList<Group> mergeTokens(const QList<Token> &tokens, double aspect)
             const bool oneRow = b.isDatum || shared > 0.5 * std::min(g.y2 - g.y1, t.y2 - t.y1);
             // Text that runs up the page reads along its height: nothing joins it from the side.
             const auto runsUp = [aspect](const Token &token) {
-                return aspect > 0 && token.text.size() > 2
-                    && (token.y2 - token.y1) * aspect > 1.5 * (token.x2 - token.x1);
+                return token.readUpright
+                    || (aspect > 0 && token.text.size() > 2
+                        && (token.y2 - token.y1) * aspect > 1.5 * (token.x2 - token.x1));
             };
             if (rowDiff < rowTolerance && oneRow && hGap < gapLimit && hGap > kOverlapAllowance
                 && !runsUp(first) && !runsUp(t) && allowMerge(a, b)) {

@@ -191,6 +191,7 @@ struct Reading
     bool vertical = false;           // read in a pass turned a quarter
     bool slanted = false;            // read in a pass along a plane of a 3D view
     QSizeF sizeAsRead;               // the line's box in the turned image
+    int rows = 1;                    // lines of text in it (a stack joined to its callout)
     QList<TesseractEngine::CharacterEvidence> evidence; // per character of the text, or none
 };
 
@@ -944,6 +945,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         std::optional<QRect> size;
         // Characters of the line right of that size: kept when they lie beyond a stack.
         QList<std::pair<QString, QRect>> after;
+        int rows = 1; // lines of text the box holds, once a stack has joined it
     };
     QList<Line> lines;
     // Each line is read symbol by symbol, so that every character keeps what the engine saw of
@@ -1161,7 +1163,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             const QRectF box(frame.box);
             lines.removeIf(
                 [&box](const Line &line) { return overlapOfSmaller(line.box, box) > 0.5; });
-            lines.append({frame.text, frame.confidence, box, {}, std::nullopt, {}});
+            lines.append({frame.text, frame.confidence, box, {}, std::nullopt, {}, 1});
         }
     }
 
@@ -1194,6 +1196,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         line.evidence.resize(line.text.size(), none);
         const QRectF stackBox(stack->box);
         line.box = line.box.united(stackBox);
+        line.rows = 2;
         for (qsizetype o = 0; o < lines.size(); ++o) {
             if (o != l && overlapOfSmaller(lines[o].box, stackBox) > 0.5
                 && overlapOfSmaller(lines[o].box, line.box) > 0.8)
@@ -1244,6 +1247,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                 host.text += u' ' + tolerance.text;
             }
             host.box = host.box.united(tb);
+            host.rows += 1;
             lines[t].text.clear();
             break;
         }
@@ -1286,6 +1290,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                 upper.evidence
                     += QList<TesseractEngine::CharacterEvidence>(1 + b.captured(2).size());
             upper.box = ub.united(lb);
+            upper.rows += 1;
             lower.text.clear();
             break;
         }
@@ -1307,6 +1312,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         r.vertical = vertical;
         r.slanted = slanted;
         r.sizeAsRead = asRead.size();
+        r.rows = line.rows;
         readings.append(r);
     }
     return readings;
@@ -1702,7 +1708,11 @@ OcrPage TesseractEngine::read(const QImage &image, const OcrLimits &limits)
             if (r.sizeAsRead.height() > 1.5 * r.sizeAsRead.width() && r.text.size() > 1)
                 continue;
         } else {
-            const bool tall = r.box.height() > 1.5 * r.box.width();
+            // A stack joined to its callout makes the box deeper across its lines: the test
+            // takes one line's depth.
+            const double wide = r.vertical ? r.box.width() / r.rows : r.box.width();
+            const double high = r.vertical ? r.box.height() : r.box.height() / r.rows;
+            const bool tall = high > 1.5 * wide;
             if (r.vertical ? !tall : (tall && r.text.size() > 1))
                 continue;
         }
