@@ -270,18 +270,29 @@ private Q_SLOTS:
         for (const DetectedFeature &f : std::as_const(found)) {
             const QString nominal = f.nominalValue.value_or(QString());
             // A callout to inspect takes the feature before an ignored text of the same value.
+            // The lists give no positions: of callouts with the same nominal ("Ø.250" twice,
+            // with different tolerances), the feature takes the one whose limits it reads.
             qsizetype hit = -1;
             for (const bool ignored : {false, true}) {
+                qsizetype first = -1;
                 for (qsizetype i = 0; i < expected.size() && hit < 0; ++i) {
                     if (claimed[i] || expected[i].ignore != ignored)
                         continue;
                     for (const QString &accepted : std::as_const(expected[i].accepted)) {
                         if (sameNominal(accepted, nominal)) {
-                            hit = i;
+                            first = first < 0 ? i : first;
+                            const std::optional<Limits> limits
+                                = writtenLimits(expected[i].callout);
+                            if (limits && sameLimits(*limits, f))
+                                hit = i;
                             break;
                         }
                     }
                 }
+                if (hit < 0)
+                    hit = first;
+                if (hit >= 0)
+                    break;
             }
             if (hit >= 0) {
                 claimed[hit] = true;

@@ -510,6 +510,12 @@ void TestDimensionParser::deviations_data()
         row(down + u' ' + s.zero, u'+' + s.zero, down, n, n - d);
         // Both, lower first as a stack may be read.
         row(down + u" +"_s + s.deviation, up, down, n + d, n - d);
+        // The lower half glued to a decimal size, the upper one after it.
+        if (s.size.contains(u'.')) {
+            const QString glued = s.prefix + s.size + down + u" +"_s + s.deviation;
+            QTest::newRow(qUtf8Printable(glued))
+                << glued << up << down << n << n + d << n - d << s.quantity;
+        }
     }
 }
 

@@ -623,8 +623,11 @@ std::optional<ParsedDimension> EngineeringDimensionParser::parseDeviations(
     const QString rest = m.captured(2);
     const std::optional<double> nominal = toNumber(nominalText);
     // The first deviation stands apart from the size, or starts with its sign: "10.5-10.7"
-    // is a pair of limits, "10 -0.1" a size and its deviation.
-    if (!nominal || rest.isEmpty() || !(isTextSpace(rest.front()) || rest.front() == u'+'))
+    // is a pair of limits, "10 -0.1" a size and its deviation. A lower deviation glued to the
+    // size is one when an upper one follows (a stack read lower half first, ".250-.001 +.003").
+    const bool gluedLowerFirst = !rest.isEmpty() && rest.front() == u'-' && rest.contains(u'+');
+    if (!nominal || rest.isEmpty()
+        || !(isTextSpace(rest.front()) || rest.front() == u'+' || gluedLowerFirst))
         return std::nullopt;
 
     struct Deviation
