@@ -54,6 +54,10 @@ QString writeDrawing(const QString &folder)
     text(p, u"R"_s, {650, 340});
     text(p, u"11.30"_s, {690, 320});
     text(p, u"11.20"_s, {690, 362});
+    // Middle left: a fit written as a stack, the hole's class over the shaft's.
+    text(p, u"13.70"_s, {150, 850});
+    text(p, u"k6"_s, {285, 850}, 0, 26);
+    text(p, u"H7"_s, {285, 820}, 0, 26);
     // Bottom middle: the sheet number of a title block.
     text(p, u"SHEET 1 OF 1"_s, {700, 1400}, 0, 30);
     // Along the bottom edge: a general note that applies a frame to the part.
@@ -131,6 +135,20 @@ private Q_SLOTS:
                                                      .arg(box.height())));
     }
 
+    // A fit stacked as the hole's class over the shaft's reads as the fit, with the hole's
+    // limits.
+    void readsFitStack()
+    {
+        const std::optional<QList<DetectedFeature>> features = extract({0, 0.5, 0.3, 0.15});
+        QVERIFY(features);
+        QCOMPARE(features->size(), 1);
+        const DetectedFeature &f = features->first();
+        QVERIFY2(f.featureDescription.value_or(QString()).contains(u"13.70 H7/k6"_s),
+            qPrintable(f.featureDescription.value_or(QString())));
+        QCOMPARE(f.lowerLimit, u"13.700"_s);
+        QCOMPARE(f.upperLimit, u"13.718"_s);
+    }
+
     void readsFrameWithDatum()
     {
         const std::optional<QList<DetectedFeature>> features = extract({0.5, 0.7, 0.5, 0.3});
@@ -144,7 +162,7 @@ private Q_SLOTS:
     {
         const std::optional<QList<DetectedFeature>> features = extract({0, 0, 1, 1});
         QVERIFY(features);
-        QCOMPARE(features->size(), 6);
+        QCOMPARE(features->size(), 7);
         // The general note's frame is among them.
         QVERIFY(std::any_of(features->begin(), features->end(), [](const DetectedFeature &f) {
             return f.nominalValue.value_or(QString()).endsWith(u"0.06"_s)

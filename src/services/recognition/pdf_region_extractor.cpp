@@ -255,6 +255,7 @@ struct Line
     QString text;
     bool tolerance = false; // "+0.10", "-.000", "±0.05", "0": half of a tolerance stack
     bool limit = false;     // the lower limit under the upper one
+    bool fitHole = false;   // the hole's tolerance class over the shaft's ("H7" over "k6")
     int host = -1;          // the line a tolerance, a lower limit or a lone sign belongs to
     double along1 = 0;
 };
@@ -365,6 +366,26 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
         }
     }
 
+    // A fit written as a stack, the hole's class over the shaft's, right of the size: the
+    // shaft's class ends the size's line and the hole's stands alone just over it.
+    static const QRegularExpression holeClass(u"^[A-Z]{1,2}\\d{1,2}$"_s);
+    static const QRegularExpression endsWithShaftClass(u"\\s?[a-z]{1,2}\\d{1,2}$"_s);
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        if (lines[l].host >= 0 || !holeClass.match(lines[l].text).hasMatch())
+            continue;
+        for (qsizetype h = 0; h < lines.size(); ++h) {
+            const Line &shaft = lines[h];
+            const double below = shaft.across - lines[l].across;
+            if (h == l || shaft.host >= 0 || shaft.pieces.size() < 2 || below < 0.5 * size
+                || below > 1.6 * size || !endsWithShaftClass.match(shaft.text).hasMatch()
+                || std::abs(frames[shaft.pieces.last()].along0 - lines[l].along0) > 0.6 * size)
+                continue;
+            lines[l].host = int(h);
+            lines[l].fitHole = true;
+            break;
+        }
+    }
+
     // A limit dimension stacks its upper limit over its lower one: two numbers of one form,
     // one under the other, that differ by a tolerance.
     static const QRegularExpression plainNumber(u"^\\d*[.,](\\d+)$"_s);
@@ -423,10 +444,15 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
         QList<int> order = lines[stack.first()].pieces;
         double orderStart = lines[stack.first()].along0;
         const Line *lowerLimit = nullptr;
+        const Line *hole = nullptr;
         for (qsizetype k = 1; k < stack.size(); ++k) {
             const Line &line = lines[stack[k]];
             if (line.limit) {
                 lowerLimit = &line;
+                continue;
+            }
+            if (line.fitHole) {
+                hole = &line;
                 continue;
             }
             if (line.along0 >= orderStart + 0.5 * size) {
@@ -451,6 +477,19 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
             text += u'/' + lowerLimit->text;
             order += lowerLimit->pieces;
         }
+        if (hole) {
+            static const QRegularExpression shaftClass(u"\\s?([a-z]{1,2}\\d{1,2})$"_s);
+            text.replace(shaftClass, u" "_s + hole->text + u"/\\1"_s);
+            order += hole->pieces;
+        }
+        // The two classes of a fit read side by side, in either order, are the fit
+        // "H7/k6": the stack's halves on one line.
+        static const QRegularExpression holeThenShaft(
+            u"\\s([A-Z]{1,2}\\d{1,2})\\s([a-z]{1,2}\\d{1,2})$"_s);
+        static const QRegularExpression shaftThenHole(
+            u"\\s([a-z]{1,2}\\d{1,2})\\s([A-Z]{1,2}\\d{1,2})$"_s);
+        text.replace(holeThenShaft, u" \\1/\\2"_s);
+        text.replace(shaftThenHole, u" \\2/\\1"_s);
         callouts.append({text, order});
     }
     return callouts;
