@@ -381,6 +381,14 @@ private Q_SLOTS:
             << u"477 4.006"_s << u"b...=...."_s << u".477 ±.006"_s << leadingPoint;
         QTest::newRow("speck before a figure on a metric page")
             << u"477 4.006"_s << u"b........"_s << u"477 4.006"_s << leadingZero;
+        QTest::newRow("V ending in a bar before a whole depth")
+            << u"V10 ±0.2"_s << u"=......."_s << u"↧10 ±0.2"_s << leadingZero;
+        QTest::newRow("V before a whole number")
+            << u"V10 ±0.2"_s << u"........"_s << u"V10 ±0.2"_s << leadingZero;
+        QTest::newRow("doubted scraps before a callout")
+            << u"Lo Ø.40 ±.01"_s << u"??.........."_s << u"Ø.40 ±.01"_s << leadingPoint;
+        QTest::newRow("sure word before a callout")
+            << u"Lo Ø.40 ±.01"_s << u"............"_s << u"Lo Ø.40 ±.01"_s << leadingPoint;
         QTest::newRow("doubted copyright sign before a whole number")
             << u"©12 ±0.1"_s << u"?......."_s << u"Ø12 ±0.1"_s << unknown;
     }

@@ -138,6 +138,10 @@ void TestOcrParsing::grouping_data()
         << QList<Tok> {{u"Ø99.40 +0.4/-0"_s, 100, 100, 330, 125},
                {u"8X Ø125.3 ±0.5"_s, 420, 100, 650, 125}}
         << QStringList {u"Ø99.40 +0.4/-0"_s, u"8X Ø125.3 ±0.5"_s};
+    QTest::newRow("two frames side by side stay two")
+        << QList<Tok> {{u"↗ .025 A B C"_s, 100, 100, 250, 125},
+               {u"↗ .004 A B C"_s, 300, 100, 450, 125}}
+        << QStringList {u"↗ .025 A B C"_s, u"↗ .004 A B C"_s};
     QTest::newRow("no nominal and no frame is dropped")
         << QList<Tok> {{u"TYP"_s, 100, 100, 160, 130}} << QStringList {};
 }

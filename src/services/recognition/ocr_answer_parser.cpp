@@ -305,8 +305,11 @@ QList<Group> mergeTokens(const QList<Token> &tokens, double aspect)
                     || (aspect > 0 && token.text.size() > 2
                         && (token.y2 - token.y1) * aspect > 1.5 * (token.x2 - token.x1));
             };
+            // A frame's symbol opens a frame of its own: two frames side by side stay two.
+            const bool secondFrame = a.hasGlyph && !normalised[j].isEmpty()
+                && normalised[j].front() != u'/' && kMergeGlyphs.contains(normalised[j].front());
             if (rowDiff < rowTolerance && oneRow && hGap < gapLimit && hGap > kOverlapAllowance
-                && !runsUp(first) && !runsUp(t) && allowMerge(a, b)) {
+                && !runsUp(first) && !runsUp(t) && !secondFrame && allowMerge(a, b)) {
                 g.texts.append(t.text);
                 g.freeStandingSize = false;
                 g.x2 = t.x2;

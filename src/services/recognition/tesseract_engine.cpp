@@ -488,9 +488,10 @@ bool holdsDiameterHollows(const QImage &glyph, bool strokeOut)
     return false;
 }
 
-// Whether a glyph ends in the plus-minus sign's bar: a level bar across most of the glyph's
-// width at its foot, parted by paper from the strokes above it (a 4 stands on its stem alone).
-bool endsInDetachedBar(const QImage &glyph)
+// Whether a glyph ends in a level bar across most of its width at its foot: the plus-minus
+// sign's, parted by paper from the strokes above it (`detached`; a 4 stands on its stem
+// alone), or the depth sign's, which its arrow touches (a V ends in a point).
+bool endsInBar(const QImage &glyph, bool detached)
 {
     const int w = glyph.width(), h = glyph.height();
     if (w < 6 || h < 10)
@@ -526,6 +527,8 @@ bool endsInDetachedBar(const QImage &glyph)
     }
     if (barRows == 0 || barRows * 4 > ink.height())
         return false;
+    if (!detached)
+        return y > ink.top() + ink.height() / 2;
     int blank = 0;
     while (y >= ink.top() && inkPerRow[y] == 0) {
         ++blank;
@@ -1014,10 +1017,11 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             }
             // A figure or sign the engine reads where the plus-minus sign stands.
             for (qsizetype i = 0; i < current.text.size(); ++i) {
-                if (!QStringView(u"4*t").contains(current.text[i]) || boxes[i].isEmpty())
+                if (!QStringView(u"4*tV").contains(current.text[i]) || boxes[i].isEmpty())
                     continue;
-                current.evidence[i].barBelow = endsInDetachedBar(
-                    clean.copy(boxes[i].adjusted(-1, -1, 1, 1).intersected(clean.rect())));
+                current.evidence[i].barBelow = endsInBar(
+                    clean.copy(boxes[i].adjusted(-1, -1, 1, 1).intersected(clean.rect())),
+                    current.text[i] != u'V');
             }
             // A speck as small as a point, at the foot of the figure it stands before.
             for (qsizetype i = 0; i + 1 < current.text.size(); ++i) {
@@ -2043,9 +2047,27 @@ const QList<RepairRule> &rules()
             std::nullopt, QRegularExpression(u"^[-~](\\d+)(?=\\s*[±+]\\s?\\.\\d)"_s),
             always(u".\\1"_s)},
         {u"V for depth"_s,
-            u"the depth sign, which the engine has no letter for, before a decimal size"_s,
-            std::nullopt, QRegularExpression(u"(^|\\s)V\\s?(?=[.,]\\d|\\d+[.,]\\d)"_s),
-            always(u"\\1↧"_s)},
+            u"the depth sign, which the engine has no letter for, before a decimal size; before "
+            u"a whole one where the glyph ends in the sign's bar"_s,
+            std::nullopt, QRegularExpression(u"(^|\\s)V\\s?(?=([.,]\\d|\\d+[.,]\\d)|\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                const qsizetype at = m.capturedStart() + m.captured(1).size();
+                if (m.capturedLength(2) == 0 && !t.evidence.value(at).barBelow)
+                    return std::nullopt;
+                return m.captured(1) + u"↧"_s;
+            }},
+        {u"doubted scraps before a callout"_s,
+            u"a word of one to three signs, no figure among them, that the engine doubted every "
+            u"character of, before a callout: the strokes of a leader, a brace or a border"_s,
+            std::nullopt,
+            QRegularExpression(u"^([^\\d\\sØ⌴↧±]{1,3})\\s+(?=\\d+\\s?[xX]|[Ø⌴↧R]|[.,]?\\d)"_s),
+            [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
+                for (qsizetype i = 0; i < m.capturedLength(1); ++i) {
+                    if (!doubtful(t, i))
+                        return std::nullopt;
+                }
+                return QString();
+            }},
         {u"decimal mark lost (metric)"_s,
             u"a metric page, in a frame or after a sign: a tolerance that lost its comma; "
             u"elsewhere a leading zero may be a diameter sign (042 is Ø42)"_s,
