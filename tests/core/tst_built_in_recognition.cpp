@@ -163,6 +163,9 @@ private Q_SLOTS:
             << u"plane"_s << QStringList {u"\u2295 0.25 A B"_s, u"12.50"_s};
         // The inspector draws a region round one callout of a 3D view.
         QTest::newRow("region of a 3D view") << u"region"_s << QStringList {u"\u2295 0.25 A B"_s};
+        // A leader leaves the frame's bottom line inside the first cell.
+        QTest::newRow("leader from the bottom line")
+            << u"leader"_s << QStringList {u"\u2295 0.25 A B"_s};
     }
 
     void engineReadsFrames()
@@ -226,6 +229,8 @@ private Q_SLOTS:
             text(u"B"_s, 455, 198);
             if (layout == u"plane"_s)
                 text(u"12.50"_s, 320, 330);
+            if (layout == u"leader"_s)
+                line(250, top + row, 330, top + row + 90);
         }
         painter.end();
 

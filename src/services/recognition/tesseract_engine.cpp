@@ -697,42 +697,54 @@ QList<FrameReading> readFrames(
                            && c.x1() > b.x0 + 20 && c.x1() <= a.x1() + 6;
                 };
                 const auto closing = std::find_if(runs.begin() + j + 1, runs.end(), closes);
-                if (closing == runs.end())
+                // Without a closing line, a plain frame whose bottom line a leader's joint
+                // broke: it ends where the top line ends (tried below).
+                if (closing == runs.end() && std::abs(a.x1() - b.x1()) > 6)
                     continue;
-                const LevelRun &c = *closing;
-                const QRect box = boxOf(a, c);
-                if (taken(box))
+                if (closing != runs.end()) {
+                    const LevelRun &c = *closing;
+                    const QRect box = boxOf(a, c);
+                    if (taken(box))
+                        break;
+                    const QList<std::pair<int, int>> upper
+                        = findDividers(a, height, 0, a.x0, a.x1());
+                    const QList<std::pair<int, int>> lower
+                        = findDividers(b, c.y0() - b.y0(), 0, b.x0, c.x1());
+                    if (upper.size() < 3 || upper.first().first > a.x0 + 4
+                        || upper.last().second < a.x1() - 5 || std::abs(upper[1].first - b.x0) > 6
+                        || lower.size() < 2 || lower.last().second < c.x1() - 5)
+                        continue;
+                    const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(inner(
+                        cutCell(a, c.y0() - a.y0(), 0, upper[0].second + 3, upper[1].first - 3)));
+                    if (!symbol)
+                        continue;
+                    const QString glyph = GdtCatalogue::glyph(*symbol);
+                    double upperConfidence = 0, lowerConfidence = 0;
+                    const QStringList upperParts
+                        = readCells(a, height, 0, upper, 1, upperConfidence);
+                    const QStringList lowerParts
+                        = readCells(b, c.y0() - b.y0(), 0, lower, 0, lowerConfidence);
+                    if (upperParts.isEmpty() || lowerParts.isEmpty())
+                        continue;
+                    qCDebug(lcRecognition)
+                        << "OCR composite frame" << glyph << upperParts << lowerParts << box;
+                    frames.append(
+                        {glyph + u' ' + upperParts.join(u' '), upperConfidence, boxOf(a, b)});
+                    frames.append(
+                        {glyph + u' ' + lowerParts.join(u' '), lowerConfidence, boxOf(b, c)});
+                    frames.last().box.setLeft(box.left());
                     break;
-                const QList<std::pair<int, int>> upper = findDividers(a, height, 0, a.x0, a.x1());
-                const QList<std::pair<int, int>> lower
-                    = findDividers(b, c.y0() - b.y0(), 0, b.x0, c.x1());
-                if (upper.size() < 3 || upper.first().first > a.x0 + 4
-                    || upper.last().second < a.x1() - 5 || std::abs(upper[1].first - b.x0) > 6
-                    || lower.size() < 2 || lower.last().second < c.x1() - 5)
-                    continue;
-                const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(
-                    inner(cutCell(a, c.y0() - a.y0(), 0, upper[0].second + 3, upper[1].first - 3)));
-                if (!symbol)
-                    continue;
-                const QString glyph = GdtCatalogue::glyph(*symbol);
-                double upperConfidence = 0, lowerConfidence = 0;
-                const QStringList upperParts = readCells(a, height, 0, upper, 1, upperConfidence);
-                const QStringList lowerParts
-                    = readCells(b, c.y0() - b.y0(), 0, lower, 0, lowerConfidence);
-                if (upperParts.isEmpty() || lowerParts.isEmpty())
-                    continue;
-                qCDebug(lcRecognition)
-                    << "OCR composite frame" << glyph << upperParts << lowerParts << box;
-                frames.append({glyph + u' ' + upperParts.join(u' '), upperConfidence, boxOf(a, b)});
-                frames.append({glyph + u' ' + lowerParts.join(u' '), lowerConfidence, boxOf(b, c)});
-                frames.last().box.setLeft(box.left());
-                break;
+                }
             }
             double shear = 2;
             for (const double s : {0.0, lean, -lean}) {
                 if (std::abs(double(b.x0 - a.x0) - s * height) <= 5)
                     shear = s;
             }
+            // Level lines that end together, the lower one starting later: a bottom line
+            // broken where a leader meets it.
+            if (shear > 1 && b.x0 > a.x0 && std::abs(a.x1() - b.x1()) <= 6)
+                shear = 0;
             if (shear > 1)
                 continue;
             // A frame stacked on a longer or a shorter one shares its line with it: the frame
