@@ -55,7 +55,11 @@ QString ReportSaver::startFolder()
     const QString remembered = Preferences::instance().value(folderKey()).toString();
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
-    return ExportService::instance().documentsFolder();
+    // The documents folder is where reports have always gone; on a fresh account it may not
+    // exist yet.
+    const QString documents = ExportService::instance().documentsFolder();
+    QDir().mkpath(documents);
+    return documents;
 }
 
 MessageDialog::Content ReportSaver::replaceQuestion(const QString &path)
