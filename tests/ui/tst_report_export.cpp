@@ -648,12 +648,19 @@ void TestReportExport::projectWideReportsNumberBySheet()
         numbers << record.section(u',', 0, 0);
     // The open drawing is sheet 1; 1 and 2 repeat on sheet 2, 3 does not.
     QCOMPARE(numbers, (QStringList{u"1-1"_s, u"1-2"_s, u"2-1"_s, u"2-2"_s, u"3"_s}));
+    // The studio lists the same balloons.
+    PdfExportDialog *studio = openStudio();
+    QVERIFY(studio);
+    QVERIFY2(studio->bottomBarText().startsWith(u"Total Balloons: 5"_s),
+        qPrintable(studio->bottomBarText()));
+    studio->close();
+    done.clear();
 
     // Switched off, the report covers the open drawing alone.
     scope->trigger();
     m_answer = m_docs->filePath(u"one.csv"_s);
     m_screen->actions().trigger(u"export_csv"_s);
-    QTRY_COMPARE(done.size(), 2);
+    QTRY_COMPARE(done.size(), 1);
     QFile one(m_answer);
     QVERIFY(one.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(one.readAll()).split(u"\r\n"_s).size(), 3);
