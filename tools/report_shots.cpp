@@ -4,7 +4,8 @@
 //   as9102.xlsx, report.csv, and studio-dark.png / studio-light.png.
 //   viewer-studio.png: the studio opened from a real drawing in the viewer (zoomed in, one
 //   balloon selected: neither shows in the picture); viewer-csv-toast.png: the viewer after
-//   "Export CSV".
+//   "Export CSV" (with "Open" and "Show in folder"); replace-question.png: the question before
+//   an existing report is replaced.
 // Run as: markora_report_shots <folder>
 #include "database/database_service.h"
 #include "main/markora_app.h"
@@ -28,6 +29,7 @@
 #include "widgets/export/drawing_capture.h"
 #include "widgets/canvas/pdf_page_renderer.h"
 #include "widgets/export/pdf_export_dialog.h"
+#include "widgets/export/report_saver.h"
 #include "widgets/export/viewer_exporter.h"
 #include "widgets/viewer/viewer_actions.h"
 #include "shot_support.h"
@@ -162,6 +164,15 @@ void shootViewer()
     screen->canvasController().zoomIn();
     QTest::qWait(800);
 
+    // The save dialog takes the suggested name; the replace question is pictured and accepted.
+    ReportSaver::setChooser([](QWidget *, const QString &suggested, const QString &) { return suggested; });
+    ReportSaver::setConfirmer([](QWidget *parent, const QString &path) {
+        MessageDialog question(ReportSaver::replaceQuestion(path), parent);
+        question.show();
+        QApplication::processEvents();
+        question.grab().save(g_out + u"/replace-question.png"_s);
+        return true;
+    });
     QSignalSpy done(screen->exporter(), &ViewerExporter::finished);
     screen->actions().trigger(u"export_pdf"_s);
     (void)QTest::qWaitFor([&] { return done.size() == 1; }, 30000);
@@ -176,6 +187,10 @@ void shootViewer()
     (void)QTest::qWaitFor([&] { return done.size() == 2; }, 30000);
     QTest::qWait(400);
     root.grab().save(g_out + u"/viewer-csv-toast.png"_s);
+    screen->actions().trigger(u"export_csv"_s);
+    (void)QTest::qWaitFor([&] { return done.size() == 3; }, 30000);
+    ReportSaver::setChooser({});
+    ReportSaver::setConfirmer({});
     ExportService::instance().setDocumentsFolder({});
     ExportService::instance().setFileOpener({});
 }

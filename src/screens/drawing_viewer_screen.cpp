@@ -6,6 +6,7 @@
 #include "database/database_service.h"
 #include "main/navigator.h"
 #include "providers/annotations_notifier.h"
+#include "providers/balloons_notifier.h"
 #include "providers/drawings_notifier.h"
 #include "providers/providers.h"
 #include "providers/selected_project_notifier.h"
@@ -74,7 +75,15 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
          .annotations = annotations,
          .project = providers.selectedProjectProvider(),
          .page = [this] { return m_canvas->page(); },
-         .showBalloon = [this](const Balloon &balloon) { zoomOntoBalloon(balloon); }},
+         .showBalloon = [this](const Balloon &balloon) { zoomOntoBalloon(balloon); },
+         .projectDrawings =
+             [this] {
+                 return m_context.providers->drawingsProvider(m_session->projectId()).state();
+             },
+         .balloonsOf =
+             [this](const QString &id) {
+                 return m_context.providers->balloonsProvider(id).state();
+             }},
         this);
 
     auto *layout = new QVBoxLayout(this);

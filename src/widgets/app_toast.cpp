@@ -4,6 +4,8 @@
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -31,6 +33,24 @@ QColor withAlpha(QColor c, qreal alpha)
 {
     c.setAlphaF(float(alpha));
     return c;
+}
+
+// A toast is never hidden behind a dialog: one raised from inside an open dialog shows on that
+// dialog, and one raised while a modal dialog covers the context's window (the PDF studio
+// during its save) shows on the modal dialog.
+QWidget *openDialogOver(QWidget *context)
+{
+    QWidget *window = context->window();
+    if (qobject_cast<QDialog *>(window) && window->isVisible())
+        return window;
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == window || !qobject_cast<QDialog *>(modal) || !modal->isVisible())
+        return nullptr;
+    for (QWidget *owner = modal->parentWidget(); owner; owner = owner->parentWidget()) {
+        if (owner->window() == window)
+            return modal;
+    }
+    return nullptr;
 }
 
 constexpr int kTopOffset = 24;
@@ -74,6 +94,14 @@ void AppToast::goldenWithAction(QWidget *context, const QString &title, const QS
     golden(context, title, subtitle, kActionDurationMs);
     if (ToastCard *card = current())
         card->setAction(actionLabel, std::move(action));
+}
+
+void AppToast::goldenWithActions(QWidget *context, const QString &title, const QString &subtitle,
+                                 QList<ToastAction> actions)
+{
+    golden(context, title, subtitle, kActionDurationMs);
+    if (ToastCard *card = current())
+        card->setActions(std::move(actions));
 }
 
 void AppToast::info(QWidget *context, const QString &title, const QString &subtitle)
@@ -124,7 +152,12 @@ void AppToast::show(QWidget *context, const QString &title, int durationMs, cons
         old->hide();
         old->deleteLater();
     }
-    QWidget *overlay = context ? AppToast::findOverlayLayer(context) : nullptr;
+    QWidget *overlay = nullptr;
+    if (context) {
+        overlay = openDialogOver(context);
+        if (!overlay)
+            overlay = AppToast::findOverlayLayer(context);
+    }
     if (!overlay)
         return;
     auto *card = new ToastCard(overlay, title, subtitle, icon, type, durationMs);
@@ -168,15 +201,19 @@ QSize ToastCard::cardSize() const
                                                       : subMetrics.horizontalAdvance(m_subtitle));
     // padding 16 | icon 20 | gap 12 | text | gap 12 | [action | gap 10] close 14 | padding 14
     const int available = parentWidget() ? parentWidget()->width() - 2 * kSideMargin : kMaxWidth;
-    int width = qCeil(16 + 20 + 12 + textWidth + 12 + 14 + 14
-                      + (m_actionLabel.isEmpty() ? 0.0 : actionWidth() + 10));
+    const qreal beside = m_actions.size() == 1 ? actionWidth(0) + 10 : 0.0;
+    int width = qCeil(16 + 20 + 12 + textWidth + 12 + 14 + 14 + beside);
+    if (actionRow())
+        width = qMax(width, qCeil(16 + 20 + 12 + actionsWidth() + 14));
     width = qBound(kMinWidth, width, kMaxWidth);
     width = qMin(width, qMax(available, 120));
+    // A row of actions under the text: 28 px buttons with 10 px above and 12 px below.
+    const int row = actionRow() ? 28 + 10 : 0;
     if (m_subtitle.isEmpty())
-        return {width, 48};
+        return {width, 48 + row};
     // A subtitle wider than the card wraps: an error's reason is read whole, never cut.
     const qreal lines = subtitleHeight(width) / subMetrics.lineSpacing();
-    return {width, 62 + qMax(0, qRound(lines) - 1) * qCeil(subMetrics.lineSpacing())};
+    return {width, 62 + row + qMax(0, qRound(lines) - 1) * qCeil(subMetrics.lineSpacing())};
 }
 
 qreal ToastCard::subtitleHeight(int cardWidth) const
@@ -258,8 +295,20 @@ bool ToastCard::eventFilter(QObject *watched, QEvent *event)
 
 void ToastCard::setAction(const QString &label, std::function<void()> action)
 {
-    m_actionLabel = label;
-    m_action = std::move(action);
+    setActions({ToastAction{label, std::move(action)}});
+}
+
+QStringList ToastCard::actionLabels() const
+{
+    QStringList labels;
+    for (const ToastAction &action : m_actions)
+        labels << action.label;
+    return labels;
+}
+
+void ToastCard::setActions(QList<ToastAction> actions)
+{
+    m_actions = std::move(actions);
     setCursor(Qt::PointingHandCursor);
     // The card is as wide as its contents: make room for the button.
     const QSize size = cardSize();
@@ -267,12 +316,13 @@ void ToastCard::setAction(const QString &label, std::function<void()> action)
     update();
 }
 
-void ToastCard::triggerAction()
+void ToastCard::triggerAction(int index)
 {
-    if (!m_action)
+    if (index < 0 || index >= m_actions.size() || !m_actions.at(index).run)
         return;
     // Taken first: the action may show the next toast, which replaces this one.
-    const std::function<void()> action = std::exchange(m_action, {});
+    const std::function<void()> action = m_actions.at(index).run;
+    m_actions.clear();
     dismiss();
     action();
 }
@@ -283,26 +333,46 @@ QRectF ToastCard::cardRect() const
             qreal(height() - 2 * kGlowMargin)};
 }
 
-qreal ToastCard::actionWidth() const
+qreal ToastCard::actionWidth(int index) const
 {
-    return QFontMetricsF(AppFonts::inter(12, QFont::Bold)).horizontalAdvance(m_actionLabel) + 24;
+    return QFontMetricsF(AppFonts::inter(12, QFont::Bold))
+               .horizontalAdvance(m_actions.at(index).label)
+           + 24;
 }
 
-QRectF ToastCard::actionRect() const
+qreal ToastCard::actionsWidth() const
 {
-    if (m_actionLabel.isEmpty())
+    qreal total = 0;
+    for (int i = 0; i < m_actions.size(); ++i)
+        total += actionWidth(i) + (i > 0 ? 8 : 0);
+    return total;
+}
+
+QRectF ToastCard::actionRect(int index) const
+{
+    if (index < 0 || index >= m_actions.size())
         return {};
     const QRectF card = cardRect();
-    const qreal w = actionWidth();
-    return {card.right() - 14 - 14 - 10 - w, card.center().y() - 14, w, 28};
+    if (!actionRow()) {
+        const qreal w = actionWidth(index);
+        return {card.right() - 14 - 14 - 10 - w, card.center().y() - 14, w, 28};
+    }
+    // The row is right-aligned under the text, the first action leftmost.
+    qreal right = card.right() - 14;
+    for (int i = int(m_actions.size()) - 1; i > index; --i)
+        right -= actionWidth(i) + 8;
+    const qreal w = actionWidth(index);
+    return {right - w, card.bottom() - 12 - 28, w, 28};
 }
 
 void ToastCard::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_action && actionRect().contains(event->position())) {
-        triggerAction();
-        return;
+    for (int i = 0; i < m_actions.size(); ++i) {
+        if (actionRect(i).contains(event->position())) {
+            triggerAction(i);
+            return;
+        }
     }
     dismiss();
 }
@@ -344,26 +414,30 @@ void ToastCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(edge, 1.0));
     p.drawRoundedRect(card, radius, radius);
 
-    const QRectF iconRect(card.left() + 16, card.center().y() - 10, 20, 20);
+    // With a row of actions the icon, the text and the close mark keep to the band above it.
+    const QRectF textBand = actionRow() ? card.adjusted(0, 0, 0, -(28 + 10)) : card;
+    const QRectF iconRect(card.left() + 16, textBand.center().y() - 10, 20, 20);
     MaterialIcon::paint(p, m_icon, iconRect, m_style.icon);
 
     const qreal textLeft = iconRect.right() + 12;
-    const QRectF action = actionRect();
-    const qreal textRight = action.isNull() ? card.right() - 14 - 14 - 12 : action.left() - 12;
-    if (!action.isNull()) {
+    const bool beside = m_actions.size() == 1;
+    const qreal textRight = beside ? actionRect(0).left() - 12 : card.right() - 14 - 14 - 12;
+    for (int i = 0; i < m_actions.size(); ++i) {
+        const QRectF action = actionRect(i);
         QColor fill = m_style.text;
         fill.setAlphaF(0.14f);
         p.setPen(QPen(m_style.text, 1.2));
         p.setBrush(fill);
         p.drawRoundedRect(action.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         p.setFont(AppFonts::inter(12, QFont::Bold));
-        p.drawText(action, Qt::AlignCenter, m_actionLabel);
+        p.drawText(action, Qt::AlignCenter, m_actions.at(i).label);
     }
+
     p.setPen(m_style.text);
     p.setFont(AppFonts::inter(13, QFont::Bold, 0.3));
     const QFontMetricsF tm(p.font());
     if (m_subtitle.isEmpty()) {
-        p.drawText(QRectF(textLeft, card.top(), textRight - textLeft, card.height()),
+        p.drawText(QRectF(textLeft, textBand.top(), textRight - textLeft, textBand.height()),
                    Qt::AlignVCenter | Qt::AlignLeft,
                    tm.elidedText(m_title, Qt::ElideRight, textRight - textLeft));
     } else {
@@ -376,14 +450,14 @@ void ToastCard::paintEvent(QPaintEvent *)
         p.setFont(AppFonts::inter(11));
         const QFontMetricsF sm(p.font());
         p.drawText(QRectF(textLeft, titleRect.bottom() + 3, titleRect.width(),
-                          card.bottom() - titleRect.bottom() - 3),
+                          textBand.bottom() - titleRect.bottom() - 3),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_subtitle);
     }
 
     QColor close = m_style.text;
     close.setAlphaF(0.40f);
     MaterialIcon::paint(p, QStringLiteral("close"),
-                        QRectF(card.right() - 14 - 14, card.center().y() - 7, 14, 14), close);
+                        QRectF(card.right() - 14 - 14, textBand.center().y() - 7, 14, 14), close);
 }
 
 } // namespace markora

@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -28,6 +30,13 @@ struct ToastStyle
 
 class ToastCard;
 
+// A button on a toast: its label and what a click on it does.
+struct ToastAction
+{
+    QString label;
+    std::function<void()> run;
+};
+
 // The short message card that drops in at the top of the window and leaves by itself. At most
 // one is shown: a process-wide slot holds the current one.
 class AppToast final
@@ -47,6 +56,9 @@ public:
     static constexpr int kActionDurationMs = 5000;
     static void goldenWithAction(QWidget *context, const QString &title, const QString &subtitle,
                                  const QString &actionLabel, std::function<void()> action);
+    // The same with several actions, placed in a row under the text ("Open", "Show in folder").
+    static void goldenWithActions(QWidget *context, const QString &title, const QString &subtitle,
+                                  QList<ToastAction> actions);
 
     // The card in the slot, if any (tests and the screenshot tool look at it).
     static ToastCard *current();
@@ -75,9 +87,12 @@ public:
     void setSubtitle(const QString &subtitle);
     // A button on the card; a click on it runs the action and dismisses the card.
     void setAction(const QString &label, std::function<void()> action);
-    QString actionLabel() const { return m_actionLabel; }
-    // Runs the action as a click on it does (tests, assistive technology).
-    void triggerAction();
+    // Several buttons, in a row under the text.
+    void setActions(QList<ToastAction> actions);
+    QString actionLabel() const { return m_actions.isEmpty() ? QString() : m_actions.first().label; }
+    QStringList actionLabels() const;
+    // Runs an action as a click on it does (tests, assistive technology).
+    void triggerAction(int index = 0);
 
     void animateIn();
     // Plays the exit and then removes the card.
@@ -97,8 +112,11 @@ private:
     QSize cardSize() const;
     qreal subtitleHeight(int cardWidth) const;
     QRectF cardRect() const;
-    QRectF actionRect() const;
-    qreal actionWidth() const;
+    QRectF actionRect(int index) const;
+    qreal actionWidth(int index) const;
+    qreal actionsWidth() const;
+    // Several actions sit in their own row under the text; one sits beside it.
+    bool actionRow() const { return m_actions.size() > 1; }
 
     QString m_title;
     QString m_subtitle;
@@ -109,8 +127,7 @@ private:
     qreal m_opacity = 0.0;
     bool m_leaving = false;
     QVariantAnimation *m_animation = nullptr;
-    QString m_actionLabel;
-    std::function<void()> m_action;
+    QList<ToastAction> m_actions;
 };
 
 } // namespace markora

@@ -8,6 +8,7 @@
 #include "main/markora_app.h"
 #include "main/navigator.h"
 #include "providers/annotations_notifier.h"
+#include "providers/drawings_notifier.h"
 #include "providers/balloons_notifier.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
@@ -15,10 +16,12 @@
 #include "providers/viewer_notifier.h"
 #include "screens/drawing_viewer_screen.h"
 #include "services/export/export_service.h"
+#include "services/export/report_file_writer.h"
 #include "services/export/report_settings.h"
 #include "widgets/app_toast.h"
 #include "widgets/export/pdf_export_dialog.h"
 #include "widgets/export/pdf_printer.h"
+#include "widgets/export/report_saver.h"
 #include "widgets/export/viewer_exporter.h"
 #include "widgets/projects/settings_dialog.h"
 #include "widgets/viewer/viewer_actions.h"
@@ -83,6 +86,12 @@ private Q_SLOTS:
     void studioPrintsAndPreExportCheckLocates();
     void printingRendersEveryPage();
     void settingsDialogKeepsReportNames();
+    void saveAsCancelWritesNothing_data();
+    void saveAsCancelWritesNothing();
+    void saveAsAsksBeforeReplacingAndRemembersTheFolder();
+    void savedToastOpensAndShowsInFolder();
+    void errorsShowAboveTheStudio();
+    void projectWideReportsNumberBySheet();
 
 private:
     DrawingViewerScreen *open();
@@ -100,6 +109,13 @@ private:
     Drawing m_drawing;
     DrawingViewerScreen *m_screen = nullptr;
     QStringList m_opened;
+    QStringList m_shown;
+    // The save dialog's suggestions and the answer it gives (the suggestion when empty; a
+    // single space cancels).
+    QStringList m_suggested;
+    QString m_answer;
+    QStringList m_asked;
+    bool m_replace = true;
     qint64 m_clock = 1741170000000;
 };
 
@@ -111,6 +127,23 @@ void TestReportExport::init()
     ExportService::instance().setDocumentsFolder(m_docs->path());
     m_opened.clear();
     ExportService::instance().setFileOpener([this](const QString &path) { m_opened << path; });
+    m_shown.clear();
+    ExportService::instance().setFolderShower([this](const QString &path) { m_shown << path; });
+    m_suggested.clear();
+    m_answer.clear();
+    m_asked.clear();
+    m_replace = true;
+    Preferences::instance().remove(ReportSaver::folderKey());
+    ReportSaver::setChooser([this](QWidget *, const QString &suggested, const QString &) {
+        m_suggested << suggested;
+        if (m_answer == u" "_s)
+            return QString();
+        return m_answer.isEmpty() ? suggested : m_answer;
+    });
+    ReportSaver::setConfirmer([this](QWidget *, const QString &path) {
+        m_asked << path;
+        return m_replace;
+    });
     m_db = std::make_unique<DatabaseService>(m_dir->filePath(u"t.db"_s));
     MarkoraApp::Options options;
     options.showSplash = false;
@@ -134,6 +167,10 @@ void TestReportExport::cleanup()
     m_db.reset();
     ExportService::instance().setDocumentsFolder({});
     ExportService::instance().setFileOpener({});
+    ExportService::instance().setFolderShower({});
+    ExportService::instance().setFileWriter({});
+    ReportSaver::setChooser({});
+    ReportSaver::setConfirmer({});
     Clock::setSource({});
 }
 
@@ -165,17 +202,20 @@ void TestReportExport::addBalloons(int count, int failed)
 void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("excel") << u"export_excel"_s << u"report_"_s << u"Excel Report Exported"_s;
-    QTest::newRow("as9102") << u"export_as9102"_s << u"AS9102_Form3_"_s << u"AS9102 Form 3 Saved"_s;
-    QTest::newRow("csv") << u"export_csv"_s << u"report_"_s << u"CSV Exported Successfully"_s;
+    QTest::newRow("excel") << u"export_excel"_s << u"BR-2_revB_Inspection_2025-03-05.xlsx"_s
+                           << u"Excel Report Exported"_s;
+    QTest::newRow("as9102") << u"export_as9102"_s << u"BR-2_revB_AS9102_2025-03-05.xlsx"_s
+                            << u"AS9102 Form 3 Saved"_s;
+    QTest::newRow("csv") << u"export_csv"_s << u"BR-2_revB_Characteristics_2025-03-05.csv"_s
+                         << u"CSV Exported Successfully"_s;
 }
 
 void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments()
 {
     QFETCH(QString, action);
-    QFETCH(QString, prefix);
+    QFETCH(QString, name);
     QFETCH(QString, toast);
     open();
     addBalloons(3, 1);
@@ -183,10 +223,11 @@ void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments()
     m_screen->actions().trigger(action);
     QTRY_COMPARE(done.size(), 1);
     const QStringList files = reports();
-    QCOMPARE(files.size(), 1);
-    QVERIFY2(files.first().startsWith(prefix), qPrintable(files.first()));
+    QCOMPARE(files, QStringList{name});
+    QCOMPARE(m_suggested, QStringList{m_docs->filePath(name)});
     QCOMPARE(toastTitle(), toast);
     QCOMPARE(AppToast::current()->subtitle(), files.first());
+    QCOMPARE(AppToast::current()->actionLabels(), (QStringList{u"Open"_s, u"Show in folder"_s}));
     QVERIFY(QFileInfo(m_docs->filePath(files.first())).size() > 0);
 }
 
@@ -199,7 +240,7 @@ void TestReportExport::keysAndMenuRunTheExports()
     QTest::keyClick(m_screen, Qt::Key_E, Qt::ControlModifier);
     QTRY_COMPARE(done.size(), 1);
     QCOMPARE(done.at(0).at(0).toString(), u"export_as9102"_s);
-    QVERIFY(reports().value(0).startsWith(u"AS9102_Form3_"_s));
+    QVERIFY(reports().value(0).startsWith(u"BR-2_revB_AS9102_"_s));
     QTest::keyClick(m_screen, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_COMPARE(done.size(), 2);
     QCOMPARE(done.at(1).at(0).toString(), u"print"_s);
@@ -239,6 +280,10 @@ void TestReportExport::failuresAreShownAndWriteNothing()
     QVERIFY(studio);
     QTest::mouseClick(studio->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
     QTRY_COMPARE(toastTitle(), u"Failed to Save PDF"_s);
+    QVERIFY2(AppToast::current()->subtitle().contains(u"does not exist"_s),
+        qPrintable(AppToast::current()->subtitle()));
+    // Shown on the studio: behind it the message would go unseen.
+    QCOMPARE(AppToast::current()->window(), studio);
     QTRY_VERIFY(!studio->isBusy());
     QVERIFY(studio->isVisible());
     QCOMPARE(studio->findChild<QLabel *>(u"saveLabel"_s)->text(), u"Save PDF Report"_s);
@@ -270,7 +315,7 @@ void TestReportExport::ncrSavesAndOpens()
     QCOMPARE(toastTitle(), u"NCR Report Saved"_s);
     QCOMPARE(AppToast::current()->subtitle(), u"NCR generated for 2 feature(s)"_s);
     QCOMPARE(reports().size(), 1);
-    QVERIFY(reports().first().startsWith(u"NCR_"_s));
+    QCOMPARE(reports().first(), u"BR-2_revB_NCR_2025-03-05.pdf"_s);
     QCOMPARE(m_opened, QStringList{m_docs->filePath(reports().first())});
 }
 
@@ -378,8 +423,7 @@ void TestReportExport::studioSavesOpensAndCloses()
     QTRY_VERIFY(!studio);
     const QStringList files = reports();
     QCOMPARE(files.size(), 1);
-    QVERIFY2(files.first().startsWith(u"report_Bracket_Rev_2__final__"_s) && files.first().at(29).isDigit(), qPrintable(files.first()));
-    QVERIFY(files.first().endsWith(u".pdf"_s));
+    QCOMPARE(files.first(), u"BR-2_revB_Report_2025-03-05.pdf"_s);
     QCOMPARE(toastTitle(), u"PDF Export Completed"_s);
     QCOMPARE(AppToast::current()->subtitle(), files.first());
     QCOMPARE(m_opened, QStringList{m_docs->filePath(files.first())});
@@ -448,6 +492,178 @@ void TestReportExport::settingsDialogKeepsReportNames()
     QCOMPARE(ReportSettings::inspector(), u"J. Doe"_s);
     ReportSettings::setOrganization({});
     ReportSettings::setInspector({});
+}
+
+void TestReportExport::saveAsCancelWritesNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("excel") << u"export_excel"_s;
+    QTest::newRow("as9102") << u"export_as9102"_s;
+    QTest::newRow("csv") << u"export_csv"_s;
+    QTest::newRow("ncr") << u"export_ncr"_s;
+    QTest::newRow("pdf") << u"export_pdf"_s;
+}
+
+void TestReportExport::saveAsCancelWritesNothing()
+{
+    QFETCH(QString, action);
+    open();
+    addBalloons(3, 1);
+    m_answer = u" "_s;
+    if (action == u"export_pdf"_s) {
+        QPointer<PdfExportDialog> studio = openStudio();
+        QVERIFY(studio);
+        QTest::mouseClick(studio->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_suggested.size(), 1);
+        QVERIFY(studio->isVisible());
+        QVERIFY(!studio->isBusy());
+        studio->close();
+    } else {
+        QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+        m_screen->actions().trigger(action);
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(m_suggested.size(), 1);
+        QVERIFY(toastTitle().isEmpty());
+    }
+    QVERIFY(reports().isEmpty());
+    QVERIFY(m_opened.isEmpty());
+    // Nothing chosen, nothing remembered.
+    QVERIFY(!Preferences::instance().contains(ReportSaver::folderKey()));
+}
+
+void TestReportExport::saveAsAsksBeforeReplacingAndRemembersTheFolder()
+{
+    open();
+    addBalloons(2, 0);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    // The inspector picks another folder and types a name without its extension.
+    QTemporaryDir elsewhere;
+    m_answer = elsewhere.filePath(u"first article"_s);
+    m_screen->actions().trigger(u"export_csv"_s);
+    QTRY_COMPARE(done.size(), 1);
+    const QString saved = elsewhere.filePath(u"first article.csv"_s);
+    QVERIFY(QFileInfo::exists(saved));
+    QVERIFY(m_asked.isEmpty());
+
+    // The next save starts in that folder with the suggested name.
+    m_answer.clear();
+    m_screen->actions().trigger(u"export_as9102"_s);
+    QTRY_COMPARE(done.size(), 2);
+    QCOMPARE(m_suggested.last(), elsewhere.filePath(u"BR-2_revB_AS9102_2025-03-05.xlsx"_s));
+
+    // An existing name asks first; "Cancel" keeps the older file untouched.
+    QFile older(saved);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("older");
+    older.close();
+    m_answer = saved;
+    m_replace = false;
+    m_screen->actions().trigger(u"export_csv"_s);
+    QTRY_COMPARE(done.size(), 3);
+    QCOMPARE(m_asked, QStringList{saved});
+    QFile kept(saved);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older"));
+    kept.close();
+    // "Replace" writes the new report over it.
+    m_replace = true;
+    m_screen->actions().trigger(u"export_csv"_s);
+    QTRY_COMPARE(done.size(), 4);
+    QCOMPARE(m_asked.size(), 2);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll().startsWith("SI No,"));
+}
+
+void TestReportExport::savedToastOpensAndShowsInFolder()
+{
+    open();
+    addBalloons(2, 0);
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    m_screen->actions().trigger(u"export_excel"_s);
+    QTRY_COMPARE(done.size(), 1);
+    const QString path = m_docs->filePath(reports().value(0));
+    ToastCard *card = AppToast::current();
+    QVERIFY(card);
+    card->triggerAction(1);
+    QCOMPARE(m_shown, QStringList{path});
+    QVERIFY(m_opened.isEmpty());
+
+    m_screen->actions().trigger(u"export_excel"_s);
+    QTRY_COMPARE(done.size(), 2);
+    AppToast::current()->triggerAction(0);
+    QCOMPARE(m_opened, QStringList{path});
+}
+
+void TestReportExport::errorsShowAboveTheStudio()
+{
+    open();
+    addBalloons(2, 1);
+    ExportService::instance().setFileWriter([](const QString &path, const QByteArray &) {
+        throw SaveError(SaveFailure::diskFull,
+            ReportFileWriter::message(SaveFailure::diskFull, path, {}));
+    });
+    QPointer<PdfExportDialog> studio = openStudio();
+    QVERIFY(studio);
+    QTest::mouseClick(studio->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(toastTitle(), u"Failed to Save PDF"_s);
+    QVERIFY2(AppToast::current()->subtitle().startsWith(u"The disk is full"_s),
+        qPrintable(AppToast::current()->subtitle()));
+    QCOMPARE(AppToast::current()->window(), studio.data());
+    QTRY_VERIFY(!studio->isBusy());
+
+    // Another entry's failure while the studio is open shows on the studio as well.
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    m_screen->exporter()->run(u"export_csv"_s);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(toastTitle(), u"Operation Failed"_s);
+    QCOMPARE(AppToast::current()->window(), studio.data());
+    studio->close();
+    QVERIFY(reports().isEmpty());
+}
+
+void TestReportExport::projectWideReportsNumberBySheet()
+{
+    open();
+    addBalloons(2, 0);
+    // A second sheet of the project whose numbers start again at 1.
+    const Drawing second{.id = u"sheet-2"_s, .projectId = m_project.id, .name = u"Sheet 2"_s,
+        .type = DrawingType::pdf, .pageCount = 1,
+        .importedAt = QDateTime(QDate(2025, 3, 6), QTime(9, 0))};
+    m_app->providers()->drawingsProvider(m_project.id).addDrawing(second);
+    BalloonsNotifier &other = m_app->providers()->balloonsProvider(second.id);
+    for (int i = 0; i < 3; ++i)
+        other.addBalloon({.x = 0.2 + 0.1 * i, .y = 0.3});
+    QSignalSpy done(m_screen->exporter(), &ViewerExporter::finished);
+    QAction *scope = m_screen->actions().action(u"export_project_wide"_s);
+    QVERIFY(scope && scope->isCheckable());
+    QVERIFY(m_screen->overflowMenu()->actions().contains(scope));
+    scope->trigger();
+    QVERIFY(m_screen->exporter()->projectWide());
+    m_screen->actions().trigger(u"export_csv"_s);
+    QTRY_COMPARE(done.size(), 1);
+    QFile file(m_docs->filePath(reports().value(0)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList numbers;
+    for (const QString &record : QString::fromUtf8(file.readAll()).split(u"\r\n"_s).mid(1))
+        numbers << record.section(u',', 0, 0);
+    // The open drawing is sheet 1; 1 and 2 repeat on sheet 2, 3 does not.
+    QCOMPARE(numbers, (QStringList{u"1-1"_s, u"1-2"_s, u"2-1"_s, u"2-2"_s, u"3"_s}));
+    // The studio lists the same balloons.
+    PdfExportDialog *studio = openStudio();
+    QVERIFY(studio);
+    QVERIFY2(studio->bottomBarText().startsWith(u"Total Balloons: 5"_s),
+        qPrintable(studio->bottomBarText()));
+    studio->close();
+    done.clear();
+
+    // Switched off, the report covers the open drawing alone.
+    scope->trigger();
+    m_answer = m_docs->filePath(u"one.csv"_s);
+    m_screen->actions().trigger(u"export_csv"_s);
+    QTRY_COMPARE(done.size(), 1);
+    QFile one(m_answer);
+    QVERIFY(one.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(one.readAll()).split(u"\r\n"_s).size(), 3);
 }
 
 QTEST_MAIN(TestReportExport)

@@ -44,7 +44,8 @@ QString CsvReportWriter::field(const QString &value)
     return u'"' + quoted + u'"';
 }
 
-QString CsvReportWriter::generate(const QList<Balloon> &balloons)
+QString CsvReportWriter::generate(
+    const QList<Balloon> &balloons, const QHash<QString, QString> &numberLabels)
 {
     static const QStringList header{QStringLiteral("SI No"), QStringLiteral("Operation"),
         QStringLiteral("Characteristics"), QStringLiteral("Min"), QStringLiteral("Max"),
@@ -64,7 +65,8 @@ QString CsvReportWriter::generate(const QList<Balloon> &balloons)
     for (const Balloon &balloon : balloons) {
         const CharacteristicRow row = CharacteristicRow::of(balloon);
         fields.clear();
-        fields << QString::number(row.number) << field(row.operation)
+        fields << field(numberLabels.value(balloon.id, QString::number(row.number)))
+               << field(row.operation)
                << field(row.characteristics) << field(row.min) << field(row.max)
                << field(row.uom) << field(row.type) << QString::number(row.places)
                << row.classCode << field(row.method) << field(row.frequency);

@@ -2,6 +2,7 @@
 
 #include "models/balloon.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -12,7 +13,10 @@ namespace markora {
 class CsvReportWriter final
 {
 public:
-    static QString generate(const QList<Balloon> &balloons);
+    // numberLabels: balloon id -> the characteristic number printed in "SI No" where it is
+    // not the balloon's own (a project-wide list, "2-14").
+    static QString generate(
+        const QList<Balloon> &balloons, const QHash<QString, QString> &numberLabels = {});
 
     // One field as written. A field a spreadsheet would run as a formula gets a leading
     // apostrophe; a field holding a comma, a quote or any line break is enclosed in quotes.

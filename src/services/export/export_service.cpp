@@ -7,6 +7,7 @@
 #include "services/export/drawing_fingerprint.h"
 #include "services/export/ncr_report_writer.h"
 #include "services/export/pdf_report_writer.h"
+#include "services/export/report_file_writer.h"
 #include "services/export/report_fonts.h"
 #include "services/export/report_settings.h"
 #include "services/export/xlsx_report_writer.h"
@@ -14,7 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -70,11 +71,14 @@ ReportContext ExportService::reportContextNow(const Drawing &drawing, const Proj
     return context;
 }
 
-QCoro::Task<ReportContext> ExportService::reportContext(Drawing drawing, Project project) const
+QCoro::Task<ReportContext> ExportService::reportContext(
+    Drawing drawing, Project project, ReportCoverage coverage) const
 {
     ReportContext context;
     context.project = project;
     context.drawing = drawing;
+    context.drawings = coverage.drawings;
+    context.numberLabels = coverage.numberLabels;
     context.organization = ReportSettings::organization();
     context.inspector = ReportSettings::inspector();
     context.date = Clock::now().date();
@@ -92,9 +96,10 @@ namespace {
 // Gathers the report's context, then runs the writer in a worker. An error thrown there comes
 // back through the future and is rethrown where the task is awaited.
 template<typename Write>
-QCoro::Task<QByteArray> written(const ExportService &service, Drawing drawing, Project project, Write write)
+QCoro::Task<QByteArray> written(const ExportService &service, Drawing drawing, Project project,
+    ReportCoverage coverage, Write write)
 {
-    QCoro::Task<ReportContext> contextTask = service.reportContext(drawing, project);
+    QCoro::Task<ReportContext> contextTask = service.reportContext(drawing, project, coverage);
     const ReportContext context = co_await contextTask;
     ReportFonts::ensureRegistered();
     QCoro::Task<QByteArray> work =
@@ -106,29 +111,30 @@ QCoro::Task<QByteArray> written(const ExportService &service, Drawing drawing, P
 } // namespace
 
 QCoro::Task<QByteArray> ExportService::generateExcelReport(
-    QList<Balloon> balloons, Drawing drawing, Project project) const
+    QList<Balloon> balloons, Drawing drawing, Project project, ReportCoverage coverage) const
 {
-    return written(*this, drawing, project, [balloons](const ReportContext &context) {
+    return written(*this, drawing, project, coverage, [balloons](const ReportContext &context) {
         return XlsxReportWriter::generateExcelReport(balloons, context);
     });
 }
 
 QCoro::Task<QByteArray> ExportService::generateAs9102ExcelReport(
-    QList<Balloon> balloons, Drawing drawing, Project project) const
+    QList<Balloon> balloons, Drawing drawing, Project project, ReportCoverage coverage) const
 {
-    return written(*this, drawing, project, [balloons](const ReportContext &context) {
+    return written(*this, drawing, project, coverage, [balloons](const ReportContext &context) {
         return XlsxReportWriter::generateAs9102Report(balloons, context);
     });
 }
 
-QString ExportService::generateCsv(const QList<Balloon> &balloons) const
+QString ExportService::generateCsv(
+    const QList<Balloon> &balloons, const QHash<QString, QString> &numberLabels) const
 {
-    return CsvReportWriter::generate(balloons);
+    return CsvReportWriter::generate(balloons, numberLabels);
 }
 
 QCoro::Task<QByteArray> ExportService::generatePdfReport(QList<Balloon> balloons, Drawing drawing,
     QByteArray picture, bool includeDrawing, bool includeTable, QString inspector, bool landscape,
-    ReportPageFormat format, Project project) const
+    ReportPageFormat format, Project project, ReportCoverage coverage) const
 {
     PdfReportWriter::Options options;
     options.picture = picture;
@@ -136,16 +142,16 @@ QCoro::Task<QByteArray> ExportService::generatePdfReport(QList<Balloon> balloons
     options.includeTable = includeTable;
     options.landscape = landscape;
     options.format = format;
-    return written(*this, drawing, project, [balloons, options, inspector](ReportContext context) {
+    return written(*this, drawing, project, coverage, [balloons, options, inspector](ReportContext context) {
         context.inspector = inspector;
         return PdfReportWriter::generate(balloons, context, options);
     });
 }
 
 QCoro::Task<QByteArray> ExportService::generateNcrReport(
-    QList<Balloon> balloons, Drawing drawing, Project project) const
+    QList<Balloon> balloons, Drawing drawing, Project project, ReportCoverage coverage) const
 {
-    return written(*this, drawing, project, [balloons](const ReportContext &context) {
+    return written(*this, drawing, project, coverage, [balloons](const ReportContext &context) {
         return NcrReportWriter::generate(balloons, context);
     });
 }
@@ -167,16 +173,7 @@ QString ExportService::writeFile(const QString &folder, const QString &fileName,
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(folder));
     const QString path = folder + u'/' + fileName;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    ReportFileWriter::write(path, bytes);
     return path;
 }
 
@@ -194,6 +191,38 @@ QCoro::Task<QString> ExportService::saveCsv(QString text, QString fileName) cons
     QCoro::Task<QString> save = savePdf(text.toUtf8(), fileName);
     const QString path = co_await save;
     co_return path;
+}
+
+QCoro::Task<QString> ExportService::saveAs(QByteArray bytes, QString path) const
+{
+    const FileWriter writer =
+        m_writer ? m_writer : FileWriter([](const QString &target, const QByteArray &data) {
+            ReportFileWriter::write(target, data);
+        });
+    QCoro::Task<QString> work = awaitWorker(QtConcurrent::run([writer, path, bytes] {
+        writer(path, bytes);
+        return path;
+    }));
+    const QString saved = co_await work;
+    co_return saved;
+}
+
+void ExportService::showInFolder(const QString &path) const
+{
+    if (m_folderShower) {
+        m_folderShower(path);
+        return;
+    }
+#if defined(Q_OS_WIN)
+    // Explorer opens the folder with the file selected.
+    QProcess::startDetached(QStringLiteral("explorer.exe"),
+        {QStringLiteral("/select,") + QDir::toNativeSeparators(path)});
+#elif defined(Q_OS_MACOS)
+    QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), path});
+#else
+    // Desktops differ in how a file is selected; opening its folder works everywhere.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+#endif
 }
 
 void ExportService::openPdf(const QString &path) const

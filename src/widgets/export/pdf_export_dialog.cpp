@@ -8,12 +8,14 @@
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
 #include "widgets/export/pdf_printer.h"
+#include "widgets/export/report_saver.h"
 #include "widgets/material_icon.h"
 #include "widgets/progress_ring.h"
 #include "widgets/title_bar.h"
 
 #include <QAbstractButton>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -637,7 +639,8 @@ QCoro::Task<> PdfExportDialog::loadContext()
     // Tasks are awaited by name: the compiler destroys temporaries of a co_await expression
     // twice.
     QCoro::Task<ReportContext> task =
-        ExportService::instance().reportContext(m_inputs.drawing, m_inputs.project);
+        ExportService::instance().reportContext(m_inputs.drawing, m_inputs.project,
+            m_inputs.coverage);
     const ReportContext context = co_await task;
     if (!self)
         co_return;
@@ -652,7 +655,7 @@ QCoro::Task<QByteArray> PdfExportDialog::currentPdf()
     const PdfReportWriter::Options options = writerOptions();
     QCoro::Task<QByteArray> task = ExportService::instance().generatePdfReport(m_inputs.balloons,
         m_inputs.drawing, options.picture, options.includeDrawing, options.includeTable,
-        inspectorName(), options.landscape, options.format, m_inputs.project);
+        inspectorName(), options.landscape, options.format, m_inputs.project, m_inputs.coverage);
     const QByteArray pdf = co_await task;
     co_return pdf;
 }
@@ -663,23 +666,29 @@ QCoro::Task<> PdfExportDialog::handleSave()
         co_return;
     QPointer<PdfExportDialog> self(this);
     QPointer<QWidget> host(parentWidget());
+    // The file's place is asked first: a cancelled dialog costs no generation and writes
+    // nothing.
+    const std::optional<QString> chosen =
+        ReportSaver::choosePath(this, m_inputs.project, ReportKind::pdf);
+    if (!chosen || !self)
+        co_return;
     setBusy(true);
     try {
         QCoro::Task<QByteArray> generate = currentPdf();
         const QByteArray pdf = co_await generate;
-        const QString fileName =
-            pdfReportFileName(m_inputs.project.name, Clock::currentMSecsSinceEpoch());
-        QCoro::Task<QString> save = ExportService::instance().savePdf(pdf, fileName);
+        QCoro::Task<QString> save = ExportService::instance().saveAs(pdf, *chosen);
         const QString path = co_await save;
         if (self) {
             Q_EMIT saved(path);
             close();
-            AppToast::golden(host ? host.data() : nullptr, QStringLiteral("PDF Export Completed"), fileName);
+            ReportSaver::announce(host ? host.data() : nullptr,
+                QStringLiteral("PDF Export Completed"), QFileInfo(path).fileName(), path);
             ExportService::instance().openPdf(path);
         }
     } catch (const std::exception &e) {
+        // Shown on the studio, which stays open: behind it the message would go unseen.
         if (self)
-            AppToast::error(host ? host.data() : this, QStringLiteral("Failed to Save PDF"), errorText(e));
+            AppToast::error(this, QStringLiteral("Failed to Save PDF"), errorText(e));
     }
     if (self)
         setBusy(false);

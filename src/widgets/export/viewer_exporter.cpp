@@ -1,11 +1,11 @@
 #include "widgets/export/viewer_exporter.h"
 
-#include "common/clock.h"
 #include "common/error.h"
 #include "services/export/export_service.h"
 #include "services/export/ncr_report_writer.h"
 #include "widgets/app_toast.h"
 #include "widgets/export/pdf_export_dialog.h"
+#include "widgets/export/report_saver.h"
 
 #include <QScopeGuard>
 
@@ -62,18 +62,45 @@ QCoro::Task<> ViewerExporter::runFlow(QString action)
         co_await flow;
     } catch (const Error &e) {
         if (self && m_host)
-            AppToast::error(m_host, QStringLiteral("Operation Failed"), e.message());
+            AppToast::error(errorContext(), QStringLiteral("Operation Failed"), e.message());
     } catch (const std::exception &e) {
         if (self && m_host)
-            AppToast::error(m_host, QStringLiteral("Operation Failed"), QString::fromUtf8(e.what()));
+            AppToast::error(errorContext(), QStringLiteral("Operation Failed"),
+                QString::fromUtf8(e.what()));
     }
     if (self)
         Q_EMIT finished(action);
 }
 
+QWidget *ViewerExporter::errorContext() const
+{
+    if (m_studio && m_studio->isVisible())
+        return m_studio.data();
+    return m_host.data();
+}
+
+QList<Balloon> ViewerExporter::reportBalloons(ReportCoverage *coverage) const
+{
+    *coverage = {};
+    if (m_projectWide && m_hooks.sheets) {
+        const QList<ReportSheet> sheets = m_hooks.sheets();
+        if (!sheets.isEmpty()) {
+            QList<Balloon> balloons;
+            *coverage = projectCoverage(sheets, &balloons);
+            return balloons;
+        }
+    }
+    return m_hooks.balloons();
+}
+
 QCoro::Task<> ViewerExporter::exportWorkbook(bool as9102)
 {
     QPointer<ViewerExporter> self(this);
+    const Project project = currentProject();
+    const std::optional<QString> chosen =
+        ReportSaver::choosePath(m_host, project, as9102 ? ReportKind::as9102 : ReportKind::excel);
+    if (!chosen || !self || !m_host)
+        co_return;
     if (as9102) {
         AppToast::info(m_host, QStringLiteral("Generating AS9102 Form 3..."),
             QStringLiteral("Compiling characteristics and GD&T specifications"));
@@ -82,59 +109,67 @@ QCoro::Task<> ViewerExporter::exportWorkbook(bool as9102)
             QStringLiteral("Exporting characteristics data"));
     }
     ExportService &service = ExportService::instance();
-    const QList<Balloon> balloons = m_hooks.balloons();
+    ReportCoverage coverage;
+    const QList<Balloon> balloons = reportBalloons(&coverage);
     QCoro::Task<QByteArray> generate =
-        as9102 ? service.generateAs9102ExcelReport(balloons, m_drawing, currentProject())
-               : service.generateExcelReport(balloons, m_drawing, currentProject());
+        as9102 ? service.generateAs9102ExcelReport(balloons, m_drawing, project, coverage)
+               : service.generateExcelReport(balloons, m_drawing, project, coverage);
     const QByteArray bytes = co_await generate;
-    const QString name = (as9102 ? QStringLiteral("AS9102_Form3_") : QStringLiteral("report_"))
-                         + QString::number(Clock::currentMSecsSinceEpoch()) + QStringLiteral(".xlsx");
-    QCoro::Task<QString> save = service.savePdf(bytes, name);
+    QCoro::Task<QString> save = service.saveAs(bytes, *chosen);
     const QString path = co_await save;
     if (!self || !m_host)
         co_return;
-    AppToast::golden(m_host,
+    ReportSaver::announce(m_host,
         as9102 ? QStringLiteral("AS9102 Form 3 Saved") : QStringLiteral("Excel Report Exported"),
-        fileNameOf(path));
+        fileNameOf(path), path);
 }
 
 QCoro::Task<> ViewerExporter::exportCsv()
 {
     QPointer<ViewerExporter> self(this);
+    const std::optional<QString> chosen =
+        ReportSaver::choosePath(m_host, currentProject(), ReportKind::csv);
+    if (!chosen || !self || !m_host)
+        co_return;
     ExportService &service = ExportService::instance();
-    const QString text = service.generateCsv(m_hooks.balloons());
-    const QString name = QStringLiteral("report_") + QString::number(Clock::currentMSecsSinceEpoch())
-                         + QStringLiteral(".csv");
-    QCoro::Task<QString> save = service.saveCsv(text, name);
+    ReportCoverage coverage;
+    const QList<Balloon> balloons = reportBalloons(&coverage);
+    const QString text = service.generateCsv(balloons, coverage.numberLabels);
+    QCoro::Task<QString> save = service.saveAs(text.toUtf8(), *chosen);
     const QString path = co_await save;
     if (!self || !m_host)
         co_return;
-    AppToast::golden(m_host, QStringLiteral("CSV Exported Successfully"), fileNameOf(path));
+    ReportSaver::announce(m_host, QStringLiteral("CSV Exported Successfully"), fileNameOf(path), path);
 }
 
 QCoro::Task<> ViewerExporter::exportNcr()
 {
     QPointer<ViewerExporter> self(this);
-    const QList<Balloon> balloons = m_hooks.balloons();
+    ReportCoverage coverage;
+    const QList<Balloon> balloons = reportBalloons(&coverage);
     const qsizetype count = NcrReportWriter::failedBalloons(balloons).size();
     if (count == 0) {
         AppToast::info(m_host, QStringLiteral("No Non-Conformances Found"),
             QStringLiteral("All characteristics passed or pending"));
         co_return;
     }
+    const std::optional<QString> chosen =
+        ReportSaver::choosePath(m_host, currentProject(), ReportKind::ncr);
+    if (!chosen || !self || !m_host)
+        co_return;
     AppToast::info(m_host, QStringLiteral("Generating NCR Report..."),
         QStringLiteral("Processing ") + QString::number(count) + QStringLiteral(" failed feature(s)"));
     ExportService &service = ExportService::instance();
-    QCoro::Task<QByteArray> generate = service.generateNcrReport(balloons, m_drawing, currentProject());
+    QCoro::Task<QByteArray> generate =
+        service.generateNcrReport(balloons, m_drawing, currentProject(), coverage);
     const QByteArray bytes = co_await generate;
-    const QString name = QStringLiteral("NCR_") + QString::number(Clock::currentMSecsSinceEpoch())
-                         + QStringLiteral(".pdf");
-    QCoro::Task<QString> save = service.savePdf(bytes, name);
+    QCoro::Task<QString> save = service.saveAs(bytes, *chosen);
     const QString path = co_await save;
     if (!self || !m_host || !m_host->isVisible())
         co_return;
-    AppToast::golden(m_host, QStringLiteral("NCR Report Saved"),
-        QStringLiteral("NCR generated for ") + QString::number(count) + QStringLiteral(" feature(s)"));
+    ReportSaver::announce(m_host, QStringLiteral("NCR Report Saved"),
+        QStringLiteral("NCR generated for ") + QString::number(count) + QStringLiteral(" feature(s)"),
+        path);
     service.openPdf(path);
 }
 
@@ -159,8 +194,10 @@ QCoro::Task<> ViewerExporter::openStudio()
     }
     if (!self || !m_host)
         co_return;
-    PdfExportDialog::Inputs inputs{currentProject(), m_drawing, m_hooks.balloons(),
-        picture.value_or(QByteArray())};
+    ReportCoverage coverage;
+    QList<Balloon> balloons = reportBalloons(&coverage);
+    PdfExportDialog::Inputs inputs{currentProject(), m_drawing, std::move(balloons),
+        picture.value_or(QByteArray()), std::move(coverage)};
     m_studio = PdfExportDialog::show(std::move(inputs), m_host);
     connect(m_studio, &PdfExportDialog::locateRequested, this, [this](const QString &id) {
         if (m_hooks.locate)

@@ -3,6 +3,7 @@
 #include "models/balloon.h"
 #include "models/drawing.h"
 #include "models/project.h"
+#include "services/export/report_coverage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -39,6 +40,9 @@ public:
         std::function<QCoro::Task<std::optional<QByteArray>>()> capture;
         // Shows a balloon the studio's pre-export check points at.
         std::function<void(const QString &balloonId)> locate;
+        // Every drawing of the project in sheet order with its balloons (project-wide
+        // reports); none means the reports cover the open drawing only.
+        std::function<QList<ReportSheet>()> sheets;
     };
 
     ViewerExporter(QWidget *host, Drawing drawing, Hooks hooks);
@@ -49,6 +53,10 @@ public:
 
     // The studio the last "Export PDF" or "Print" opened, while it is open.
     PdfExportDialog *studio() const;
+
+    // Whether the reports cover every drawing of the project instead of the open one.
+    bool projectWide() const { return m_projectWide; }
+    void setProjectWide(bool on) { m_projectWide = on; }
 
     // The text of a saved path after its last separator.
     static QString fileNameOf(const QString &path);
@@ -64,6 +72,10 @@ private:
     QCoro::Task<> exportNcr();
     QCoro::Task<> openStudio();
     Project currentProject() const;
+    // The balloons the next report lists and what it covers, as the scope says.
+    QList<Balloon> reportBalloons(ReportCoverage *coverage) const;
+    // Where an error is shown: above the studio while it is open.
+    QWidget *errorContext() const;
 
     QPointer<QWidget> m_host;
     Drawing m_drawing;
@@ -71,6 +83,7 @@ private:
     QPointer<PdfExportDialog> m_studio;
     // A capture for the studio is under way: a second request waits for its studio.
     bool m_capturing = false;
+    bool m_projectWide = false;
 };
 
 } // namespace markora

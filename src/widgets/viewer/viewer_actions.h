@@ -28,6 +28,8 @@ inline const QString exportAs9102 = QStringLiteral("export_as9102");
 inline const QString exportCsv = QStringLiteral("export_csv");
 inline const QString exportNcr = QStringLiteral("export_ncr");
 inline const QString print = QStringLiteral("print");
+// Checked: every report covers all drawings of the project, not only the open one.
+inline const QString exportProjectWide = QStringLiteral("export_project_wide");
 inline const QString autoBalloon = QStringLiteral("auto_balloon");
 inline const QString renumber = QStringLiteral("renumber");
 inline const QString apiKeys = QStringLiteral("api_keys");

@@ -140,12 +140,25 @@ void ViewerAppBar::buildMenu()
     // Built once from the registry; the recognition entries and their dividers only hide
     // while recognition is off, and the theme only recolours the icons.
     const QStringList entries{
-        ViewerCommand::exportPdf,   ViewerCommand::exportExcel, ViewerCommand::exportAs9102,
-        ViewerCommand::exportCsv,   ViewerCommand::exportNcr,   QString(),
-        ViewerCommand::print,       QString(),                  ViewerCommand::autoBalloon,
-        QString(),                  ViewerCommand::renumber,    QString(),
-        ViewerCommand::apiKeys,     QString(),                  ViewerCommand::revisionHistory,
-        QString(),                  ViewerCommand::shortcuts,   QString(),
+        ViewerCommand::exportPdf,
+        ViewerCommand::exportExcel,
+        ViewerCommand::exportAs9102,
+        ViewerCommand::exportCsv,
+        ViewerCommand::exportNcr,
+        ViewerCommand::exportProjectWide,
+        QString(),
+        ViewerCommand::print,
+        QString(),
+        ViewerCommand::autoBalloon,
+        QString(),
+        ViewerCommand::renumber,
+        QString(),
+        ViewerCommand::apiKeys,
+        QString(),
+        ViewerCommand::revisionHistory,
+        QString(),
+        ViewerCommand::shortcuts,
+        QString(),
         ViewerCommand::themeStudio,
     };
     QAction *divider = nullptr;

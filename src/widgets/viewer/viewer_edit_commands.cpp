@@ -155,6 +155,9 @@ void ViewerEditCommands::addMenu()
                   QStringLiteral("description"), soon);
     m_actions.add(ViewerCommand::exportNcr, QStringLiteral("Export NCR Report"),
                   QStringLiteral("report_problem"), soon);
+    // A switch, not a command: its work is given by the export controller.
+    m_actions.add(ViewerCommand::exportProjectWide, QStringLiteral("Reports Cover All Drawings"),
+                  QStringLiteral("library_books"), [] {});
     m_actions.add(ViewerCommand::print, QStringLiteral("Print"), QStringLiteral("print"), soon,
                   QStringLiteral("export_pdf"));
     m_actions.add(ViewerCommand::autoBalloon, QStringLiteral("AI Auto Balloon"),

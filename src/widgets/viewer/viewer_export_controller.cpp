@@ -14,6 +14,7 @@
 #include "widgets/export/viewer_exporter.h"
 #include "widgets/viewer/viewer_actions.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -42,7 +43,30 @@ ViewerExportController::ViewerExportController(ViewerActions &actions, Sources s
             }
         }
     };
+    hooks.sheets = [this] {
+        QList<ReportSheet> sheets;
+        if (!m_sources.projectDrawings || !m_sources.balloonsOf)
+            return sheets;
+        // The open drawing lists its balloons as the viewer holds them, unsaved drags included.
+        const Drawing open = m_sources.session.drawing();
+        bool listed = false;
+        for (const Drawing &drawing : m_sources.projectDrawings()) {
+            const bool isOpen = drawing.id == open.id;
+            listed = listed || isOpen;
+            sheets << ReportSheet{drawing, isOpen ? m_sources.session.balloonList()
+                                                  : m_sources.balloonsOf(drawing.id)};
+        }
+        if (!listed)
+            sheets.prepend(ReportSheet{open, m_sources.session.balloonList()});
+        return sheets;
+    };
     m_exporter = new ViewerExporter(host, m_sources.session.drawing(), std::move(hooks));
+    if (QAction *scope = actions.action(ViewerCommand::exportProjectWide)) {
+        scope->setCheckable(true);
+        scope->setChecked(m_exporter->projectWide());
+        actions.setHandler(ViewerCommand::exportProjectWide,
+            [this, scope] { m_exporter->setProjectWide(scope->isChecked()); });
+    }
     for (const QString &id : {ViewerCommand::exportPdf, ViewerCommand::exportExcel,
              ViewerCommand::exportAs9102, ViewerCommand::exportCsv, ViewerCommand::exportNcr,
              ViewerCommand::print}) {

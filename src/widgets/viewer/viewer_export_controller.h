@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QObject>
 
 #include <functional>
@@ -14,6 +16,7 @@ namespace markora {
 
 class AnnotationsNotifier;
 struct Balloon;
+struct Drawing;
 class CanvasLayer;
 class SelectedProjectNotifier;
 class ViewerActions;
@@ -37,6 +40,10 @@ public:
         std::function<CanvasLayer *()> page;
         // Shows a balloon the studio's pre-export check points at.
         std::function<void(const Balloon &)> showBalloon;
+        // The project's drawings in sheet order and the balloons of one of them (the reports
+        // that cover the whole project).
+        std::function<QList<Drawing>()> projectDrawings;
+        std::function<QList<Balloon>(const QString &drawingId)> balloonsOf;
     };
 
     // `host` is the screen: the parent and the owner of the export dialogs.
