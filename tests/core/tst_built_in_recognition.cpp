@@ -75,6 +75,14 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// What a whole-page scan of `page` reports: the engine's reading through the answer parser.
+QList<DetectedFeature> featuresOnPage(const QImage &page)
+{
+    return OcrAnswerParser::parsePaddleOCR(
+        TesseractEngine::toAnswer(TesseractEngine::recognize(png(page))), QRectF(0, 0, 1, 1), 0,
+        page.height(), page.width());
+}
+
 // A page of a few callouts, enough words for the engine to consult its monitor several times.
 QImage calloutPage()
 {
@@ -529,9 +537,7 @@ private Q_SLOTS:
         drawText(painter, u"R11.20"_s, {700, 238}, 0);
         painter.end();
 
-        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
-        const QList<DetectedFeature> features = OcrAnswerParser::parsePaddleOCR(
-            TesseractEngine::toAnswer(tokens), QRectF(0, 0, 1, 1), 0, page.height(), page.width());
+        const QList<DetectedFeature> features = featuresOnPage(page);
         QStringList texts;
         for (const DetectedFeature &f : features)
             texts.append(f.featureDescription.value_or(QString()));
@@ -566,9 +572,7 @@ private Q_SLOTS:
         drawText(painter, u"R4.5"_s, {1100, 400}, 0);
         painter.end();
 
-        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
-        const QList<DetectedFeature> features = OcrAnswerParser::parsePaddleOCR(
-            TesseractEngine::toAnswer(tokens), QRectF(0, 0, 1, 1), 0, page.height(), page.width());
+        const QList<DetectedFeature> features = featuresOnPage(page);
         QStringList texts;
         for (const DetectedFeature &f : features)
             texts.append(f.featureDescription.value_or(QString()) + u" ["_s

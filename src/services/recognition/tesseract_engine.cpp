@@ -2004,8 +2004,9 @@ const QList<RepairRule> &rules()
                 return m.captured(1) + u"Ø"_s;
             }},
         {u"figure shaped as the diameter sign"_s,
-            u"the glyph: a figure or letter leading a size whose glyph is a ring cut by a stroke (two "
-            u"hollows, one above and left of the other, or the stroke reaching out of the ring)"_s,
+            u"the glyph: a figure or letter leading a size whose glyph is a ring cut by a "
+            u"stroke (two hollows, one above and left of the other, or the stroke reaching out "
+            u"of the ring)"_s,
             std::nullopt, QRegularExpression(u"(^|[\\sxXS])([\\dGODQB@©])(?=[.,]?\\d)"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
                 if (!shapedAsDiameter(t, m.capturedStart(2)))
