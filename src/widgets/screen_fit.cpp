@@ -122,7 +122,12 @@ void ScreenFit::fit(const QScreen *screen, bool move)
         return;
     const QSize minimum = m_window->minimumSize().expandedTo(m_window->minimumSizeHint());
     const QMargins frame = frameOf(m_window);
-    const QRect target = fitted(m_window->geometry(), minimum, frame, screen->availableGeometry());
+    QRect wanted = m_window->geometry();
+    // A window that did not choose its size has Qt's guess, at most two thirds of the screen,
+    // which would make a body that scrolls needlessly short: it asks for its whole content.
+    if (!move && !m_window->testAttribute(Qt::WA_Resized))
+        wanted.setSize(m_window->sizeHint().expandedTo(minimum));
+    const QRect target = fitted(wanted, minimum, frame, screen->availableGeometry());
     m_fitting = true;
     if (target.size() != m_window->size())
         m_window->resize(target.size());
