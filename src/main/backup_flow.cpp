@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -86,7 +87,9 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { refresh(); });
         m_timer.start();
     }
-    ~ProgressToast() { m_timer.stop(); }
+    // A run that ends without a message of its own (or whose flow has gone) takes its
+    // progress along rather than leaving it on the screen for good.
+    ~ProgressToast() { dismiss(); }
     Q_DISABLE_COPY_MOVE(ProgressToast)
 
     // For a run that ends without a message of its own (a cancelled save).
@@ -131,12 +134,20 @@ BackupFlow::BackupFlow(BackupService &backup, BackupDialogs &dialogs, QWidget *t
 BackupFlow::~BackupFlow()
 {
     m_pool.waitForDone();
+    endRun();
+}
+
+void BackupFlow::endRun()
+{
+    if (std::exchange(m_running, false))
+        m_backup.release();
 }
 
 bool BackupFlow::claim(const QString &failureTitle)
 {
     if (m_backup.tryClaim()) {
         m_running = true;
+        ++m_runs;
         return true;
     }
     AppToast::error(m_context, failureTitle,
@@ -160,7 +171,11 @@ QCoro::Task<> BackupFlow::runBackup()
 {
     QPointer<BackupFlow> self(this);
     BackupService &backup = m_backup;
-    const auto release = qScopeGuard([&backup] { backup.release(); });
+    // Whichever way the run ends, even by an exception.
+    const auto release = qScopeGuard([self, run = m_runs] {
+        if (self && self->m_runs == run)
+            self->endRun();
+    });
     const auto percent = std::make_shared<std::atomic_int>(-1);
     ProgressToast toast(m_context, u"Creating Backup..."_s, u"Packaging projects and database"_s,
                         percent);
@@ -207,7 +222,7 @@ QCoro::Task<> BackupFlow::runBackup()
             }
         }
     }
-    m_running = false;
+    endRun();
     Q_EMIT finished(succeeded);
 }
 
@@ -215,7 +230,11 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
 {
     QPointer<BackupFlow> self(this);
     BackupService &backup = m_backup;
-    const auto release = qScopeGuard([&backup] { backup.release(); });
+    // Whichever way the run ends, even by an exception.
+    const auto release = qScopeGuard([self, run = m_runs] {
+        if (self && self->m_runs == run)
+            self->endRun();
+    });
     const auto percent = std::make_shared<std::atomic_int>(-1);
     ProgressToast toast(m_context, u"Restoring Backup..."_s,
                         u"Reading archive and restoring database"_s, percent);
@@ -234,7 +253,7 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
         co_return;
     if (!staged.error.isEmpty()) {
         AppToast::error(m_context, u"Restore Failed"_s, staged.error);
-        m_running = false;
+        endRun();
         Q_EMIT finished(false);
         co_return;
     }
@@ -277,7 +296,7 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
     if (!self)
         co_return;
 
-    m_running = false;
+    endRun();
     if (!failure.isEmpty()) {
         qCWarning(lcBackup) << "Restore stopped while moving files into place:" << failure;
         AppToast::error(m_context, u"Restore Failed"_s, failure);

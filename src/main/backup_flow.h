@@ -55,6 +55,10 @@ private:
     QCoro::Task<> runBackup();
     QCoro::Task<> runRestore(QString path);
     bool claim(const QString &failureTitle);
+    // Lets go of the service at the end of a run. A run whose flow has gone (the window closed
+    // while a worker step ran) ends later without touching it: the flow let go as it went,
+    // and the service may by then belong to another run.
+    void endRun();
 
     BackupService &m_backup;
     BackupDialogs &m_dialogs;
@@ -64,6 +68,8 @@ private:
     // whenever it needs it.
     QThreadPool m_pool;
     bool m_running = false;
+    // Counts the runs, so that a run ending late cannot end the next one.
+    quint64 m_runs = 0;
 };
 
 } // namespace markora

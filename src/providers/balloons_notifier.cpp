@@ -31,10 +31,9 @@ BalloonsNotifier::BalloonsNotifier(BalloonStore &store, const QString &drawingId
     : QObject(parent)
     , m_store(store)
     , m_drawingId(drawingId)
+    , m_saveTimer(this, [this] { flushPendingSave(); })
 {
-    m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelay);
-    connect(&m_saveTimer, &QTimer::timeout, this, &BalloonsNotifier::flushPendingSave);
     try {
         load();
     } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/rest_timer.h"
 #include "models/balloon.h"
 #include "models/enums.h"
 #include "models/inspection_data.h"
@@ -10,7 +11,6 @@
 #include <QRgb>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -154,7 +154,7 @@ private:
     std::optional<int> m_nextNumberOverride;
     QList<QList<Balloon>> m_undoStack;
     QList<QList<Balloon>> m_redoStack;
-    QTimer m_saveTimer;
+    RestTimer m_saveTimer;
     std::optional<Balloon> m_pendingSave;
     CreationStamp m_stamp;
 

@@ -7,6 +7,7 @@
 #include "widgets/inspection/balloon_number_badge.h"
 #include "widgets/inspection/inspection_chip.h"
 #include "widgets/material_icon.h"
+#include "widgets/screen_fit.h"
 #include "widgets/title_bar.h"
 
 #include <QAction>
@@ -191,6 +192,7 @@ protected:
 GdtReferenceSheet::GdtReferenceSheet(QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(u"gdtReferenceSheet"_s);
     setWindowTitle(u"GD&T Symbol Reference"_s);
     setModal(true);

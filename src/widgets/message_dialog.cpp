@@ -3,6 +3,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
+#include "widgets/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@ MessageDialog::MessageDialog(const Content &content, QWidget *parent)
     : QDialog(parent)
     , m_dismissible(content.dismissible)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("messageDialog"));
     setWindowTitle(content.title);
     setModal(true);

@@ -4,6 +4,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
+#include "widgets/screen_fit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace markora {
@@ -99,6 +101,7 @@ ThemePickerDialog::ThemePickerDialog(AppThemePresetNotifier &presets, QWidget *p
     : QDialog(parent)
     , m_presets(presets)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("themePickerDialog"));
     setWindowTitle(QStringLiteral("Theme Studio"));
     setFixedWidth(kWidth);
@@ -126,7 +129,10 @@ ThemePickerDialog::ThemePickerDialog(AppThemePresetNotifier &presets, QWidget *p
     header->addLayout(titles, 1);
     layout->addLayout(header);
 
-    auto *grid = new QGridLayout;
+    // The tiles scroll where the screen is too short for all of them.
+    auto *tiles = new QWidget;
+    auto *grid = new QGridLayout(tiles);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     const auto presetsInOrder = enumValues<AppThemePreset>();
     for (std::size_t i = 0; i < presetsInOrder.size(); ++i) {
@@ -139,7 +145,7 @@ ThemePickerDialog::ThemePickerDialog(AppThemePresetNotifier &presets, QWidget *p
         grid->addWidget(tile, int(i / 2), int(i % 2));
         m_tiles.append(tile);
     }
-    layout->addLayout(grid);
+    layout->addWidget(ScreenFit::scrolling(tiles), 1);
 
     auto *done = new QPushButton(QStringLiteral("Done"));
     done->setObjectName(QStringLiteral("doneButton"));

@@ -1,5 +1,6 @@
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/manual_timeline.h"
 #include "providers/balloons_notifier.h"
 #include "recording_store.h"
 
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void bulkUpdates();
     void gestureIsOneUndoStep();
     void dragWritesOnceAfterRest();
+    void dragRestIsCountedFromTheLastStep();
     void dragOfRectangleBalloonMovesOnlyCallout();
     void dragOfAnotherBalloonSavesTheFirst();
     void pendingDragIsSavedBeforeTheStoreIsRead();
@@ -695,6 +697,28 @@ void TestBalloonsNotifier::dragWritesOnceAfterRest()
     m_notifier->flushPendingSave();
     QCOMPARE(m_store->calls(u"updateBalloon"_s), 2);
     QCOMPARE(stored().first().normalizedY, 0.8);
+}
+
+void TestBalloonsNotifier::dragRestIsCountedFromTheLastStep()
+{
+    ManualTimeline timeline;
+    const Balloon a = place(0.1, 0.1);
+    m_store->resetCalls();
+    const auto writes = [&] { return m_store->calls(u"updateBalloon"_s); };
+
+    m_notifier->moveBalloonNormalized(a.id, 0.2, 0.2);
+    timeline.advance(200);
+    // A step before the rest is over starts the rest again.
+    m_notifier->moveBalloonNormalized(a.id, 0.3, 0.3);
+    timeline.advance(249);
+    QCOMPARE(writes(), 0);
+    timeline.advance(1);
+    QCOMPARE(writes(), 1);
+    QCOMPARE(findById(stored(), a.id)->normalizedX, 0.3);
+    // The written drag leaves nothing behind to write again.
+    timeline.advance(1000);
+    QCOMPARE(writes(), 1);
+    QCOMPARE(timeline.pendingCount(), 0);
 }
 
 void TestBalloonsNotifier::dragOfRectangleBalloonMovesOnlyCallout()

@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/manual_timeline.h"
 #include "common/preferences.h"
 #include "services/update/installer_download.h"
 #include "services/update/installer_signature.h"
@@ -241,11 +242,16 @@ void TestInstallerDownload::silentServerTimesOut()
         // Headers and a little data, then nothing more, without closing.
         socket->write(HttpTestServer::head(200, 100000) + QByteArray(100, 'x'));
     });
+    ManualTimeline timeline;
     InstallerDownload download;
     download.setTargetFolder(m_folder->path());
     download.setInactivityTimeout(300ms);
     QSignalSpy failed(&download, &InstallerDownload::failed);
     download.start(server.url(), u"1.0.17"_s);
+    QTRY_COMPARE(download.bytesReceived(), 100);
+    timeline.advance(299);
+    QCOMPARE(failed.size(), 0);
+    timeline.advance(1);
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
     QCOMPARE(failed.at(0).at(0).toString(), u"The server stopped responding."_s);
     QCOMPARE(download.bytesReceived(), 100);

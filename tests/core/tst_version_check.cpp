@@ -1,4 +1,5 @@
 #include "common/app_info.h"
+#include "common/manual_timeline.h"
 #include "services/update/update_address.h"
 #include "services/update/version_enforcement_service.h"
 
@@ -211,11 +212,19 @@ void TestVersionCheck::failuresGiveTheNeutralResult()
 
 void TestVersionCheck::slowServerTimesOut()
 {
+    ManualTimeline timeline;
     CannedServer server(std::nullopt); // accepts, never answers
     VersionEnforcementService service;
     service.setSiteBaseUrlOverride(server.baseUrl());
     service.setTimeout(300ms);
-    QCOMPARE(runCheck(service), service.neutralResult());
+    std::optional<VersionCheckResult> result;
+    QCoro::connect(service.checkVersion(), qApp, [&](const VersionCheckResult &r) { result = r; });
+    QTRY_VERIFY(server.request().contains("\r\n\r\n"));
+    timeline.advance(299);
+    QVERIFY(!result);
+    timeline.advance(1);
+    QTRY_VERIFY(result);
+    QCOMPARE(*result, service.neutralResult());
 }
 
 void TestVersionCheck::noSiteConfiguredMakesNoRequest()

@@ -273,9 +273,16 @@ void TestBackupFlow::flowGoneDuringTheSwapTouchesNothing()
     // The window closes while the files move: its flow goes (waiting for the swap to end),
     // and the run then finds it gone.
     proceed.release();
+    const QPointer<ToastCard> progress = AppToast::current();
+    QVERIFY(progress);
+    QCOMPARE(progress->title(), u"Restoring Backup..."_s);
     delete flow;
-    bool claimed = false;
-    QTRY_VERIFY_WITH_TIMEOUT(claimed || (claimed = backup.tryClaim()), 10000);
+    // The flow lets go of the service as it goes; a later run may claim it at once.
+    QVERIFY(backup.tryClaim());
+    // The abandoned run ends when its worker step reports back: it takes its progress along
+    // and leaves the later run's claim alone.
+    QTRY_VERIFY_WITH_TIMEOUT(!progress || progress->isLeaving(), 10000);
+    QVERIFY(!backup.tryClaim());
     backup.release();
     QCOMPARE(rebuilt, 0);
     QCOMPARE(m_db->getAllProjects().size(), 1);

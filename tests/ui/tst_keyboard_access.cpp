@@ -37,6 +37,7 @@
 #include "widgets/viewer/keyboard_shortcuts_dialog.h"
 #include "widgets/viewer/renumber_dialog.h"
 #include "widgets/projects/project_grid_view.h"
+#include "sample_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -355,66 +356,15 @@ void TestKeyboardAccess::everyControlHasAName()
 void TestKeyboardAccess::everyDialogControlHasAName_data()
 {
     QTest::addColumn<QString>("dialog");
-    for (const char *name :
-         {"create", "settings", "theme", "revisions", "message", "shortcuts", "pdf studio",
-          "renumber", "annotation text", "full page scan", "recognition key", "columns",
-          "group edit", "feature edit", "gdt sheet", "plan parameters", "new revision",
-          "scan progress", "recognition results"})
+    for (const char *name : testing::sampleDialogNames)
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
 void TestKeyboardAccess::everyDialogControlHasAName()
 {
     QFETCH(QString, dialog);
-    std::unique_ptr<QWidget> shown;
-    if (dialog == u"create") {
-        shown = std::make_unique<CreateProjectDialog>([](const Project &) {});
-    } else if (dialog == u"settings") {
-        shown = std::make_unique<SettingsDialog>(u"Aerospace Dark"_s);
-    } else if (dialog == u"theme") {
-        shown = std::make_unique<ThemePickerDialog>(*m_app->themePreset());
-    } else if (dialog == u"revisions") {
-        Drawing drawing;
-        drawing.name = u"Bracket"_s;
-        drawing.revisions = {RevisionEntry{}};
-        shown = std::make_unique<RevisionHistoryDialog>(drawing, [](const Drawing &) {});
-    } else if (dialog == u"message") {
-        shown = std::make_unique<MessageDialog>(MessageDialog::Content{
-            .title = u"Delete?"_s, .text = u"Gone for good."_s, .cancelText = u"Cancel"_s,
-            .confirmText = u"Delete"_s});
-    } else if (dialog == u"pdf studio") {
-        shown = std::make_unique<PdfExportDialog>(PdfExportDialog::Inputs{
-            Project{.name = u"Bracket"_s}, Drawing{.name = u"Sheet"_s}, {}, {}});
-    } else if (dialog == u"renumber") {
-        shown = std::make_unique<RenumberDialog>();
-    } else if (dialog == u"annotation text") {
-        shown = std::make_unique<AnnotationTextDialog>();
-    } else if (dialog == u"full page scan") {
-        shown = std::make_unique<FullPageScanDialog>();
-    } else if (dialog == u"recognition key") {
-        shown = std::make_unique<ApiKeyDialog>();
-    } else if (dialog == u"columns") {
-        shown = std::make_unique<ColumnCustomizerDialog>(QSet<QString>{});
-    } else if (dialog == u"group edit") {
-        shown = std::make_unique<GroupEditDialog>(3);
-    } else if (dialog == u"feature edit") {
-        shown = std::make_unique<FeatureEditDialog>(DetectedFeature{}, 1);
-    } else if (dialog == u"gdt sheet") {
-        shown = std::make_unique<GdtReferenceSheet>();
-    } else if (dialog == u"plan parameters") {
-        shown = std::make_unique<PlanParameterSheet>(
-            Balloon{.id = u"b1"_s, .number = 4, .inspectionData = InspectionData{}});
-    } else if (dialog == u"new revision") {
-        shown = std::make_unique<NewRevisionDialog>();
-    } else if (dialog == u"scan progress") {
-        shown = std::make_unique<ScanProgressDialog>();
-    } else if (dialog == u"recognition results") {
-        DetectedFeature feature;
-        feature.featureDescription = u"Ø10 H7"_s;
-        shown = std::make_unique<AiResultDialog>(QList<DetectedFeature>{feature, feature});
-    } else {
-        shown = std::make_unique<KeyboardShortcutsDialog>(m_app->providers()->shortcutsProvider());
-    }
+    const std::unique_ptr<QWidget> shown = testing::makeSampleDialog(dialog, *m_app);
+    QVERIFY(shown);
     shown->show();
     const QStringList unnamed = unnamedControls(shown.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));

@@ -9,7 +9,6 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -20,10 +19,8 @@ namespace markora {
 
 InstallerDownload::InstallerDownload(QObject *parent)
     : QObject(parent)
-    , m_inactivity(new QTimer(this))
+    , m_inactivity(this, [this] { onInactive(); })
 {
-    m_inactivity->setSingleShot(true);
-    connect(m_inactivity, &QTimer::timeout, this, &InstallerDownload::onInactive);
 }
 
 InstallerDownload::~InstallerDownload()
@@ -96,7 +93,7 @@ void InstallerDownload::start(const QString &url, const QString &version)
     UpdateAddress::guardRedirects(m_reply);
     connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::readChunk);
     connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
-    m_inactivity->start(m_inactivityTimeout);
+    m_inactivity.start(m_inactivityTimeout);
 }
 
 void InstallerDownload::cancel()
@@ -146,7 +143,7 @@ void InstallerDownload::readChunk()
             m_reply->readAll(); // an error page, not the installer
         return;
     }
-    m_inactivity->start(m_inactivityTimeout);
+    m_inactivity.start(m_inactivityTimeout);
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
         return;
@@ -224,7 +221,7 @@ void InstallerDownload::fail(const QString &error)
 
 void InstallerDownload::release()
 {
-    m_inactivity->stop();
+    m_inactivity.stop();
     if (m_reply) {
         // Disconnected first: the aborted transfer must not report anything.
         disconnect(m_reply, nullptr, this, nullptr);

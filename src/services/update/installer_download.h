@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/rest_timer.h"
+
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -11,7 +13,6 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSaveFile;
-class QTimer;
 
 namespace markora {
 
@@ -76,7 +77,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_reply = nullptr;
     std::unique_ptr<QSaveFile> m_file;
-    QTimer *m_inactivity = nullptr;
+    RestTimer m_inactivity;
     std::chrono::milliseconds m_inactivityTimeout = kDefaultInactivityTimeout;
     QString m_targetFolder;
     QString m_version;

@@ -3,6 +3,7 @@
 #include "common/app_info.h"
 #include "common/logging.h"
 #include "common/preferences.h"
+#include "common/timeline.h"
 #include "services/update/update_address.h"
 
 #include <QJsonDocument>
@@ -12,7 +13,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -152,7 +152,8 @@ QCoro::Task<VersionCheckResult> VersionEnforcementService::checkVersion()
         network().get(request), [](QNetworkReply *r) { r->deleteLater(); });
     UpdateAddress::guardRedirects(reply.get());
     // The whole answer must arrive within the time-out, however slowly it trickles in.
-    QTimer::singleShot(m_timeout, reply.get(), [r = reply.get()] { r->abort(); });
+    Timeline::current().singleShot(
+        int(m_timeout.count()), Qt::PreciseTimer, reply.get(), [r = reply.get()] { r->abort(); });
     co_await reply.get();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -11,6 +11,7 @@
 #include "widgets/export/report_saver.h"
 #include "widgets/material_icon.h"
 #include "widgets/progress_ring.h"
+#include "widgets/screen_fit.h"
 #include "widgets/title_bar.h"
 
 #include <QAbstractButton>
@@ -186,6 +187,7 @@ PdfExportDialog::PdfExportDialog(Inputs inputs, QWidget *parent)
     setObjectName(QStringLiteral("pdfExportDialog"));
     setWindowTitle(QStringLiteral("PDF Export & Print Studio"));
     resize(dialogWidth, dialogHeight);
+    ScreenFit::install(this);
     m_printHandler = [](QWidget *parent, const QByteArray &pdf) {
         QCoro::connect(printReport(parent, pdf), parent, [] {});
     };

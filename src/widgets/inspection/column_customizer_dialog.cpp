@@ -6,6 +6,7 @@
 #include "widgets/inspection/balloon_number_badge.h"
 #include "widgets/inspection/inspection_chip.h"
 #include "widgets/material_icon.h"
+#include "widgets/screen_fit.h"
 #include "widgets/title_bar.h"
 
 #include <QCheckBox>
@@ -75,6 +76,7 @@ ColumnCustomizerDialog::ColumnCustomizerDialog(const QSet<QString> &visible, QWi
     : QDialog(parent)
     , m_copy(visible)
 {
+    ScreenFit::install(this);
     setObjectName(u"columnCustomizer"_s);
     setWindowTitle(u"Customize Table Columns"_s);
     setModal(true);

@@ -1,5 +1,7 @@
 #include "widgets/inspection/date_picker.h"
 
+#include "widgets/screen_fit.h"
+
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -11,6 +13,7 @@ namespace markora {
 std::optional<QDate> pickDate(QWidget *parent, const QDate &initial)
 {
     QDialog dialog(parent);
+    ScreenFit::install(&dialog);
     dialog.setObjectName(QStringLiteral("datePickerDialog"));
     dialog.setWindowTitle(QStringLiteral("Select date"));
     auto *layout = new QVBoxLayout(&dialog);

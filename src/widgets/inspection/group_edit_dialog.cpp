@@ -6,6 +6,7 @@
 #include "widgets/app_fonts.h"
 #include "widgets/inspection/inspection_chip.h"
 #include "widgets/material_icon.h"
+#include "widgets/screen_fit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ std::optional<QString> filled(const QLineEdit *field)
 GroupEditDialog::GroupEditDialog(int count, QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(u"groupEditDialog"_s);
     const QString titleText = u"Group Edit — "_s + QString::number(count) + u" balloon(s)"_s;
     setWindowTitle(titleText);

@@ -6,6 +6,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/inspection/balloon_number_badge.h"
+#include "widgets/screen_fit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,6 +55,7 @@ QList<QPair<QString, QString>> PlanParameterSheet::lines(const Balloon &balloon)
 PlanParameterSheet::PlanParameterSheet(const Balloon &balloon, QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(u"planParameterSheet"_s);
     const QString titleText = u"Balloon "_s + QString::number(balloon.number) + u" — Plan Parameter"_s;
     setWindowTitle(titleText);

@@ -8,6 +8,7 @@
 #include "widgets/painted_widget.h"
 #include "widgets/project_detail/icon_choice_tile.h"
 #include "widgets/project_detail/page_tile.h"
+#include "widgets/screen_fit.h"
 #include "widgets/title_bar.h"
 
 #include <QFontMetrics>
@@ -59,6 +60,7 @@ ThumbnailManagerSheet::ThumbnailManagerSheet(ThumbnailChoices &choices,
     , m_choices(choices)
     , m_drawings(pdfDrawings)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("thumbnailManagerSheet"));
     setWindowTitle(QStringLiteral("Set Thumbnail"));
     setModal(true);

@@ -4,6 +4,7 @@
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 #include "widgets/project_detail/page_tile.h"
+#include "widgets/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,7 @@ ThumbnailPagePicker::ThumbnailPagePicker(const QString &filePath, int pageCount,
                                          QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("thumbnailPagePicker"));
     setWindowTitle(QStringLiteral("Choose Page"));
     setModal(true);

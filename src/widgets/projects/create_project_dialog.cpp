@@ -6,6 +6,7 @@
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 #include "widgets/progress_ring.h"
+#include "widgets/screen_fit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ CreateProjectDialog::CreateProjectDialog(Create create, QWidget *parent)
     : QDialog(parent)
     , m_create(std::move(create))
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("createProjectDialog"));
     setWindowTitle(QStringLiteral("New Project"));
     setMinimumWidth(440);

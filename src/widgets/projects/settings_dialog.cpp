@@ -7,6 +7,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
+#include "widgets/screen_fit.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace markora {
@@ -83,12 +85,13 @@ private:
 SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("Settings"));
     const AppTheme &theme = ActiveTheme::instance().theme();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(10);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 22, 24, 18);
+    outer->setSpacing(10);
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel;
     icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("settings"), 26, theme.primary,
@@ -97,8 +100,13 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
     auto *title = new QLabel(QStringLiteral("Settings"));
     title->setFont(AppFonts::inter(18, QFont::Bold));
     header->addWidget(title, 1);
-    layout->addLayout(header);
-    layout->addSpacing(6);
+    outer->addLayout(header);
+    outer->addSpacing(6);
+    // Between the title and Close everything scrolls where the screen is too short for it.
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
 
     const struct
     {
@@ -184,12 +192,13 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
     // Whichever way the dialog closes, the addresses as typed are kept.
     connect(this, &QDialog::finished, this, &SettingsDialog::saveAddresses);
 
-    layout->addSpacing(6);
+    outer->addWidget(ScreenFit::scrolling(body), 1);
+    outer->addSpacing(6);
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setProperty("outlined", true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    outer->addWidget(close, 0, Qt::AlignRight);
 }
 
 void SettingsDialog::saveAddresses()

@@ -6,6 +6,7 @@
 #include "widgets/recognition/feature_edit_dialog.h"
 #include "widgets/recognition/proposal_preview.h"
 #include "widgets/recognition/recognition_dialog_style.h"
+#include "widgets/screen_fit.h"
 
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
@@ -139,6 +140,7 @@ AiResultDialog::AiResultDialog(QList<DetectedFeature> features, QWidget *parent)
     : QDialog(parent)
     , m_items(std::move(features))
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("aiResultDialog"));
     setWindowTitle(QStringLiteral("AI Detected Features"));
     setModal(true);

@@ -7,6 +7,7 @@
 #include "widgets/material_icon.h"
 #include "widgets/progress_ring.h"
 #include "widgets/recognition/recognition_dialog_style.h"
+#include "widgets/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@ namespace markora {
 ApiKeyDialog::ApiKeyDialog(QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("apiKeyDialog"));
     setWindowTitle(QStringLiteral("API Key Configuration"));
     setModal(true);

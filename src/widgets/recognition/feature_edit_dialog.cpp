@@ -3,6 +3,7 @@
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 #include "widgets/recognition/recognition_dialog_style.h"
+#include "widgets/screen_fit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,6 +48,7 @@ FeatureEditDialog::FeatureEditDialog(const DetectedFeature &feature, int positio
     : QDialog(parent)
     , m_feature(feature)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("featureEditDialog"));
     setWindowTitle(QStringLiteral("Edit Feature #") + QString::number(position));
     setModal(true);

@@ -4,6 +4,7 @@
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
 #include "widgets/message_dialog.h"
+#include "widgets/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@ namespace markora {
 FullPageScanDialog::FullPageScanDialog(QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("fullPageScanDialog"));
     setWindowTitle(QStringLiteral("Full Page Scan"));
     setModal(true);

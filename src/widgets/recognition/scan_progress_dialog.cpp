@@ -3,6 +3,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_logo_loader.h"
+#include "widgets/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@ namespace markora {
 ScanProgressDialog::ScanProgressDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("scanProgressDialog"));
     setWindowTitle(QStringLiteral("AI Scanning Blueprint Region..."));
     setModal(true);

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "widgets/app_fonts.h"
+#include "widgets/screen_fit.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ NewRevisionDialog::NewRevisionDialog(QWidget *parent)
     : QDialog(parent)
     , m_date(Clock::now())
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("newRevisionDialog"));
     setWindowTitle(QStringLiteral("New Revision"));
     setModal(true);

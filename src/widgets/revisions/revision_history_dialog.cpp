@@ -8,6 +8,7 @@
 #include "widgets/progress_ring.h"
 #include "widgets/revisions/new_revision_dialog.h"
 #include "widgets/revisions/revision_timeline_row.h"
+#include "widgets/screen_fit.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -57,6 +58,7 @@ RevisionHistoryDialog::RevisionHistoryDialog(Drawing drawing, SaveAction save, Q
     // Stored oldest first; shown newest first.
     , m_entries(reversed(m_drawing.revisions))
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("revisionHistoryDialog"));
     setWindowTitle(QStringLiteral("Revision History"));
     setModal(true);

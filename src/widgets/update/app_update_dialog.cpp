@@ -9,6 +9,7 @@
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
 #include "widgets/material_icon.h"
+#include "widgets/screen_fit.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -85,6 +86,7 @@ AppUpdateDialog::AppUpdateDialog(const VersionCheckResult &result, bool forced,
     , m_environment(std::move(environment))
     , m_download(new InstallerDownload(this))
 {
+    ScreenFit::install(this);
     setObjectName(u"appUpdateDialog"_s);
     setWindowTitle(u"Software Update"_s);
     setModal(true);

@@ -2,6 +2,7 @@
 
 #include "widgets/app_fonts.h"
 #include "widgets/message_dialog.h"
+#include "widgets/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,6 +14,7 @@ namespace markora {
 AnnotationTextDialog::AnnotationTextDialog(QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("annotationTextDialog"));
     setWindowTitle(QStringLiteral("Add text annotation"));
     setModal(true);

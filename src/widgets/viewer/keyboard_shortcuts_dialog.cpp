@@ -4,6 +4,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/material_icon.h"
+#include "widgets/screen_fit.h"
 #include "widgets/viewer/shortcut_badge.h"
 
 #include <QFrame>
@@ -28,6 +29,7 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(ShortcutsNotifier &shortcuts, Q
     : QDialog(parent)
     , m_shortcuts(shortcuts)
 {
+    ScreenFit::install(this);
     setObjectName(u"keyboardShortcutsDialog"_s);
     setWindowTitle(u"Keyboard Shortcuts"_s);
     setModal(true);

@@ -2,6 +2,7 @@
 
 #include "widgets/app_fonts.h"
 #include "widgets/message_dialog.h"
+#include "widgets/screen_fit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@ namespace markora {
 RenumberDialog::RenumberDialog(QWidget *parent)
     : QDialog(parent)
 {
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("renumberDialog"));
     setWindowTitle(QStringLiteral("Renumber Balloons"));
     setModal(true);
