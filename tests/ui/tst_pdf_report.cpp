@@ -1,11 +1,11 @@
 // The PDF report as a customer receives it: every ballooned sheet pictured from the drawing
 // files (vectors kept, images at their own resolution), text in any script printed with
 // embedded fonts, the fingerprint never split, and printing that keeps the vectors.
-#include "tests/fixtures/pdf_fixture.h"
 #include "services/export/ncr_report_writer.h"
 #include "services/export/pdf_report_writer.h"
 #include "services/export/pre_export_check.h"
 #include "services/export/report_fonts.h"
+#include "tests/fixtures/pdf_fixture.h"
 #include "widgets/app_fonts.h"
 #include "widgets/export/pdf_printer.h"
 
@@ -67,7 +67,8 @@ QList<QStringList> fonts(const QString &path)
     const QStringList lines = tool(u"pdffonts"_s, {path}).split(u'\n');
     for (const QString &line : lines.mid(2)) {
         if (!line.trimmed().isEmpty())
-            rows.append(line.split(QRegularExpression(u"\\s{2,}|(?<=\\S) (?=yes|no)"_s), Qt::SkipEmptyParts));
+            rows.append(line.split(
+                QRegularExpression(u"\\s{2,}|(?<=\\S) (?=yes|no)"_s), Qt::SkipEmptyParts));
     }
     return rows;
 }
@@ -81,7 +82,8 @@ QString save(const QTemporaryDir &dir, const QString &name, const QByteArray &by
     return path;
 }
 
-Balloon balloon(const QString &id, const QString &drawingId, int page, int number, double x, double y)
+Balloon balloon(
+    const QString &id, const QString &drawingId, int page, int number, double x, double y)
 {
     Balloon b;
     b.id = id;
@@ -97,8 +99,11 @@ Balloon balloon(const QString &id, const QString &drawingId, int page, int numbe
 ReportContext context(const QList<Drawing> &drawings)
 {
     ReportContext c;
-    c.project = Project{.id = u"p"_s, .name = u"Bracket"_s, .partNumber = u"BR-100"_s,
-        .revision = u"C"_s, .customer = u"Acme Aero"_s};
+    c.project = Project {.id = u"p"_s,
+        .name = u"Bracket"_s,
+        .partNumber = u"BR-100"_s,
+        .revision = u"C"_s,
+        .customer = u"Acme Aero"_s};
     c.drawing = drawings.value(0);
     if (drawings.size() > 1)
         c.drawings = drawings;
@@ -112,7 +117,8 @@ ReportContext context(const QList<Drawing> &drawings)
 // Pixels of the balloons' colour on a page, rendered coarsely.
 int balloonPixels(Poppler::Document &document, int page)
 {
-    const QImage image = document.page(page)->renderToImage(36, 36).convertToFormat(QImage::Format_RGB32);
+    const QImage image
+        = document.page(page)->renderToImage(36, 36).convertToFormat(QImage::Format_RGB32);
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -161,11 +167,19 @@ private Q_SLOTS:
     // vectors and the scan at its own resolution without JPEG, with the balloons on top.
     void everyBalloonedSheetIsPictured()
     {
-        const Drawing housing{.id = u"d1"_s, .projectId = u"p"_s, .name = u"Housing"_s,
-            .filePath = m_vector, .type = DrawingType::pdf, .pageCount = 3};
-        const Drawing cover{.id = u"d2"_s, .projectId = u"p"_s, .name = u"Cover"_s,
-            .filePath = m_raster, .type = DrawingType::png, .pageCount = 1};
-        QList<Balloon> list{balloon(u"b1"_s, u"d1"_s, 2, 57, 0.3, 0.4),
+        const Drawing housing {.id = u"d1"_s,
+            .projectId = u"p"_s,
+            .name = u"Housing"_s,
+            .filePath = m_vector,
+            .type = DrawingType::pdf,
+            .pageCount = 3};
+        const Drawing cover {.id = u"d2"_s,
+            .projectId = u"p"_s,
+            .name = u"Cover"_s,
+            .filePath = m_raster,
+            .type = DrawingType::png,
+            .pageCount = 1};
+        QList<Balloon> list {balloon(u"b1"_s, u"d1"_s, 2, 57, 0.3, 0.4),
             balloon(u"b2"_s, u"d1"_s, 0, 41, 0.6, 0.5), balloon(u"b3"_s, u"d2"_s, 0, 1, 0.5, 0.5),
             balloon(u"b4"_s, u"d1"_s, 1, 9, 0.5, 0.5)};
         list[3].isVisible = false; // its sheet has no balloon to show
@@ -177,10 +191,11 @@ private Q_SLOTS:
         const auto pdf = Poppler::Document::loadFromData(bytes);
         QVERIFY(pdf);
         QCOMPARE(pdf->numPages(), 4);
-        const QStringList captions{u"Housing — Sheet 1 of 3"_s, u"Housing — Sheet 3 of 3"_s,
-            u"Cover — Sheet 1 of 1"_s};
+        const QStringList captions {
+            u"Housing — Sheet 1 of 3"_s, u"Housing — Sheet 3 of 3"_s, u"Cover — Sheet 1 of 1"_s};
         for (int p = 0; p < 3; ++p) {
-            QVERIFY2(pdf->page(p)->text(QRectF()).contains(captions.at(p)), qPrintable(captions.at(p)));
+            QVERIFY2(
+                pdf->page(p)->text(QRectF()).contains(captions.at(p)), qPrintable(captions.at(p)));
             QVERIFY2(balloonPixels(*pdf, p) > 20, "no balloon drawn on the sheet");
         }
         const QString table = pdf->page(3)->text(QRectF());
@@ -205,7 +220,7 @@ private Q_SLOTS:
     void everyScriptPrintsEmbedded()
     {
         QFETCH(bool, ncr);
-        ReportContext c = context({Drawing{.id = u"d"_s, .name = u"图纸 A-1"_s}});
+        ReportContext c = context({Drawing {.id = u"d"_s, .name = u"图纸 A-1"_s}});
         c.project.name = u"支架项目"_s;
         c.project.customer = u"Заказчик"_s;
         c.project.partNumber = u"Ωμέγα-7"_s;
@@ -218,13 +233,13 @@ private Q_SLOTS:
         b.inspectionData = r;
         PdfReportWriter::Options options;
         options.includeDrawing = false;
-        const QByteArray bytes =
-            ncr ? NcrReportWriter::generate({b}, c) : PdfReportWriter::generate({b}, c, options);
+        const QByteArray bytes
+            = ncr ? NcrReportWriter::generate({b}, c) : PdfReportWriter::generate({b}, c, options);
         const QString path = save(m_dir, ncr ? u"scripts_ncr.pdf"_s : u"scripts.pdf"_s, bytes);
 
         const QString text = tool(u"pdftotext"_s, {path, u"-"_s});
-        for (const QString &expected : {u"支架项目"_s, u"Заказчик"_s, u"Ωμέγα-7"_s, u"图纸 A-1"_s,
-                 u"孔径 ⌀12 ±0.1"_s}) {
+        for (const QString &expected :
+            {u"支架项目"_s, u"Заказчик"_s, u"Ωμέγα-7"_s, u"图纸 A-1"_s, u"孔径 ⌀12 ±0.1"_s}) {
             QVERIFY2(text.contains(expected), qPrintable(expected));
         }
         const QList<QStringList> rows = fonts(path);
@@ -243,7 +258,7 @@ private Q_SLOTS:
     // anything is written.
     void arabicJoinsAndMissingGlyphsAreNamed()
     {
-        ReportContext c = context({Drawing{.id = u"d"_s, .name = u"Sheet"_s}});
+        ReportContext c = context({Drawing {.id = u"d"_s, .name = u"Sheet"_s}});
         c.inspector = u"قطر الثقب"_s;
         PdfReportWriter::Options options;
         options.includeDrawing = false;
@@ -262,7 +277,8 @@ private Q_SLOTS:
         QCOMPARE(findings.size(), 1);
         QCOMPARE(findings.first().kind, PreExportFinding::Kind::missingGlyph);
         QCOMPARE(findings.first().firstBalloonId, u"b12"_s);
-        QCOMPARE(findings.first().text(), u"No font prints “𓀀” (U+13000) in Description of balloon 2-12"_s);
+        QCOMPARE(findings.first().text(),
+            u"No font prints “𓀀” (U+13000) in Description of balloon 2-12"_s);
     }
 
     void fingerprintStaysWhole_data()
@@ -281,8 +297,8 @@ private Q_SLOTS:
         options.includeDrawing = false;
         options.landscape = landscape;
         options.format = ReportPageFormat::of(ExportPageSize(size));
-        const auto pdf = Poppler::Document::loadFromData(
-            PdfReportWriter::generate({}, context({Drawing{.id = u"d"_s, .name = u"Sheet"_s}}), options));
+        const auto pdf = Poppler::Document::loadFromData(PdfReportWriter::generate(
+            {}, context({Drawing {.id = u"d"_s, .name = u"Sheet"_s}}), options));
         QVERIFY(pdf);
         QStringList words;
         for (const auto &box : pdf->page(0)->textList())
@@ -294,15 +310,19 @@ private Q_SLOTS:
     // paths, the scan is the only image and nothing is JPEG. Cancelling aborts the job.
     void printingKeepsVectors()
     {
-        const Drawing housing{.id = u"d1"_s, .name = u"Housing"_s, .filePath = m_vector,
-            .type = DrawingType::pdf, .pageCount = 3};
-        const Drawing cover{.id = u"d2"_s, .name = u"Cover"_s, .filePath = m_raster,
-            .type = DrawingType::png};
-        const QList<Balloon> list{balloon(u"b1"_s, u"d1"_s, 0, 3, 0.3, 0.4),
-            balloon(u"b2"_s, u"d2"_s, 0, 4, 0.6, 0.5)};
+        const Drawing housing {.id = u"d1"_s,
+            .name = u"Housing"_s,
+            .filePath = m_vector,
+            .type = DrawingType::pdf,
+            .pageCount = 3};
+        const Drawing cover {
+            .id = u"d2"_s, .name = u"Cover"_s, .filePath = m_raster, .type = DrawingType::png};
+        const QList<Balloon> list {
+            balloon(u"b1"_s, u"d1"_s, 0, 3, 0.3, 0.4), balloon(u"b2"_s, u"d2"_s, 0, 4, 0.6, 0.5)};
         PdfReportWriter::Options options;
         options.format = ReportPageFormat::of(ExportPageSize::a3);
-        const QByteArray report = PdfReportWriter::generate(list, context({housing, cover}), options);
+        const QByteArray report
+            = PdfReportWriter::generate(list, context({housing, cover}), options);
 
         const QString out = m_dir.filePath(u"printed.pdf"_s);
         QPrinter printer(QPrinter::HighResolution);
@@ -314,13 +334,21 @@ private Q_SLOTS:
             progress << done << total;
             return true;
         }));
-        QCOMPARE(progress, (QList<int>{1, 3, 2, 3, 3, 3}));
+        QCOMPARE(progress, (QList<int> {1, 3, 2, 3, 3, 3}));
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const auto printed = Poppler::Document::loadFromData(file.readAll());
         QVERIFY(printed);
         QCOMPARE(printed->numPages(), 3);
-        QVERIFY(printed->page(2)->text(QRectF()).contains(u"Quality Inspection Report"_s));
+        // The table is drawn (its text as outlines), not left blank.
+        const QImage table
+            = printed->page(2)->renderToImage(36, 36).convertToFormat(QImage::Format_Grayscale8);
+        int ink = 0;
+        for (int y = 0; y < table.height(); ++y) {
+            for (int x = 0; x < table.width(); ++x)
+                ink += table.pixelColor(x, y).value() < 128;
+        }
+        QVERIFY(ink > 200);
         QVERIFY(balloonPixels(*printed, 0) > 20);
         const QList<ImageRow> rows = images(out);
         QCOMPARE(rows.size(), 1);
@@ -335,7 +363,7 @@ private Q_SLOTS:
         QVERIFY(!PdfPrinter::printPages(cancelled, report, [](int, int) { return false; }));
         QFile partial(none);
         QVERIFY(!partial.exists() || !partial.open(QIODevice::ReadOnly)
-                || Poppler::Document::loadFromData(partial.readAll()) == nullptr);
+            || Poppler::Document::loadFromData(partial.readAll()) == nullptr);
     }
 
 private:

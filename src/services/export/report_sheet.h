@@ -42,7 +42,8 @@ public:
     // The ballooned pages of the covered drawings, drawing by drawing in the given order and
     // page by page within each; only visible balloons count. With one covered drawing every
     // balloon belongs to it, whatever its drawing id says.
-    static QList<ReportSheet> sheetsOf(const QList<Balloon> &balloons, const QList<Drawing> &drawings);
+    static QList<ReportSheet> sheetsOf(
+        const QList<Balloon> &balloons, const QList<Drawing> &drawings);
 
     // The painter the app registers once; reports drawn without one show the pages alone.
     static void setBalloonPainter(ReportBalloonPainter painter);

@@ -583,8 +583,13 @@ void PdfExportDialog::refreshGlyphFindings()
             findings.append(finding);
     }
     findings += glyphCheck(m_inputs.balloons, context);
-    if (findings.size() != m_findings.size() || findings.last().field != m_findings.last().field
-        || findings.last().character != m_findings.last().character) {
+    const auto key = [](const QList<PreExportFinding> &list) {
+        QString text;
+        for (const PreExportFinding &f : list)
+            text += f.text() + u'\n';
+        return text;
+    };
+    if (key(findings) != key(m_findings)) {
         m_findings = findings;
         refreshBottomBar();
     }

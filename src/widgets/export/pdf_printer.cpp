@@ -4,6 +4,7 @@
 #include "common/worker_result.h"
 #include "widgets/app_toast.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPointer>
@@ -77,7 +78,8 @@ bool PdfPrinter::printPages(QPrinter &printer, const QByteArray &pdf, const Prog
         // Fitted into the printable area and centred; the vector output is placed through
         // the viewport and sized through the resolution (it sets its own world transform).
         const QSizeF points = page->pageSizeF();
-        const double scale = std::min(area.width() / points.width(), area.height() / points.height());
+        const double scale
+            = std::min(area.width() / points.width(), area.height() / points.height());
         const QSize fitted = (points * scale).toSize();
         const QPoint offset(area.x() + (area.width() - fitted.width()) / 2,
             area.y() + (area.height() - fitted.height()) / 2);
@@ -97,6 +99,9 @@ bool PdfPrinter::printPages(QPrinter &printer, const QByteArray &pdf, const Prog
         if (progress && !progress(i + 1, pageCount)) {
             printer.abort();
             painter.end();
+            // Printing into a file leaves no half-written one behind.
+            if (!printer.outputFileName().isEmpty())
+                QFile::remove(printer.outputFileName());
             return false;
         }
     }
@@ -108,8 +113,8 @@ bool PdfPrinter::printPages(QPrinter &printer, const QByteArray &pdf, const Prog
 QCoro::Task<> PdfPrinter::print(QPrinter *printer, QByteArray pdf)
 {
     // Awaited by name: the compiler destroys temporaries of a co_await expression twice.
-    QCoro::Task<bool> printing =
-        awaitWorker(QtConcurrent::run([printer, pdf] { return printPages(*printer, pdf); }));
+    QCoro::Task<bool> printing
+        = awaitWorker(QtConcurrent::run([printer, pdf] { return printPages(*printer, pdf); }));
     co_await printing;
 }
 
@@ -127,16 +132,16 @@ QCoro::Task<bool> PdfPrinter::printPdf(QWidget *parent, QByteArray pdf, QString 
     }
     const int pageCount = open(pdf)->numPages();
     QPointer<QWidget> host(parent);
-    QPointer<QProgressDialog> progress(new QProgressDialog(
-        QStringLiteral("Sending the pages to the printer..."), QStringLiteral("Cancel"), 0,
-        pageCount, parent));
+    QPointer<QProgressDialog> progress(
+        new QProgressDialog(QStringLiteral("Sending the pages to the printer..."),
+            QStringLiteral("Cancel"), 0, pageCount, parent));
     progress->setWindowTitle(QStringLiteral("Printing"));
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(0);
     progress->setValue(0);
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    QObject::connect(progress, &QProgressDialog::canceled, progress,
-        [cancelled] { cancelled->store(true); });
+    QObject::connect(
+        progress, &QProgressDialog::canceled, progress, [cancelled] { cancelled->store(true); });
     // The worker reports through a relay that lives on this thread until the worker is done;
     // calls still queued when it goes are dropped with it.
     const auto relay = std::make_shared<QObject>();
@@ -146,8 +151,9 @@ QCoro::Task<bool> PdfPrinter::printPdf(QWidget *parent, QByteArray pdf, QString 
             relayObject,
             [progress, done, total] {
                 if (progress) {
-                    progress->setLabelText(
-                        QStringLiteral("Sent page %1 of %2 to the printer...").arg(done).arg(total));
+                    progress->setLabelText(QStringLiteral("Sent page %1 of %2 to the printer...")
+                                               .arg(done)
+                                               .arg(total));
                     progress->setValue(done);
                 }
             },
@@ -156,8 +162,8 @@ QCoro::Task<bool> PdfPrinter::printPdf(QWidget *parent, QByteArray pdf, QString 
     };
     bool printed = false;
     try {
-        QCoro::Task<bool> printing = awaitWorker(
-            QtConcurrent::run([printer, pdf, report] { return printPages(*printer, pdf, report); }));
+        QCoro::Task<bool> printing = awaitWorker(QtConcurrent::run(
+            [printer, pdf, report] { return printPages(*printer, pdf, report); }));
         printed = co_await printing;
     } catch (...) {
         if (progress)
@@ -167,8 +173,8 @@ QCoro::Task<bool> PdfPrinter::printPdf(QWidget *parent, QByteArray pdf, QString 
     if (progress)
         progress->deleteLater();
     if (printed && host) {
-        const QString name = printer->printerName().isEmpty() ? printer->outputFileName()
-                                                              : printer->printerName();
+        const QString name
+            = printer->printerName().isEmpty() ? printer->outputFileName() : printer->printerName();
         AppToast::golden(host, QStringLiteral("Sent to Printer"),
             QStringLiteral("%1 page(s) handed to %2").arg(pageCount).arg(name));
     }
