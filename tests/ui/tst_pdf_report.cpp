@@ -7,6 +7,7 @@
 #include "services/export/report_fonts.h"
 #include "tests/fixtures/pdf_fixture.h"
 #include "widgets/app_fonts.h"
+#include "widgets/export/pdf_export_dialog.h"
 #include "widgets/export/pdf_printer.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -279,6 +281,28 @@ private Q_SLOTS:
         QCOMPARE(findings.first().firstBalloonId, u"b12"_s);
         QCOMPARE(findings.first().text(),
             u"No font prints “𓀀” (U+13000) in Description of balloon 2-12"_s);
+    }
+
+    // The studio names the field and the character before anything is saved.
+    void studioNamesUnprintableText()
+    {
+        Balloon b = balloon(u"b7"_s, u"d"_s, 0, 7, 0.5, 0.5);
+        InspectionData r;
+        r.featureDescription = u"Datum 𓀀 face"_s;
+        r.status = InspectionStatus::pass;
+        b.inspectionData = r;
+        const ReportContext c = context({Drawing{.id = u"d"_s, .name = u"Sheet"_s}});
+        PdfExportDialog dialog({c.project, c.drawing, {b}, {}});
+        dialog.resize(1200, 780);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isGenerating(), 20000);
+        const QString expected = u"No font prints “𓀀” (U+13000) in Description of balloon 7"_s;
+        const auto *chip = dialog.findChild<QPushButton *>(
+            u"finding_%1"_s.arg(int(PreExportFinding::Kind::missingGlyph)));
+        QVERIFY(chip);
+        QCOMPARE(chip->text(), expected);
+        if (!m_dir.autoRemove())
+            dialog.grab().save(m_dir.filePath(u"studio.png"_s));
     }
 
     void fingerprintStaysWhole_data()
