@@ -216,6 +216,12 @@ private Q_SLOTS:
         const qint64 ms = once.elapsed();
         QBENCHMARK { pdf = PdfReportWriter::generate(list, c, options); }
         qInfo("pdfProjectWide: %lld ms, %.2f MB", ms, double(pdf.size()) / 1e6);
+        // MARKORA_BENCH_PDF=<file> keeps the report for a look.
+        if (const QString out = qEnvironmentVariable("MARKORA_BENCH_PDF"); !out.isEmpty()) {
+            QFile file(out);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(pdf);
+        }
         QVERIFY2(ms <= 3000, "the project-wide PDF took longer than 3 s");
         QVERIFY2(pdf.size() <= 10 * 1000 * 1000, "the project-wide PDF is larger than 10 MB");
     }
