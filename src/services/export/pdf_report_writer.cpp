@@ -108,14 +108,16 @@ void paintSheetPage(QPainter &painter, ReportSheetRenderer &renderer, const Repo
     const QRectF area(drawingMargin, drawingMargin, page.width() - 2 * drawingMargin,
         page.height() - 2 * drawingMargin - captionHeight);
     renderer.paint(painter, sheet, area, balloons);
-    QString caption = sheet.drawing.name + QStringLiteral(" — Sheet %1 of %2")
-                                               .arg(sheet.pageIndex + 1)
-                                               .arg(std::max(sheet.drawing.pageCount, sheet.pageIndex + 1));
+    QString caption = sheet.drawing.name
+        + QStringLiteral(" — Sheet %1 of %2")
+              .arg(sheet.pageIndex + 1)
+              .arg(std::max(sheet.drawing.pageCount, sheet.pageIndex + 1));
     if (sheet.drawing.id == context.drawing.id && !context.fingerprint.isEmpty())
         caption += QStringLiteral(" — Drawing SHA-256 ") + context.fingerprint;
     painter.setFont(ReportFonts::forText(font, caption));
     painter.setPen(footerColor);
-    painter.drawText(QPointF(drawingMargin, page.height() - drawingMargin - metrics.descent()), caption);
+    painter.drawText(
+        QPointF(drawingMargin, page.height() - drawingMargin - metrics.descent()), caption);
 }
 
 void paintDrawingPage(QPainter &painter, const QImage &picture, const QSizeF &page)
@@ -150,10 +152,12 @@ double paintLabelledLines(QPainter &painter, const QList<std::pair<QString, QStr
         // longer be found or copied); only a word wider than the whole column breaks.
         const double beside = std::max(20.0, width - labelWidth);
         bool wordsFit = true;
-        for (const QString &word : QString(value).replace(u'\n', u' ').split(u' ', Qt::SkipEmptyParts))
+        for (const QString &word :
+            QString(value).replace(u'\n', u' ').split(u' ', Qt::SkipEmptyParts))
             wordsFit = wordsFit && metrics.horizontalAdvance(word) <= beside;
         const bool below = !wordsFit && !value.isEmpty();
-        const QStringList parts = PdfTable::wrap(value, font, below ? width : beside, painter.device());
+        const QStringList parts
+            = PdfTable::wrap(value, font, below ? width : beside, painter.device());
         const double indent = below ? 0.0 : labelWidth;
         if (paint) {
             painter.setFont(labelFont);

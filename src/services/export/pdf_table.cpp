@@ -120,7 +120,8 @@ void PdfTable::fitWords()
     }
 }
 
-QStringList PdfTable::wrap(const QString &text, const QFont &plainFont, double width, QPaintDevice *device)
+QStringList PdfTable::wrap(
+    const QString &text, const QFont &plainFont, double width, QPaintDevice *device)
 {
     QStringList lines;
     if (text.isEmpty())

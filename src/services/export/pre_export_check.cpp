@@ -31,10 +31,10 @@ QString PreExportFinding::text() const
     case Kind::missingGlyph: {
         const QList<uint> code = character.toUcs4();
         const QString hex = code.isEmpty()
-                                ? QString()
-                                : QString::number(code.first(), 16).toUpper().rightJustified(4, u'0');
-        QString text =
-            QStringLiteral("No font prints “%1” (U+%2) in %3").arg(character, hex, field);
+            ? QString()
+            : QString::number(code.first(), 16).toUpper().rightJustified(4, u'0');
+        QString text
+            = QStringLiteral("No font prints “%1” (U+%2) in %3").arg(character, hex, field);
         if (count > 1)
             text += QStringLiteral(" (%1 fields)").arg(count);
         return text;
@@ -80,20 +80,21 @@ QList<PreExportFinding> preExportCheck(const QList<Balloon> &balloons)
 
 QList<PreExportFinding> glyphCheck(const QList<Balloon> &balloons, const ReportContext &context)
 {
-    PreExportFinding finding{PreExportFinding::Kind::missingGlyph, 0, {}};
-    const auto check = [&finding](const QString &text, const QString &field, const QString &balloonId) {
-        if (text.isEmpty())
-            return;
-        const QList<char32_t> missing = ReportFonts::missingCharacters(text);
-        if (missing.isEmpty())
-            return;
-        if (finding.count++ == 0) {
-            finding.firstBalloonId = balloonId;
-            finding.field = field;
-            const char32_t c = missing.first();
-            finding.character = QString::fromUcs4(&c, 1);
-        }
-    };
+    PreExportFinding finding {PreExportFinding::Kind::missingGlyph, 0, {}};
+    const auto check
+        = [&finding](const QString &text, const QString &field, const QString &balloonId) {
+              if (text.isEmpty())
+                  return;
+              const QList<char32_t> missing = ReportFonts::missingCharacters(text);
+              if (missing.isEmpty())
+                  return;
+              if (finding.count++ == 0) {
+                  finding.firstBalloonId = balloonId;
+                  finding.field = field;
+                  const char32_t c = missing.first();
+                  finding.character = QString::fromUcs4(&c, 1);
+              }
+          };
     const Project &project = context.project;
     check(project.name, QStringLiteral("Part Name"), {});
     check(project.partNumber, QStringLiteral("Part Number"), {});
@@ -107,7 +108,8 @@ QList<PreExportFinding> glyphCheck(const QList<Balloon> &balloons, const ReportC
         if (!balloon.inspectionData)
             continue;
         const InspectionData &r = *balloon.inspectionData;
-        const QString where = QStringLiteral(" of balloon ") + context.numberLabel(balloon.id, balloon.number);
+        const QString where
+            = QStringLiteral(" of balloon ") + context.numberLabel(balloon.id, balloon.number);
         const std::pair<const std::optional<QString> *, const char *> fields[] = {
             {&r.featureDescription, "Description"}, {&r.dimensionValue, "Dimension"},
             {&r.nominalValue, "Nominal"}, {&r.tolerancePlus, "Tol+"}, {&r.toleranceMinus, "Tol-"},
