@@ -4,6 +4,10 @@
 //   pdfTable             the PDF report of 1,000 balloons: A3 landscape, drawing page + table
 //   ncr                  the non-conformance report with 200 failed balloons
 //   capture              the 2400 x 1800 picture of a page with 1,000 balloons, PNG encoded
+//   pdfProjectWide       the PDF report of a 5-sheet drawing with 1,000 balloons (every sheet
+//                        pictured in vector, then the table): at most 3 s and 10 MB
+//   printA3              a 3-page A3 report (two vector sheets and the table) printed to a PDF
+//                        printer at its resolution: at most 5 s
 //   previewStall         opens the studio on 1,000 balloons and switches page size, turn and
 //                        layout; prints the longest time the interface thread went without
 //                        handling events while the previews were made
@@ -15,11 +19,17 @@
 #include "widgets/app_fonts.h"
 #include "widgets/export/drawing_capture.h"
 #include "widgets/export/pdf_export_dialog.h"
+#include "widgets/export/pdf_printer.h"
+#include "tests/fixtures/pdf_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +119,38 @@ QByteArray picture()
     return DrawingCapture::encodePng(DrawingCapture::render(inputs));
 }
 
+// A real 5-sheet drawing when the shared drawings are there, else five vector test sheets.
+QString fiveSheetDrawing(const QTemporaryDir &dir)
+{
+    const QString shared =
+        QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf");
+    if (QFile::exists(shared))
+        return shared;
+    const QString path = dir.filePath(u"five.pdf"_s);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(fixtures::pdfWithPages(5));
+    return path;
+}
+
+// The balloons spread over the sheets, as many on each.
+QList<Balloon> onSheets(int count, int sheets)
+{
+    QList<Balloon> list = balloons(count, count / 20);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i].pageIndex = int(i % sheets);
+    return list;
+}
+
+ReportContext sheetContext(const QString &path, int pages)
+{
+    ReportContext c = context();
+    c.drawing.filePath = path;
+    c.drawing.type = DrawingType::pdf;
+    c.drawing.pageCount = pages;
+    return c;
+}
+
 } // namespace
 
 class BenchReports final : public QObject
@@ -159,6 +201,59 @@ private Q_SLOTS:
         inputs.page = pageImage();
         inputs.balloons = balloons(1000, 0);
         QBENCHMARK { DrawingCapture::encodePng(DrawingCapture::render(inputs)); }
+    }
+
+    void pdfProjectWide()
+    {
+        QTemporaryDir dir;
+        const ReportContext c = sheetContext(fiveSheetDrawing(dir), 5);
+        const QList<Balloon> list = onSheets(1000, 5);
+        PdfReportWriter::Options options;
+        QByteArray pdf;
+        QElapsedTimer once;
+        once.start();
+        pdf = PdfReportWriter::generate(list, c, options);
+        const qint64 ms = once.elapsed();
+        QBENCHMARK { pdf = PdfReportWriter::generate(list, c, options); }
+        qInfo("pdfProjectWide: %lld ms, %.2f MB", ms, double(pdf.size()) / 1e6);
+        // MARKORA_BENCH_PDF=<file> keeps the report for a look.
+        if (const QString out = qEnvironmentVariable("MARKORA_BENCH_PDF"); !out.isEmpty()) {
+            QFile file(out);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(pdf);
+        }
+        QVERIFY2(ms <= 3000, "the project-wide PDF took longer than 3 s");
+        QVERIFY2(pdf.size() <= 10 * 1000 * 1000, "the project-wide PDF is larger than 10 MB");
+    }
+
+    void printA3()
+    {
+        QTemporaryDir dir;
+        const ReportContext c = sheetContext(fiveSheetDrawing(dir), 5);
+        const QList<Balloon> list = onSheets(30, 2);
+        PdfReportWriter::Options options;
+        options.format = ReportPageFormat::of(ExportPageSize::a3);
+        const QByteArray report = PdfReportWriter::generate(list, c, options);
+        int pages = 0;
+        const auto print = [&] {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(u"printed.pdf"_s));
+            PdfPrinter::matchPaper(printer, report);
+            return PdfPrinter::printPages(printer, report, [&pages](int, int total) {
+                pages = total;
+                return true;
+            });
+        };
+        QElapsedTimer once;
+        once.start();
+        QVERIFY(print());
+        const qint64 ms = once.elapsed();
+        QCOMPARE(pages, 3);
+        QBENCHMARK { print(); }
+        qInfo("printA3: %lld ms for 3 A3 pages, %.2f MB printed", ms,
+            double(QFileInfo(dir.filePath(u"printed.pdf"_s)).size()) / 1e6);
+        QVERIFY2(ms <= 5000, "printing 3 A3 pages took longer than 5 s");
     }
 
     void previewStall()

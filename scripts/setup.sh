@@ -28,6 +28,8 @@ needed=(
     "fonts-inter|interface typeface (embedded at build time)"
     "fonts-roboto-unhinted|report typeface (embedded at build time)"
     "fonts-material-design-icons-iconfont|icons (embedded at build time)"
+    "fonts-wqy-microhei|Chinese, Japanese and Korean text in the PDF reports (found through fontconfig)"
+    "poppler-utils|the report tests read written PDFs with pdffonts, pdfimages and pdftotext"
     "qt6-qpa-plugins|Qt's window system plugins"
     "libqt6svg6|Qt Svg at run time"
     "xvfb|headless window tests"

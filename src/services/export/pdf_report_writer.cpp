@@ -4,6 +4,7 @@
 #include "services/export/pdf_document.h"
 #include "services/export/pdf_table.h"
 #include "services/export/report_fonts.h"
+#include "services/export/report_sheet.h"
 #include "services/inspection/inspection_evaluation.h"
 
 #include <QFontMetricsF>
@@ -97,6 +98,28 @@ void paintFooter(QPainter &painter, const ReportContext &context, const QSizeF &
         QPointF(page.width() - marginRight - metrics.horizontalAdvance(pages), baseline), pages);
 }
 
+// A pictured sheet says which drawing and page it is, in a quiet line under the picture.
+void paintSheetPage(QPainter &painter, ReportSheetRenderer &renderer, const ReportSheet &sheet,
+    const ReportContext &context, const QSizeF &page, const ReportBalloonPainter &balloons)
+{
+    const QFont font = ReportFonts::regular(footerPoints);
+    const QFontMetricsF metrics(font, painter.device());
+    const double captionHeight = metrics.height() + 4.0;
+    const QRectF area(drawingMargin, drawingMargin, page.width() - 2 * drawingMargin,
+        page.height() - 2 * drawingMargin - captionHeight);
+    renderer.paint(painter, sheet, area, balloons);
+    QString caption = sheet.drawing.name
+        + QStringLiteral(" — Sheet %1 of %2")
+              .arg(sheet.pageIndex + 1)
+              .arg(std::max(sheet.drawing.pageCount, sheet.pageIndex + 1));
+    if (sheet.drawing.id == context.drawing.id && !context.fingerprint.isEmpty())
+        caption += QStringLiteral(" — Drawing SHA-256 ") + context.fingerprint;
+    painter.setFont(ReportFonts::forText(font, caption));
+    painter.setPen(footerColor);
+    painter.drawText(
+        QPointF(drawingMargin, page.height() - drawingMargin - metrics.descent()), caption);
+}
+
 void paintDrawingPage(QPainter &painter, const QImage &picture, const QSizeF &page)
 {
     const QRectF area(drawingMargin, drawingMargin, page.width() - 2 * drawingMargin,
@@ -122,21 +145,33 @@ double paintLabelledLines(QPainter &painter, const QList<std::pair<QString, QStr
         const QString shownLabel = label + QStringLiteral(": ");
         const double labelWidth = labelMetrics.horizontalAdvance(shownLabel);
         const double baseline = y + labelMetrics.ascent();
-        const QStringList parts =
-            PdfTable::wrap(value, valueFont, std::max(20.0, width - labelWidth), painter.device());
+        const QFont font = ReportFonts::forText(valueFont, value);
+        const QFontMetricsF metrics(font, painter.device());
+        // Words stay whole: a value with a word too wide for the room beside its label starts
+        // on the next line at the column's full width (a fingerprint split in two can no
+        // longer be found or copied); only a word wider than the whole column breaks.
+        const double beside = std::max(20.0, width - labelWidth);
+        bool wordsFit = true;
+        for (const QString &word :
+            QString(value).replace(u'\n', u' ').split(u' ', Qt::SkipEmptyParts))
+            wordsFit = wordsFit && metrics.horizontalAdvance(word) <= beside;
+        const bool below = !wordsFit && !value.isEmpty();
+        const QStringList parts
+            = PdfTable::wrap(value, font, below ? width : beside, painter.device());
+        const double indent = below ? 0.0 : labelWidth;
         if (paint) {
             painter.setFont(labelFont);
             painter.setPen(labelColor);
             painter.drawText(QPointF(topLeft.x(), baseline), shownLabel);
-            painter.setFont(valueFont);
+            painter.setFont(font);
             painter.setPen(valueColor);
-            double valueBaseline = baseline;
+            double valueBaseline = below ? baseline + lineHeight : baseline;
             for (const QString &part : parts) {
-                painter.drawText(QPointF(topLeft.x() + labelWidth, valueBaseline), part);
+                painter.drawText(QPointF(topLeft.x() + indent, valueBaseline), part);
                 valueBaseline += lineHeight;
             }
         }
-        y += lineHeight * double(std::max<qsizetype>(1, parts.size()));
+        y += lineHeight * double(std::max<qsizetype>(1, parts.size()) + (below ? 1 : 0));
     }
     return y - topLeft.y();
 }
@@ -176,10 +211,22 @@ QStringList PdfReportWriter::rowCells(const Balloon &balloon)
 QByteArray PdfReportWriter::generate(
     const QList<Balloon> &balloons, const ReportContext &context, const Options &options)
 {
+    // Every ballooned page of the drawings whose files can be read is pictured from the file;
+    // the captured picture stands in only when none can (the built-in demo drawing).
+    ReportSheetRenderer renderer;
+    QList<ReportSheet> sheets;
+    if (options.includeDrawing) {
+        for (const ReportSheet &sheet :
+            ReportSheetRenderer::sheetsOf(balloons, context.coveredDrawings())) {
+            if (renderer.canPicture(sheet.drawing))
+                sheets.append(sheet);
+        }
+    }
     QImage picture;
-    if (options.includeDrawing && !options.picture.isEmpty())
+    if (options.includeDrawing && sheets.isEmpty() && !options.picture.isEmpty())
         picture = QImage::fromData(options.picture, "PNG");
-    const bool drawingPage = options.includeDrawing && !picture.isNull();
+    const int drawingPages = sheets.isEmpty() ? (picture.isNull() ? 0 : 1) : int(sheets.size());
+    const bool drawingPage = drawingPages > 0;
     if (!drawingPage && !options.includeTable)
         return PdfDocument::withoutPages();
 
@@ -191,7 +238,12 @@ QByteArray PdfReportWriter::generate(
     const QSizeF page = document.pageSize();
     QPainter &painter = document.painter();
 
-    if (drawingPage)
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (i > 0)
+            document.newPage();
+        paintSheetPage(painter, renderer, sheets.at(i), context, page, options.paintBalloons);
+    }
+    if (sheets.isEmpty() && !picture.isNull())
         paintDrawingPage(painter, picture, page);
     if (!options.includeTable)
         return document.finish();
@@ -218,8 +270,11 @@ QByteArray PdfReportWriter::generate(
         column("Method", 1.5, 1.8, true), column("Instrument", 1.5, 1.8, true),
         column("Cls", 16, 20), column("Measured", 1.5, 1.8, true), column("Status", 28, 36)};
     PdfTable table(columns, style, page.width() - marginLeft - marginRight, painter.device());
-    for (const Balloon &balloon : balloons)
-        table.addRow(rowCells(balloon));
+    for (const Balloon &balloon : balloons) {
+        QStringList cells = rowCells(balloon);
+        cells[0] = context.numberLabel(balloon.id, balloon.number);
+        table.addRow(cells);
+    }
 
     const double boxHeight = paintHeaderBox(painter, context, balloons.size(), page.width(), true);
     const double tableTop = marginTop + boxHeight + boxGap;
@@ -232,8 +287,8 @@ QByteArray PdfReportWriter::generate(
             document.newPage();
         paintHeaderBox(painter, context, balloons.size(), page.width(), false);
         table.paint(painter, QPointF(marginLeft, tableTop), pages.at(i).first, pages.at(i).second);
-        // Numbered within the whole document, the drawing page included.
-        const int first = drawingPage ? 2 : 1;
+        // Numbered within the whole document, the drawing pages included.
+        const int first = drawingPages + 1;
         paintFooter(painter, context, page, first + int(i), first - 1 + int(pages.size()));
     }
     return document.finish();

@@ -3,6 +3,7 @@
 #include "models/balloon.h"
 #include "services/export/export_formats.h"
 #include "services/export/report_context.h"
+#include "services/export/report_sheet.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,16 +17,20 @@ class QPainter;
 
 namespace markora {
 
-// The PDF report: an optional page with the ballooned drawing, then the characteristic table
-// flowing over as many pages as it needs, each with the header box and the footer.
+// The PDF report: a page for every ballooned drawing page (in sheet order), then the
+// characteristic table flowing over as many pages as it needs, each with the header box and
+// the footer.
 // Safe on any thread.
 class PdfReportWriter final
 {
 public:
     struct Options
     {
-        // PNG bytes of the captured drawing, or empty.
+        // PNG bytes of the captured drawing, or empty. Pictured only when no ballooned page
+        // can be drawn from the drawing files themselves.
         QByteArray picture = {};
+        // Draws the balloons on the pictured pages; the registered painter when empty.
+        ReportBalloonPainter paintBalloons = {};
         bool includeDrawing = true;
         bool includeTable = true;
         bool landscape = true;

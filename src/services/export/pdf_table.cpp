@@ -1,5 +1,7 @@
 #include "services/export/pdf_table.h"
 
+#include "services/export/report_fonts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -118,11 +120,13 @@ void PdfTable::fitWords()
     }
 }
 
-QStringList PdfTable::wrap(const QString &text, const QFont &font, double width, QPaintDevice *device)
+QStringList PdfTable::wrap(
+    const QString &text, const QFont &plainFont, double width, QPaintDevice *device)
 {
     QStringList lines;
     if (text.isEmpty())
         return lines;
+    const QFont font = ReportFonts::forText(plainFont, text);
     const QFontMetricsF metrics(font, device);
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -213,7 +217,12 @@ void PdfTable::paintRow(QPainter &painter, const Row &row, double top, const QFo
             double left = cell.left() + m_style.padX;
             if (centred)
                 left = cell.left() + (cell.width() - metrics.horizontalAdvance(line)) / 2.0;
+            const bool shaped = ReportFonts::needsShaping(line);
+            if (shaped)
+                painter.setFont(ReportFonts::forText(font, line));
             painter.drawText(QPointF(left, baseline), line);
+            if (shaped)
+                painter.setFont(font);
             baseline += lineHeight;
         }
         x += m_widths.at(c);

@@ -1,5 +1,6 @@
 #include "services/export/pre_export_check.h"
 
+#include "services/export/report_fonts.h"
 #include "services/inspection/inspection_evaluation.h"
 
 #include <QHash>
@@ -27,6 +28,17 @@ QString PreExportFinding::text() const
         return n + QStringLiteral(" failed without NCR");
     case Kind::pending:
         return n + QStringLiteral(" pending");
+    case Kind::missingGlyph: {
+        const QList<uint> code = character.toUcs4();
+        const QString hex = code.isEmpty()
+            ? QString()
+            : QString::number(code.first(), 16).toUpper().rightJustified(4, u'0');
+        QString text
+            = QStringLiteral("No font prints “%1” (U+%2) in %3").arg(character, hex, field);
+        if (count > 1)
+            text += QStringLiteral(" (%1 fields)").arg(count);
+        return text;
+    }
     }
     return n;
 }
@@ -64,6 +76,55 @@ QList<PreExportFinding> preExportCheck(const QList<Balloon> &balloons)
             findings.append(f);
     }
     return findings;
+}
+
+QList<PreExportFinding> glyphCheck(const QList<Balloon> &balloons, const ReportContext &context)
+{
+    PreExportFinding finding {PreExportFinding::Kind::missingGlyph, 0, {}};
+    const auto check
+        = [&finding](const QString &text, const QString &field, const QString &balloonId) {
+              if (text.isEmpty())
+                  return;
+              const QList<char32_t> missing = ReportFonts::missingCharacters(text);
+              if (missing.isEmpty())
+                  return;
+              if (finding.count++ == 0) {
+                  finding.firstBalloonId = balloonId;
+                  finding.field = field;
+                  const char32_t c = missing.first();
+                  finding.character = QString::fromUcs4(&c, 1);
+              }
+          };
+    const Project &project = context.project;
+    check(project.name, QStringLiteral("Part Name"), {});
+    check(project.partNumber, QStringLiteral("Part Number"), {});
+    check(project.customer, QStringLiteral("Customer"), {});
+    check(project.revision, QStringLiteral("Revision"), {});
+    for (const Drawing &drawing : context.coveredDrawings())
+        check(drawing.name, QStringLiteral("Drawing"), {});
+    check(context.inspector, QStringLiteral("Inspector"), {});
+    check(context.organization, QStringLiteral("Organization"), {});
+    for (const Balloon &balloon : balloons) {
+        if (!balloon.inspectionData)
+            continue;
+        const InspectionData &r = *balloon.inspectionData;
+        const QString where
+            = QStringLiteral(" of balloon ") + context.numberLabel(balloon.id, balloon.number);
+        const std::pair<const std::optional<QString> *, const char *> fields[] = {
+            {&r.featureDescription, "Description"}, {&r.dimensionValue, "Dimension"},
+            {&r.nominalValue, "Nominal"}, {&r.tolerancePlus, "Tol+"}, {&r.toleranceMinus, "Tol-"},
+            {&r.upperLimit, "Upper"}, {&r.lowerLimit, "Lower"}, {&r.measurementMethod, "Method"},
+            {&r.instrument, "Instrument"}, {&r.actualValue, "Measured"}, {&r.supplier1, "S1"},
+            {&r.supplier2, "S2"}, {&r.supplier3, "S3"}, {&r.supplier4, "S4"}, {&r.supplier5, "S5"},
+            {&r.inspector, "Inspector"}, {&r.ncrNumber, "NCR#"}};
+        for (const auto &[value, name] : fields) {
+            if (*value)
+                check(**value, QString::fromLatin1(name) + where, balloon.id);
+        }
+    }
+    if (finding.count == 0)
+        return {};
+    return {finding};
 }
 
 } // namespace markora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QString>
 
 namespace markora {
 
@@ -16,6 +18,17 @@ public:
     // ligature glyphs: the text must copy and search exactly as it was typed.
     static QFont regular(double points);
     static QFont bold(double points);
+
+    // Whether the text holds a script whose letters join or change with their neighbours
+    // (Arabic, the Indic scripts, Thai, …): only the shaper draws those right.
+    static bool needsShaping(const QString &text);
+    // The font as it must draw this text: shaped where the script needs it.
+    static QFont forText(const QFont &font, const QString &text);
+
+    // The characters of a text that no font can print: neither Roboto nor any font the
+    // system's font configuration falls back to has a glyph for them. Whitespace and control
+    // characters never count. Any thread.
+    static QList<char32_t> missingCharacters(const QString &text);
 };
 
 } // namespace markora

@@ -1,6 +1,7 @@
 #include "widgets/export/drawing_capture.h"
 
 #include "controllers/canvas_geometry.h"
+#include "services/export/report_sheet.h"
 #include "widgets/canvas/balloon_painter.h"
 #include "widgets/canvas/demo_drawing_canvas.h"
 
@@ -8,6 +9,23 @@
 #include <QPainter>
 
 namespace markora {
+
+namespace {
+
+// The PDF report draws the balloons on its pictured pages with the canvas's own painter.
+[[maybe_unused]] const bool reportBalloonsRegistered = [] {
+    ReportSheetRenderer::setBalloonPainter(DrawingCapture::paintBalloons);
+    return true;
+}();
+
+} // namespace
+
+void DrawingCapture::paintBalloons(QPainter &painter, const QList<Balloon> &balloons)
+{
+    BalloonPainter::Inputs inputs;
+    inputs.balloons = balloons;
+    BalloonPainter::paint(painter, inputs);
+}
 
 QSize DrawingCapture::pictureSize(int quarterTurns)
 {

@@ -40,6 +40,9 @@ public:
     static QSize pictureSize(int quarterTurns);
     static QImage render(const Inputs &inputs);
     static QByteArray encodePng(const QImage &image);
+    // The balloons of one page in canvas units, leader lines shown, nothing selected: how a
+    // report pictures them on its drawing pages.
+    static void paintBalloons(QPainter &painter, const QList<Balloon> &balloons);
 };
 
 } // namespace markora

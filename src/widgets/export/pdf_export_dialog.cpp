@@ -7,6 +7,7 @@
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
+#include "widgets/export/drawing_capture.h"
 #include "widgets/export/pdf_printer.h"
 #include "widgets/export/report_saver.h"
 #include "widgets/material_icon.h"
@@ -481,6 +482,7 @@ PdfReportWriter::Options PdfExportDialog::writerOptions() const
 {
     PdfReportWriter::Options options;
     options.picture = m_inputs.picture;
+    options.paintBalloons = DrawingCapture::paintBalloons;
     options.includeDrawing = ExportFormats::includesDrawing(m_layout);
     options.includeTable = ExportFormats::includesTable(m_layout);
     options.landscape = ExportFormats::isLandscape(m_orientation);
@@ -559,12 +561,42 @@ void PdfExportDialog::refreshBottomBar()
         button->setToolTip(QStringLiteral("Show the first one on the drawing"));
         button->setAccessibleName(finding.text());
         button->setCursor(Qt::PointingHandCursor);
+        if (finding.firstBalloonId.isEmpty()) {
+            // A project field: nothing on the drawing to show.
+            button->setToolTip(QString());
+            button->setCursor(Qt::ArrowCursor);
+            continue;
+        }
         connect(button, &QPushButton::clicked, this, [this, id = finding.firstBalloonId] {
             Q_EMIT locateRequested(id);
             reject();
         });
     }
     m_findingsRow->addStretch(1);
+}
+
+void PdfExportDialog::refreshGlyphFindings()
+{
+    if (!m_context)
+        return;
+    ReportContext context = *m_context;
+    context.inspector = inspectorName();
+    QList<PreExportFinding> findings;
+    for (const PreExportFinding &finding : std::as_const(m_findings)) {
+        if (finding.kind != PreExportFinding::Kind::missingGlyph)
+            findings.append(finding);
+    }
+    findings += glyphCheck(m_inputs.balloons, context);
+    const auto key = [](const QList<PreExportFinding> &list) {
+        QString text;
+        for (const PreExportFinding &f : list)
+            text += f.text() + u'\n';
+        return text;
+    };
+    if (key(findings) != key(m_findings)) {
+        m_findings = findings;
+        refreshBottomBar();
+    }
 }
 
 void PdfExportDialog::invalidate()
@@ -585,6 +617,7 @@ void PdfExportDialog::regenerate()
 {
     if (!m_context)
         return;
+    refreshGlyphFindings();
     ReportContext context = *m_context;
     context.inspector = inspectorName();
     m_generator->request(m_revision, m_inputs.balloons, context, writerOptions(), previewPageWidth());
@@ -647,6 +680,7 @@ QCoro::Task<> PdfExportDialog::loadContext()
     if (!self)
         co_return;
     m_context = context;
+    refreshGlyphFindings();
     m_debounce.start(0);
 }
 

@@ -100,6 +100,9 @@ private:
     void refreshChoices();
     void refreshBottomBar();
     void invalidate();
+    // Fields the reports could not print (checked once the context is known, and again when
+    // the inspector's name changes).
+    void refreshGlyphFindings();
     void regenerate();
     void showPreview(const PdfPreviewGenerator::Result &result);
     void setBusy(bool busy);
