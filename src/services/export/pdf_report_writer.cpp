@@ -99,7 +99,7 @@ void paintFooter(QPainter &painter, const ReportContext &context, const QSizeF &
 }
 
 // A pictured sheet says which drawing and page it is, in a quiet line under the picture.
-void paintSheetPage(QPainter &painter, ReportSheetRenderer &renderer, const ReportSheet &sheet,
+void paintSheetPage(QPainter &painter, ReportSheetRenderer &renderer, const PicturedPage &sheet,
     const ReportContext &context, const QSizeF &page, const ReportBalloonPainter &balloons)
 {
     const QFont font = ReportFonts::regular(footerPoints);
@@ -214,9 +214,9 @@ QByteArray PdfReportWriter::generate(
     // Every ballooned page of the drawings whose files can be read is pictured from the file;
     // the captured picture stands in only when none can (the built-in demo drawing).
     ReportSheetRenderer renderer;
-    QList<ReportSheet> sheets;
+    QList<PicturedPage> sheets;
     if (options.includeDrawing) {
-        for (const ReportSheet &sheet :
+        for (const PicturedPage &sheet :
             ReportSheetRenderer::sheetsOf(balloons, context.coveredDrawings())) {
             if (renderer.canPicture(sheet.drawing))
                 sheets.append(sheet);

@@ -57,10 +57,10 @@ struct ReportSheetRenderer::Source
 ReportSheetRenderer::ReportSheetRenderer() = default;
 ReportSheetRenderer::~ReportSheetRenderer() = default;
 
-QList<ReportSheet> ReportSheetRenderer::sheetsOf(
+QList<PicturedPage> ReportSheetRenderer::sheetsOf(
     const QList<Balloon> &balloons, const QList<Drawing> &drawings)
 {
-    QList<ReportSheet> sheets;
+    QList<PicturedPage> sheets;
     for (const Drawing &drawing : drawings) {
         std::map<int, QList<Balloon>> pages;
         for (const Balloon &balloon : balloons) {
@@ -123,7 +123,7 @@ bool ReportSheetRenderer::canPicture(const Drawing &drawing)
     return s->pdf || !s->image.isNull();
 }
 
-QRectF ReportSheetRenderer::paint(QPainter &painter, const ReportSheet &sheet, const QRectF &target,
+QRectF ReportSheetRenderer::paint(QPainter &painter, const PicturedPage &sheet, const QRectF &target,
     const ReportBalloonPainter &balloons)
 {
     const Source *s = source(sheet.drawing);

@@ -16,7 +16,7 @@ class QPainter;
 namespace markora {
 
 // One drawing page the PDF report pictures, with the balloons that sit on it.
-struct ReportSheet
+struct PicturedPage
 {
     Drawing drawing = {};
     int pageIndex = 0;
@@ -42,7 +42,7 @@ public:
     // The ballooned pages of the covered drawings, drawing by drawing in the given order and
     // page by page within each; only visible balloons count. With one covered drawing every
     // balloon belongs to it, whatever its drawing id says.
-    static QList<ReportSheet> sheetsOf(
+    static QList<PicturedPage> sheetsOf(
         const QList<Balloon> &balloons, const QList<Drawing> &drawings);
 
     // The painter the app registers once; reports drawn without one show the pages alone.
@@ -54,7 +54,7 @@ public:
     // Paints the sheet centred in the target (in the painter's units, which must be the
     // device's: the vector output is placed through the viewport) and returns where the
     // picture landed.
-    QRectF paint(QPainter &painter, const ReportSheet &sheet, const QRectF &target,
+    QRectF paint(QPainter &painter, const PicturedPage &sheet, const QRectF &target,
         const ReportBalloonPainter &balloons = {});
 
 private:
