@@ -82,7 +82,7 @@ ReportContext context()
         .revision = u"C"_s, .customer = u"Acme Aero"_s};
     c.drawing = Drawing{.id = u"d"_s, .projectId = u"p"_s, .name = u"BR-100 sheet"_s};
     c.fingerprint = u"0123456789abcdef"_s;
-    c.organization = u"Corvel Engineering"_s;
+    c.organization = u"Norda Machining"_s;
     c.inspector = u"Inspector"_s;
     c.date = QDate(2027, 3, 5);
     return c;

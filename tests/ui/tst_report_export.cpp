@@ -439,8 +439,8 @@ void TestReportExport::settingsDialogKeepsReportNames()
     SettingsDialog dialog(u"Aerospace Dark"_s);
     auto *organization = dialog.findChild<QLineEdit *>(u"organizationField"_s);
     auto *inspector = dialog.findChild<QLineEdit *>(u"inspectorField"_s);
-    QCOMPARE(organization->text(), u"Corvel Engineering"_s);
-    QCOMPARE(inspector->text(), u"Inspector"_s);
+    QCOMPARE(organization->text(), QString());
+    QCOMPARE(inspector->text(), QString());
     organization->setText(u"Norda Machining"_s);
     inspector->setText(u"J. Doe"_s);
     dialog.reject();
