@@ -5,8 +5,15 @@
 #include "services/export/xlsx_report_writer.h"
 #include "xlsx_test_reader.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <poppler-qt6.h>
+
 #include <algorithm>
 
 using namespace markora;
@@ -354,6 +361,53 @@ private Q_SLOTS:
         QVERIFY2(tall >= 4 * 15.0, qPrintable(QString::number(tall)));
         QVERIFY(!table.rowHeights.contains(10));
         QVERIFY(table.styles.value(u"C9"_s).fill.size() > 0);
+    }
+
+    // A spreadsheet program prints the workbook as laid out: each form starts on a landscape
+    // page with its title, and every further page of the characteristics repeats the header.
+    void printsAsLaidOut()
+    {
+        const QString office = QStandardPaths::findExecutable(u"soffice"_s);
+        if (office.isEmpty())
+            QSKIP("soffice is not installed");
+        QList<Balloon> list;
+        for (int i = 1; i <= 120; ++i)
+            list << characteristic(i, bore());
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"fai.xlsx"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(XlsxReportWriter::generateAs9102Report(list, context()));
+        file.close();
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(office, {u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
+                                  u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
+                                  u"--outdir"_s, dir.path(), file.fileName()});
+        QVERIFY(process.waitForFinished(120000));
+        QFile pdfFile(dir.filePath(u"fai.pdf"_s));
+        QVERIFY2(pdfFile.open(QIODevice::ReadOnly), process.readAllStandardError().constData());
+        const std::unique_ptr<Poppler::Document> pdf =
+            Poppler::Document::loadFromData(pdfFile.readAll());
+        QVERIFY(pdf);
+        QStringList titles;
+        int charactersPages = 0;
+        for (int p = 0; p < pdf->numPages(); ++p) {
+            const std::unique_ptr<Poppler::Page> page = pdf->page(p);
+            QVERIFY(page->pageSizeF().width() > page->pageSizeF().height());
+            const QString text = page->text(QRectF());
+            static const QRegularExpression form(u"AS9102 Rev C Form (\\d)"_s);
+            // The footer names the form on every page.
+            const QRegularExpressionMatch m = form.match(text);
+            QVERIFY(m.hasMatch());
+            if (titles.isEmpty() || titles.last() != m.captured(1))
+                titles << m.captured(1);
+            if (text.contains(u"Characteristic"_s) && text.contains(u"Designator"_s))
+                ++charactersPages;
+        }
+        QCOMPARE(titles, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        // 120 rows do not fit one page; the header row comes back on each further page.
+        QVERIFY2(pdf->numPages() > 3, qPrintable(QString::number(pdf->numPages())));
+        QCOMPARE(charactersPages, pdf->numPages() - 2);
     }
 };
 

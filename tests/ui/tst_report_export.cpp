@@ -66,7 +66,12 @@ class TestReportExport final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The one-time question for the report names is covered on its own.
+        ReportSettings::setNamesAsked();
+    }
     void init();
     void cleanup();
 
