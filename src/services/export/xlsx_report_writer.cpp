@@ -544,7 +544,7 @@ void writeForm3(Workbook &book, const FormStyles &styles, const QList<Balloon> &
     const QString title = QStringLiteral(
         "AS9102 Rev C Form 3 — Characteristic Accountability, Verification and Compatibility "
         "Evaluation");
-    PrintSheet sheet(book.addSheet("AS9102_Form3"), {11, 17, 15, 32, 28, 20, 16, 32, 11});
+    PrintSheet sheet(book.addSheet("AS9102_Form3"), {11, 17, 15, 32, 28, 20, 18, 30, 11});
     const Project &project = context.project;
     const FirstArticle &fa = project.firstArticle;
     formTitle(sheet, styles, title);

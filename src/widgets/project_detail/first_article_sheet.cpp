@@ -70,8 +70,13 @@ FirstArticleSheet::FirstArticleSheet(const FirstArticle &facts, QWidget *parent)
     QVBoxLayout *outer = MessageDialog::frame(this, u"fact_check"_s, QColor(), u"First Article"_s);
 
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"firstArticleScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The fields sit on the sheet itself, not on a panel of the scroll area's own colour.
+    scroll->setStyleSheet(
+        u"QScrollArea#firstArticleScroll, QWidget#firstArticleBody { background: transparent; }"_s);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget;
     body->setObjectName(u"firstArticleBody"_s);
     scroll->setWidget(body);
