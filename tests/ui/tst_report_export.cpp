@@ -331,7 +331,8 @@ void TestReportExport::studioPreviewFollowsEveryChoice()
     QCOMPARE(studio->bottomBarText(), u"Total Balloons: 30  •  Page Format: A3 (Landscape)"_s);
     // Drawing page plus one table page.
     QCOMPARE(studio->previewPageCount(), 2);
-    QCOMPARE(studio->findChild<QLineEdit *>(u"inspectorField"_s)->text(), u"Inspector"_s);
+    // No inspector is named until the user gives one.
+    QCOMPARE(studio->findChild<QLineEdit *>(u"inspectorField"_s)->text(), QString());
 
     const quint64 before = studio->previewRevision();
     studio->findChild<QAbstractButton *>(u"orientation_Best Fit (Auto)"_s)->click();
