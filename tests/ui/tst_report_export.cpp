@@ -343,7 +343,7 @@ void TestReportExport::studioPreviewFollowsEveryChoice()
     studio->findChild<QAbstractButton *>(u"orientation_Portrait"_s)->click();
     studio->findChild<QAbstractButton *>(u"size_A4"_s)->click();
     studio->findChild<QAbstractButton *>(u"layout_Table Only"_s)->click();
-    QTest::keyClicks(studio->findChild<QLineEdit *>(u"inspectorField"_s), u" J"_s);
+    QTest::keyClicks(studio->findChild<QLineEdit *>(u"inspectorField"_s), u"Inspector J"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!studio->isGenerating(), 20000);
     QCOMPARE(studio->bottomBarText(), u"Total Balloons: 30  •  Page Format: A4 (Portrait)"_s);
     QCOMPARE(studio->inspectorName(), u"Inspector J"_s);
