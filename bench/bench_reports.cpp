@@ -1,6 +1,7 @@
 // Benchmarks of the report writers, the drawing capture and the PDF studio's preview.
 // Run as: nice -n 10 bench_reports [-median 5]
-//   excel, as9102, csv   1,000 balloons with full records, bytes in memory
+//   excel, as9102, csv   1,000 balloons with full records, bytes in memory (as9102: forms
+//                        1, 2 and 3 of a project with its first-article facts; target 0.3 s)
 //   pdfTable             the PDF report of 1,000 balloons: A3 landscape, drawing page + table
 //   ncr                  the non-conformance report with 200 failed balloons
 //   capture              the 2400 x 1800 picture of a page with 1,000 balloons, PNG encoded
@@ -92,7 +93,7 @@ ReportContext context()
         .revision = u"C"_s, .customer = u"Acme Aero"_s};
     c.drawing = Drawing{.id = u"d"_s, .projectId = u"p"_s, .name = u"BR-100 sheet"_s};
     c.fingerprint = u"0123456789abcdef"_s;
-    c.organization = u"Corvel Engineering"_s;
+    c.organization = u"Norda Machining"_s;
     c.inspector = u"Inspector"_s;
     c.date = QDate(2027, 3, 5);
     return c;
@@ -172,8 +173,14 @@ private Q_SLOTS:
     }
     void as9102()
     {
+        ReportContext c = context();
+        c.project.firstArticle = FirstArticle{.serialNumber = u"SN-0042"_s,
+            .reportNumber = u"FAI-2027-014"_s,
+            .materials = QList<FirstArticleMaterial>(12,
+                FirstArticleMaterial{.name = u"Al 7075-T6"_s, .specification = u"AMS 4045"_s}),
+            .tests = {FirstArticleTest{.procedure = u"FT-3"_s}}};
         const QList<Balloon> list = balloons(1000, 50);
-        QBENCHMARK { XlsxReportWriter::generateAs9102Report(list, context()); }
+        QBENCHMARK { XlsxReportWriter::generateAs9102Report(list, c); }
     }
     void csv()
     {

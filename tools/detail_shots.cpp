@@ -1,7 +1,8 @@
 // Renders the project detail screen and its dialogs offscreen to PNG files for review without
 // a display:   markora_detail_shots <out-dir> [--preset NAME] [--text-scale FACTOR]
 // Writes: detail-empty, detail-cards, detail-list, detail-light, thumbnail-manager,
-// page-picker, revisions-three, revisions-empty, new-revision (.png).
+// page-picker, revisions-three, revisions-empty, new-revision, first-article,
+// first-article-light (.png).
 #include "common/preferences.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
@@ -14,6 +15,7 @@
 #include "services/thumbnails/page_thumbnail_cache.h"
 #include "services/thumbnails/thumbnail_choices.h"
 #include "widgets/project_detail/drawing_grid_view.h"
+#include "widgets/project_detail/first_article_sheet.h"
 #include "widgets/project_detail/pdf_thumbnail.h"
 #include "widgets/project_detail/thumbnail_manager_sheet.h"
 #include "widgets/project_detail/thumbnail_page_picker.h"
@@ -193,6 +195,40 @@ int main(int argc, char *argv[])
     root.themePreset()->setPreset(*preset);
     QTest::qWait(300);
     screen = shootScreen(project, u"detail-cards.png"_s, {1280, 800});
+
+    // The first-article sheet in both themes, filled in as an inspector would.
+    {
+        const FirstArticle facts{.serialNumber = u"SN-0042"_s,
+            .reportNumber = u"FAI-2027-014"_s,
+            .purchaseOrder = u"PO-5531"_s,
+            .supplierCode = u"SUP-88"_s,
+            .processReference = u"Router R-7, op 10–40"_s,
+            .scope = FirstArticle::Scope::partial,
+            .partialReason = u"Baseline BKT-2024-001 rev A; hole pattern moved"_s,
+            .materials = {FirstArticleMaterial{.name = u"Al 7075-T6 plate"_s,
+                              .specification = u"AMS 4045"_s,
+                              .code = u"M1"_s,
+                              .customerApproval = u"Yes"_s,
+                              .certificate = u"CoC-77"_s},
+                FirstArticleMaterial{.name = u"Anodise type II"_s,
+                    .specification = u"MIL-A-8625"_s,
+                    .supplierCode = u"SP-12"_s,
+                    .customerApproval = u"Yes"_s}},
+            .tests = {FirstArticleTest{.procedure = u"FT-3 leak test"_s,
+                .acceptanceReport = u"AR-1"_s}}};
+        for (const auto &[shotPreset, name] :
+            {std::pair(*preset, u"first-article.png"_s),
+                std::pair(AppThemePreset::blueprintLight, u"first-article-light.png"_s)}) {
+            root.themePreset()->setPreset(shotPreset);
+            QTest::qWait(300);
+            FirstArticleSheet sheet(facts, &root);
+            sheet.show();
+            QTest::qWait(50);
+            ok = save(sheet.grab(), out.filePath(name)) && ok;
+        }
+        root.themePreset()->setPreset(*preset);
+        QTest::qWait(300);
+    }
 
     // The thumbnail manager over the dimmed screen, as it shows at the bottom of the window.
     {

@@ -24,6 +24,7 @@ const QString projectsTable = u"CREATE TABLE projects ("
                               "customer TEXT NOT NULL, "
                               "status TEXT DEFAULT 'inProgress', "
                               "notes TEXT, "
+                              "firstArticle TEXT, "
                               "createdAt TEXT NOT NULL, "
                               "updatedAt TEXT NOT NULL)"_s;
 
@@ -213,6 +214,7 @@ void upgradeSchema(SqliteDatabase &db, int storedVersion)
         {10, {u"ALTER TABLE drawings ADD COLUMN revisions TEXT"}},
         {11, {u"ALTER TABLE balloons ADD COLUMN opacity REAL DEFAULT 1.0"}},
         {12, {u"ALTER TABLE projects ADD COLUMN status TEXT DEFAULT 'inProgress'"}},
+        {13, {u"ALTER TABLE projects ADD COLUMN firstArticle TEXT"}},
     };
 
     if (storedVersion < 2)

@@ -4,7 +4,7 @@ namespace markora {
 
 class SqliteDatabase;
 
-// The five tables of schema version 12, and the steps that bring older files up to it. Both
+// The five tables of schema version 13, and the steps that bring older files up to it. Both
 // run inside the caller's transaction.
 void createSchema(SqliteDatabase &db);
 // Runs every step for a file at storedVersion. Each statement is guarded: an error (such as

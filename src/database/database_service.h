@@ -26,7 +26,7 @@ class SqliteDatabase;
 class DatabaseService final
 {
 public:
-    static constexpr int schemaVersion = 12;
+    static constexpr int schemaVersion = 13;
 
     // The shared store in the application-support folder.
     static DatabaseService &instance();

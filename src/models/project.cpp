@@ -21,6 +21,7 @@ Project Project::fromMap(const QVariantMap &map)
         .createdAt = r.dateTime(u"createdAt"_s),
         .updatedAt = r.dateTime(u"updatedAt"_s),
         .notes = r.optionalText(u"notes"_s),
+        .firstArticle = FirstArticle::fromJson(r.optionalText(u"firstArticle"_s).value_or(QString())),
     };
 }
 
@@ -36,6 +37,7 @@ QVariantMap Project::toMap() const
         {u"createdAt"_s, toStoredDateTime(createdAt)},
         {u"updatedAt"_s, toStoredDateTime(updatedAt)},
         {u"notes"_s, notes ? QVariant(*notes) : QVariant()},
+        {u"firstArticle"_s, firstArticle.isEmpty() ? QVariant() : QVariant(firstArticle.toJson())},
     };
 }
 
@@ -43,6 +45,7 @@ Project Project::copyWith(const Changes &changes) const
 {
     Project p = *this;
     p.status = changes.status.value_or(status);
+    p.firstArticle = changes.firstArticle.value_or(firstArticle);
     p.updatedAt = Clock::now();
     return p;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/enums.h"
+#include "models/first_article.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,10 +24,13 @@ struct Project final
     QDateTime createdAt = {};
     QDateTime updatedAt = {};
     std::optional<QString> notes = {};
+    // Stored in the `firstArticle` column as JSON text.
+    FirstArticle firstArticle = {};
 
     struct Changes
     {
         std::optional<ProjectStatus> status = {};
+        std::optional<FirstArticle> firstArticle = {};
     };
 
     static Project fromMap(const QVariantMap &map);

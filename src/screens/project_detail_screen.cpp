@@ -21,6 +21,7 @@
 #include "widgets/message_dialog.h"
 #include "widgets/progress_ring.h"
 #include "widgets/project_detail/drawing_grid_view.h"
+#include "widgets/project_detail/first_article_sheet.h"
 #include "widgets/project_detail/project_banner.h"
 #include "widgets/project_detail/system_drawing_file_dialog.h"
 #include "widgets/project_detail/thumbnail_manager_sheet.h"
@@ -140,6 +141,10 @@ void ProjectDetailScreen::buildTitleBar()
     m_setThumbnails->setObjectName(QStringLiteral("setThumbnailsButton"));
     connect(m_setThumbnails, &QToolButton::clicked, this, &ProjectDetailScreen::openThumbnailManager);
     m_titleBar->addAction(m_setThumbnails);
+    m_firstArticle = new IconButton(QStringLiteral("fact_check"), QStringLiteral("First Article"));
+    m_firstArticle->setObjectName(QStringLiteral("firstArticleButton"));
+    connect(m_firstArticle, &QToolButton::clicked, this, &ProjectDetailScreen::openFirstArticle);
+    m_titleBar->addAction(m_firstArticle);
 
     m_importRing = new ProgressRing(20);
     m_importRing->setObjectName(QStringLiteral("importProgress"));
@@ -365,6 +370,38 @@ void ProjectDetailScreen::changeStatus(ProjectStatus status)
         m_context.providers->projectsProvider().updateProject(shownProject().copyWith({.status = status}));
         AppToast::golden(this, QStringLiteral("Status Updated"),
                          QStringLiteral("Project marked as ") + ProjectStatusStyle::of(status).label);
+    });
+}
+
+FirstArticleSheet *ProjectDetailScreen::firstArticleSheet() const
+{
+    return m_firstArticleSheet;
+}
+
+void ProjectDetailScreen::openFirstArticle()
+{
+    if (m_firstArticleSheet) {
+        m_firstArticleSheet->raise();
+        return;
+    }
+    m_firstArticleSheet = new FirstArticleSheet(shownProject().firstArticle, this);
+    m_firstArticleSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_firstArticleSheet, &QDialog::accepted, this,
+        [this, sheet = m_firstArticleSheet] { saveFirstArticle(sheet->facts()); });
+    m_firstArticleSheet->open();
+}
+
+void ProjectDetailScreen::saveFirstArticle(const FirstArticle &facts)
+{
+    if (!m_context.providers)
+        return;
+    guarded(this, QStringLiteral("Operation Failed"), [&] {
+        const Project updated = shownProject().copyWith({.firstArticle = facts});
+        m_context.providers->projectsProvider().updateProject(updated);
+        // The viewer's exports read the selected project: they print the facts just saved.
+        m_context.providers->selectedProjectProvider().setState(updated);
+        AppToast::golden(this, QStringLiteral("First Article Saved"),
+            QStringLiteral("The AS9102 forms print these facts"));
     });
 }
 

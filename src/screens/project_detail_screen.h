@@ -5,6 +5,7 @@
 #include "models/project.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +21,7 @@ class DrawingGridView;
 class IconButton;
 class ProgressRing;
 class ProjectBanner;
+class FirstArticleSheet;
 class ThumbnailChoices;
 class TitleBar;
 
@@ -44,6 +46,8 @@ public:
     QList<Drawing> drawings() const;
     bool importing() const { return m_importing; }
     ThumbnailChoices &thumbnailChoices() const { return *m_choices; }
+    // The first-article sheet while it is open.
+    FirstArticleSheet *firstArticleSheet() const;
     DrawingGridView *grid() const { return m_grid; }
 
     // The sample drawing of this project: never stored, but its balloons are, under its id.
@@ -61,6 +65,9 @@ public:
     void changeStatus(ProjectStatus status);
     void choosePage(const Drawing &drawing);
     void openThumbnailManager();
+    // The project's first-article facts, edited in their sheet and stored with the project.
+    void openFirstArticle();
+    void saveFirstArticle(const FirstArticle &facts);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -86,6 +93,8 @@ private:
     QLabel *m_titleName = nullptr;
     QLabel *m_titleDetails = nullptr;
     IconButton *m_setThumbnails = nullptr;
+    IconButton *m_firstArticle = nullptr;
+    QPointer<FirstArticleSheet> m_firstArticleSheet;
     QPushButton *m_importButton = nullptr;
     ProgressRing *m_importRing = nullptr;
     ProjectBanner *m_banner = nullptr;

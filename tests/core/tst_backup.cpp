@@ -283,6 +283,11 @@ void TestBackup::cancelledSaveLeavesNoArchive()
 void TestBackup::restoreBringsBackDeletedProject()
 {
     makeProjectWithDrawing();
+    Project withFacts = m_db->getAllProjects().constFirst();
+    withFacts.firstArticle = FirstArticle {.serialNumber = u"SN-7"_s,
+        .reportNumber = u"FAI-7"_s,
+        .materials = {FirstArticleMaterial {.name = u"Ti-6Al-4V"_s, .specification = u"AMS 4911"_s}}};
+    m_db->updateProject(withFacts);
     m_dialogs.saveAnswer = saved(u"backup.mkbak"_s);
     QVERIFY(m_backup->createBackup(m_dialogs));
 
@@ -300,6 +305,7 @@ void TestBackup::restoreBringsBackDeletedProject()
     const QList<Project> projects = m_db->getAllProjects();
     QCOMPARE(projects.size(), 1);
     QCOMPARE(projects[0].name, u"Bracket"_s);
+    QCOMPARE(projects[0].firstArticle, withFacts.firstArticle);
     QCOMPARE(m_db->getDrawingsForProject(u"p1"_s).size(), 1);
     QCOMPARE(readFile(docs() + u"/drawings/p1/bracket.pdf"_s), QByteArray("%PDF-1.4 bracket"));
     QVERIFY(QFile::exists(docs() + u"/drawings/p2/later.pdf"_s));
@@ -524,7 +530,7 @@ void TestBackup::hostileArchiveIsRefused()
                     .updatedAt = t});
             }
             if (kind == u"newer")
-                db.db().setUserVersion(13);
+                db.db().setUserVersion(14);
         }
         QByteArray database = readFile(other);
         if (kind == u"corrupt") {

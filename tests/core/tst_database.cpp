@@ -163,7 +163,7 @@ void TestDatabase::newFileHasTheSchema_data()
         << u"projects"_s
         << u"id TEXT PRIMARY KEY, name TEXT NOT NULL, partNumber TEXT NOT NULL, "
            "revision TEXT NOT NULL, customer TEXT NOT NULL, status TEXT DEFAULT 'inProgress', "
-           "notes TEXT, createdAt TEXT NOT NULL, updatedAt TEXT NOT NULL"_s;
+           "notes TEXT, firstArticle TEXT, createdAt TEXT NOT NULL, updatedAt TEXT NOT NULL"_s;
     QTest::newRow("drawings")
         << u"drawings"_s
         << u"id TEXT PRIMARY KEY, projectId TEXT NOT NULL, name TEXT NOT NULL, "
@@ -207,7 +207,7 @@ void TestDatabase::newFileHasTheSchema()
     QVERIFY(!QFile::exists(m_db->dbPath()));
     QCOMPARE(m_db->getAllProjects().size(), 0); // the first call creates the file
     SqliteDatabase &db = m_db->db();
-    QCOMPARE(db.userVersion(), 12);
+    QCOMPARE(db.userVersion(), 13);
     QCOMPARE(describeColumns(db, table).join(u", "_s), columns);
 
     QStringList tables;
@@ -252,7 +252,7 @@ void TestDatabase::upgradeReachesTheSchema()
 
     for (int run = 1; run <= 2; ++run) {
         SqliteDatabase &db = m_db->db();
-        QCOMPARE(db.userVersion(), 12);
+        QCOMPARE(db.userVersion(), 13);
         for (const QString &table : tableNames) {
             QCOMPARE(describeColumns(db, table), expected.value(table));
         }
@@ -263,6 +263,7 @@ void TestDatabase::upgradeReachesTheSchema()
         QCOMPARE(projects.size(), 1);
         QCOMPARE(projects[0].status, ProjectStatus::inProgress);
         QCOMPARE(projects[0].name, u"Bracket"_s);
+        QVERIFY(projects[0].firstArticle.isEmpty());
         const QList<Drawing> drawings = m_db->getDrawingsForProject(u"p-1"_s);
         QCOMPARE(drawings.size(), 1);
         QCOMPARE(drawings[0].pageCount, 2);
@@ -288,7 +289,7 @@ void TestDatabase::newerFileOpensUnchanged()
     m_db->db().setUserVersion(15);
     m_db->close();
     QCOMPARE(m_db->getAllProjects().size(), 1);
-    QCOMPARE(m_db->db().userVersion(), 12);
+    QCOMPARE(m_db->db().userVersion(), 13);
 }
 
 void TestDatabase::damagedFileFailsClearly_data()
@@ -406,7 +407,7 @@ void TestDatabase::checkJudgesOutsideFiles_data()
     // INSERT OR REPLACE would then delete every other balloon of the drawing.
     row("a unique key of its own", {}, {u"CREATE UNIQUE INDEX oneBalloon ON balloons(drawingId)"_s},
         Verdict::schemaMismatch, u"unique keys"_s);
-    row("a newer version", {}, {u"PRAGMA user_version = 13"_s}, Verdict::newer, u"13"_s);
+    row("a newer version", {}, {u"PRAGMA user_version = 14"_s}, Verdict::newer, u"14"_s);
     row("no version", {}, {u"PRAGMA user_version = 0"_s}, Verdict::notMarkora, {});
     row("another program's database", {}, dropAll + QStringList {u"CREATE TABLE contacts(name)"_s},
         Verdict::notMarkora, {});
@@ -515,6 +516,16 @@ void TestDatabase::recordsRoundTrip()
     p.status = ProjectStatus::approvedFai;
     p.notes = u"rush"_s;
     m_db->insertProject(p);
+    QCOMPARE(m_db->getAllProjects(), QList<Project> {p});
+    QCOMPARE(storedValue(m_db->db(), u"SELECT firstArticle FROM projects"_s, {}), QVariant());
+    p.firstArticle = FirstArticle {.serialNumber = u"SN-0042"_s,
+        .reportNumber = u"FAI-2027-014"_s,
+        .kind = FirstArticle::Kind::assembly,
+        .scope = FirstArticle::Scope::partial,
+        .partialReason = u"Hole \"A\" moved\nper ECN 12"_s,
+        .materials = {FirstArticleMaterial {.name = u"Al 7075-T6"_s, .certificate = u"CoC-9"_s}},
+        .tests = {FirstArticleTest {.procedure = u"FT-3"_s}}};
+    m_db->updateProject(p);
     QCOMPARE(m_db->getAllProjects(), QList<Project> {p});
 
     Drawing d = drawing(u"d"_s, u"p"_s, m_now);

@@ -13,6 +13,7 @@
 #include "services/export/pre_export_check.h"
 #include "services/export/report_settings.h"
 #include "services/export/xlsx_report_writer.h"
+#include "xlsx_test_reader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -31,6 +32,7 @@
 
 using namespace markora;
 using namespace Qt::StringLiterals;
+using namespace xlsx_test;
 
 Q_DECLARE_METATYPE(markora::Balloon)
 
@@ -88,8 +90,8 @@ ReportContext context()
     c.drawing = Drawing{.id = QStringLiteral("d"), .projectId = QStringLiteral("p"),
         .name = QStringLiteral("BR-100 sheet")};
     c.fingerprint = QStringLiteral("0123456789abcdef");
-    c.organization = ReportSettings::defaultOrganization();
-    c.inspector = ReportSettings::defaultInspector();
+    c.organization = QStringLiteral("Norda Machining");
+    c.inspector = QStringLiteral("Inspector");
     c.date = QDate(2027, 3, 5);
     return c;
 }
@@ -154,154 +156,6 @@ QList<QStringList> readCsv(const QString &text)
     endField();
     records << record;
     return records;
-}
-
-// ---- XLSX through its XML -----------------------------------------------------------------
-
-struct CellStyle
-{
-    bool bold = false;
-    QString fontColor;
-    double fontSize = 0.0;
-    QString fill;
-};
-
-struct Sheet
-{
-    QHash<QString, QString> values; // "A1" → text
-    QHash<QString, QString> types; // "A1" → "s", "n", …
-    QHash<QString, CellStyle> styles;
-    QList<std::pair<int, int>> colRanges;
-    QList<double> colWidths;
-
-    double width(int column) const // 1-based
-    {
-        for (qsizetype i = 0; i < colRanges.size(); ++i) {
-            if (column >= colRanges.at(i).first && column <= colRanges.at(i).second)
-                return colWidths.at(i);
-        }
-        return -1;
-    }
-    bool overlappingColumns() const
-    {
-        for (qsizetype i = 1; i < colRanges.size(); ++i) {
-            if (colRanges.at(i).first <= colRanges.at(i - 1).second)
-                return true;
-        }
-        return false;
-    }
-};
-
-struct Workbook
-{
-    QStringList sheetNames;
-    QList<Sheet> sheets;
-    QString coreXml;
-    QString customXml;
-};
-
-Workbook readWorkbook(const QByteArray &bytes)
-{
-    QHash<QString, QByteArray> files;
-    for (const auto &entry : ZipArchiveReader::readAll(bytes))
-        files.insert(entry.name, entry.data);
-    Workbook book;
-    book.coreXml = QString::fromUtf8(files.value(QStringLiteral("docProps/core.xml")));
-    book.customXml = QString::fromUtf8(files.value(QStringLiteral("docProps/custom.xml")));
-
-    QStringList shared;
-    {
-        QXmlStreamReader xml(files.value(QStringLiteral("xl/sharedStrings.xml")));
-        QString current;
-        bool inSi = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si") {
-                inSi = true;
-                current.clear();
-            } else if (xml.isStartElement() && xml.name() == u"t" && inSi) {
-                current += xml.readElementText();
-            } else if (xml.isEndElement() && xml.name() == u"si") {
-                shared << current;
-                inSi = false;
-            }
-        }
-    }
-    QList<CellStyle> fonts, xfs;
-    QStringList fills;
-    {
-        QXmlStreamReader xml(files.value(QStringLiteral("xl/styles.xml")));
-        QString section;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement())
-                continue;
-            const auto name = xml.name();
-            if (name == u"fonts" || name == u"fills" || name == u"cellXfs" || name == u"cellStyleXfs")
-                section = name.toString();
-            else if (section == u"fonts" && name == u"font")
-                fonts.append(CellStyle{});
-            else if (section == u"fonts" && name == u"b")
-                fonts.last().bold = true;
-            else if (section == u"fonts" && name == u"sz")
-                fonts.last().fontSize = xml.attributes().value(u"val"_s).toDouble();
-            else if (section == u"fonts" && name == u"color")
-                fonts.last().fontColor = xml.attributes().value(u"rgb"_s).toString();
-            else if (section == u"fills" && name == u"fill")
-                fills << QString();
-            else if (section == u"fills" && name == u"fgColor")
-                fills.last() = xml.attributes().value(u"rgb"_s).toString();
-            else if (section == u"cellXfs" && name == u"xf") {
-                CellStyle s = fonts.value(xml.attributes().value(u"fontId"_s).toInt());
-                s.fill = fills.value(xml.attributes().value(u"fillId"_s).toInt());
-                xfs.append(s);
-            }
-        }
-    }
-    QHash<QString, QString> targets;
-    {
-        QXmlStreamReader xml(files.value(QStringLiteral("xl/_rels/workbook.xml.rels")));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"Relationship")
-                targets.insert(xml.attributes().value(u"Id"_s).toString(),
-                    xml.attributes().value(u"Target"_s).toString());
-        }
-    }
-    QXmlStreamReader workbook(files.value(QStringLiteral("xl/workbook.xml")));
-    while (!workbook.atEnd()) {
-        workbook.readNext();
-        if (!workbook.isStartElement() || workbook.name() != u"sheet")
-            continue;
-        book.sheetNames << workbook.attributes().value(u"name"_s).toString();
-        const QString target = targets.value(workbook.attributes().value(u"r:id"_s).toString());
-        Sheet sheet;
-        QXmlStreamReader xml(files.value(QStringLiteral("xl/") + target));
-        QString ref, type;
-        int style = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"col") {
-                sheet.colRanges.append({xml.attributes().value(u"min"_s).toInt(),
-                    xml.attributes().value(u"max"_s).toInt()});
-                sheet.colWidths.append(xml.attributes().value(u"width"_s).toDouble());
-            } else if (xml.isStartElement() && xml.name() == u"c") {
-                ref = xml.attributes().value(u"r"_s).toString();
-                type = xml.attributes().value(u"t"_s).toString();
-                style = xml.attributes().value(u"s"_s).toInt();
-                sheet.types.insert(ref, type.isEmpty() ? QStringLiteral("n") : type);
-                sheet.styles.insert(ref, xfs.value(style));
-                sheet.values.insert(ref, QString());
-            } else if (xml.isStartElement() && (xml.name() == u"v" || xml.name() == u"f")) {
-                if (xml.name() == u"f")
-                    sheet.types.insert(ref, QStringLiteral("formula"));
-                const QString v = xml.readElementText();
-                sheet.values.insert(ref, type == u"s" ? shared.value(v.toInt()) : v);
-            }
-        }
-        book.sheets.append(sheet);
-    }
-    return book;
 }
 
 // ---- PDF through the rasteriser -----------------------------------------------------------
@@ -436,9 +290,9 @@ private Q_SLOTS:
             balloon(3, full(InspectionStatus::fail)), balloon(4, fromTolerance), balloon(5, cpk)};
         const Workbook book = readWorkbook(XlsxReportWriter::generateExcelReport(list, context()));
 
-        QCOMPARE(book.sheetNames, (QStringList{u"Sheet1"_s, u"Inspection Report"_s}));
-        QVERIFY(book.sheets.at(0).values.isEmpty());
-        const Sheet &s = book.sheets.at(1);
+        // No empty sheet before the report: it would print as a blank first page.
+        QCOMPARE(book.sheetNames, QStringList{u"Inspection Report"_s});
+        const Sheet &s = book.sheets.at(0);
         QCOMPARE(s.values.value(u"A1"_s), u"Markora — Quality Inspection Report"_s);
         QCOMPARE(s.values.value(u"A3"_s), u"Part: Bracket"_s);
         QCOMPARE(s.values.value(u"A4"_s), u"P/N: BR-100  Rev: C"_s);
@@ -492,91 +346,9 @@ private Q_SLOTS:
         QVERIFY(book.customXml.contains(u"0123456789abcdef"_s));
         QVERIFY(book.coreXml.contains(u"Quality Inspection Report"_s));
 
-        const Sheet empty = readWorkbook(XlsxReportWriter::generateExcelReport({}, context())).sheets.at(1);
+        const Sheet empty = readWorkbook(XlsxReportWriter::generateExcelReport({}, context())).sheets.at(0);
         QVERIFY(empty.values.contains(u"AA7"_s));
         QVERIFY(!empty.values.contains(u"A8"_s));
-    }
-
-    void as9102_data()
-    {
-        QTest::addColumn<Balloon>("input");
-        QTest::addColumn<int>("position");
-        QTest::addColumn<QStringList>("cells"); // A…K
-        QTest::addColumn<QString>("fill");
-
-        QTest::newRow("no record, third page")
-            << balloon(7, std::nullopt, 2, 0.9, 0.9) << 0
-            << QStringList{u"7"_s, u"3"_s, u"D-1"_s, u"MINOR"_s, {}, {}, {}, {}, u"CMM"_s, {}, u"PENDING"_s}
-            << u"FFF9F9FB"_s;
-        InspectionData fit;
-        fit.dimensionValue = QStringLiteral("Ø12 H7");
-        fit.nominalValue = QString();
-        fit.criticality = Criticality::critical;
-        fit.status = InspectionStatus::na;
-        QTest::newRow("nominal from callout") << balloon(2, fit) << 1
-            << QStringList{u"2"_s, u"1"_s, u"A-8"_s, u"CRITICAL"_s, u"Ø12 H7"_s, u"Ø12 H7"_s, {}, {}, u"CMM"_s, {}, u"NA"_s}
-            << u"FFFFFFFF"_s;
-        InspectionData emptied = full(InspectionStatus::fail);
-        emptied.featureDescription = QString();
-        emptied.measurementMethod = QString();
-        emptied.actualValue = QStringLiteral("12.47");
-        QTest::newRow("emptied description, failed") << balloon(3, emptied) << 0
-            << QStringList{u"3"_s, u"1"_s, u"A-8"_s, u"MAJOR"_s, {}, u"Ø 12.5"_s, u"12.450"_s, u"12.600"_s, {}, u"12.47"_s, u"FAIL"_s}
-            << u"FFFFEBEE"_s;
-        QTest::newRow("passed") << balloon(4, full(InspectionStatus::pass)) << 1
-            << QStringList{u"4"_s, u"1"_s, u"A-8"_s, u"MAJOR"_s, u"Bore diameter"_s, u"Ø 12.5"_s, u"12.450"_s, u"12.600"_s, u"CMM"_s, {}, u"PASS"_s}
-            << u"FFE8F5E9"_s;
-    }
-    void as9102()
-    {
-        QFETCH(Balloon, input);
-        QFETCH(int, position);
-        QFETCH(QStringList, cells);
-        QFETCH(QString, fill);
-        QList<Balloon> list;
-        for (int i = 0; i < position; ++i)
-            list << balloon(100 + i);
-        list << input;
-        const Workbook book = readWorkbook(XlsxReportWriter::generateAs9102Report(list, context()));
-        QCOMPARE(book.sheetNames, QStringList{u"AS9102_Form3"_s});
-        const Sheet &s = book.sheets.at(0);
-        const QString row = QString::number(8 + position);
-        for (int c = 0; c < 11; ++c) {
-            const QString ref = QString(QChar(u'A' + c)) + row;
-            QCOMPARE(s.values.value(ref), cells.at(c));
-            QCOMPARE(s.styles.value(ref).fill, fill);
-        }
-        QCOMPARE(s.types.value(u"A"_s + row), u"n"_s);
-        QCOMPARE(s.types.value(u"B"_s + row), u"n"_s);
-    }
-
-    void as9102Header()
-    {
-        ReportContext c = context();
-        c.organization = QStringLiteral("Norda Machining");
-        c.inspector = QStringLiteral("J. Doe");
-        const Sheet s = readWorkbook(XlsxReportWriter::generateAs9102Report({}, c)).sheets.at(0);
-        QVERIFY(s.values.value(u"A1"_s).startsWith(u"AS9102 Rev C Form 3 — "_s));
-        const CellStyle title = s.styles.value(u"A1"_s);
-        QVERIFY(title.bold);
-        QCOMPARE(title.fontSize, 14.0);
-        QCOMPARE(title.fontColor, u"FF0D47A1"_s);
-        QCOMPARE(s.values.value(u"A3"_s), u"1. Organization Name: Norda Machining"_s);
-        QCOMPARE(s.values.value(u"D3"_s), u"2. Part Number: BR-100"_s);
-        QCOMPARE(s.values.value(u"G3"_s), u"3. Part Name: Bracket"_s);
-        QCOMPARE(s.values.value(u"A4"_s), u"4. Drawing Number: BR-100 sheet"_s);
-        QCOMPARE(s.values.value(u"D4"_s), u"5. Drawing Rev: C"_s);
-        QCOMPARE(s.values.value(u"G4"_s), u"6. Customer: Acme Aero"_s);
-        QCOMPARE(s.values.value(u"A5"_s), u"7. Inspector: J. Doe"_s);
-        QCOMPARE(s.values.value(u"D5"_s), u"8. Date: 2027-03-05"_s);
-        QCOMPARE(s.values.value(u"K7"_s), u"Status"_s);
-        const CellStyle header = s.styles.value(u"E7"_s);
-        QVERIFY(header.bold);
-        QCOMPARE(header.fontSize, 10.0);
-        QCOMPARE(header.fill, u"FF0D47A1"_s);
-        QVERIFY(!s.overlappingColumns());
-        for (int col = 1; col <= 11; ++col)
-            QCOMPARE(int(s.width(col)), col == 3 ? 14 : col == 5 ? 32 : 18);
     }
 
     void pdfReport_data()
@@ -628,7 +400,7 @@ private Q_SLOTS:
                      u"Measured"_s, u"12.50 / 12.52"_s}) {
                 QVERIFY2(text.contains(label), qPrintable(label));
             }
-            QVERIFY(text.contains(u"Markora — Corvel Engineering"_s));
+            QVERIFY(text.contains(u"Markora — Norda Machining"_s));
             QVERIFY(text.contains(QStringLiteral("Page %1 / %2").arg(p + 1).arg(pages)));
             rowsSeen += int(text.count(QRegularExpression(u"final fitting of"_s)));
         }
@@ -796,8 +568,8 @@ private Q_SLOTS:
         const QByteArray bytes = QCoro::waitFor(
             service.generateExcelReport({balloon(1)}, drawing, placeholderProject()));
         const Workbook book = readWorkbook(bytes);
-        QCOMPARE(book.sheets.at(1).values.value(u"A3"_s), u"Part: Unknown"_s);
-        QCOMPARE(book.sheets.at(1).values.value(u"A4"_s), u"P/N: N/A  Rev: A"_s);
+        QCOMPARE(book.sheets.at(0).values.value(u"A3"_s), u"Part: Unknown"_s);
+        QCOMPARE(book.sheets.at(0).values.value(u"A4"_s), u"P/N: N/A  Rev: A"_s);
         // SHA-256("abc") begins ba7816bf8f01cfea.
         QVERIFY(book.customXml.contains(u"ba7816bf8f01cfea"_s));
         const QString saved = QCoro::waitFor(service.savePdf(bytes, u"report_1.xlsx"_s));
@@ -815,8 +587,9 @@ private Q_SLOTS:
 
     void reportSettings()
     {
-        QCOMPARE(ReportSettings::organization(), u"Corvel Engineering"_s);
-        QCOMPARE(ReportSettings::inspector(), u"Inspector"_s);
+        // Nobody's company is printed until the user names one.
+        QCOMPARE(ReportSettings::organization(), QString());
+        QCOMPARE(ReportSettings::inspector(), QString());
         ReportSettings::setOrganization(u"  Norda Machining "_s);
         ReportSettings::setInspector(u"J. Doe"_s);
         QCOMPARE(ReportSettings::organization(), u"Norda Machining"_s);
@@ -826,8 +599,8 @@ private Q_SLOTS:
         QCOMPARE(c.date, QDate(2027, 3, 5));
         ReportSettings::setOrganization(u"   "_s);
         ReportSettings::setInspector({});
-        QCOMPARE(ReportSettings::organization(), u"Corvel Engineering"_s);
-        QCOMPARE(ReportSettings::inspector(), u"Inspector"_s);
+        QCOMPARE(ReportSettings::organization(), QString());
+        QCOMPARE(ReportSettings::inspector(), QString());
     }
 
     void preExport()

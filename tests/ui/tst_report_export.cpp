@@ -69,7 +69,12 @@ class TestReportExport final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The one-time question for the report names is covered on its own.
+        ReportSettings::setNamesAsked();
+    }
     void init();
     void cleanup();
 
@@ -371,7 +376,8 @@ void TestReportExport::studioPreviewFollowsEveryChoice()
     QCOMPARE(studio->bottomBarText(), u"Total Balloons: 30  •  Page Format: A3 (Landscape)"_s);
     // Drawing page plus one table page.
     QCOMPARE(studio->previewPageCount(), 2);
-    QCOMPARE(studio->findChild<QLineEdit *>(u"inspectorField"_s)->text(), u"Inspector"_s);
+    // No inspector is named until the user gives one.
+    QCOMPARE(studio->findChild<QLineEdit *>(u"inspectorField"_s)->text(), QString());
 
     const quint64 before = studio->previewRevision();
     studio->findChild<QAbstractButton *>(u"orientation_Best Fit (Auto)"_s)->click();
@@ -382,7 +388,7 @@ void TestReportExport::studioPreviewFollowsEveryChoice()
     studio->findChild<QAbstractButton *>(u"orientation_Portrait"_s)->click();
     studio->findChild<QAbstractButton *>(u"size_A4"_s)->click();
     studio->findChild<QAbstractButton *>(u"layout_Table Only"_s)->click();
-    QTest::keyClicks(studio->findChild<QLineEdit *>(u"inspectorField"_s), u" J"_s);
+    QTest::keyClicks(studio->findChild<QLineEdit *>(u"inspectorField"_s), u"Inspector J"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!studio->isGenerating(), 20000);
     QCOMPARE(studio->bottomBarText(), u"Total Balloons: 30  •  Page Format: A4 (Portrait)"_s);
     QCOMPARE(studio->inspectorName(), u"Inspector J"_s);
@@ -483,8 +489,8 @@ void TestReportExport::settingsDialogKeepsReportNames()
     SettingsDialog dialog(u"Aerospace Dark"_s);
     auto *organization = dialog.findChild<QLineEdit *>(u"organizationField"_s);
     auto *inspector = dialog.findChild<QLineEdit *>(u"inspectorField"_s);
-    QCOMPARE(organization->text(), u"Corvel Engineering"_s);
-    QCOMPARE(inspector->text(), u"Inspector"_s);
+    QCOMPARE(organization->text(), QString());
+    QCOMPARE(inspector->text(), QString());
     organization->setText(u"Norda Machining"_s);
     inspector->setText(u"J. Doe"_s);
     dialog.reject();

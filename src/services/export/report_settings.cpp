@@ -6,11 +6,9 @@ namespace markora {
 
 namespace {
 
-QString read(const char *key, const QString &fallback)
+QString read(const char *key)
 {
-    const QString value =
-        Preferences::instance().value(QString::fromLatin1(key)).toString().trimmed();
-    return value.isEmpty() ? fallback : value;
+    return Preferences::instance().value(QString::fromLatin1(key)).toString().trimmed();
 }
 
 void write(const char *key, const QString &value)
@@ -26,12 +24,12 @@ void write(const char *key, const QString &value)
 
 QString ReportSettings::organization()
 {
-    return read(organizationKey, defaultOrganization());
+    return read(organizationKey);
 }
 
 QString ReportSettings::inspector()
 {
-    return read(inspectorKey, defaultInspector());
+    return read(inspectorKey);
 }
 
 void ReportSettings::setOrganization(const QString &name)
@@ -42,6 +40,18 @@ void ReportSettings::setOrganization(const QString &name)
 void ReportSettings::setInspector(const QString &name)
 {
     write(inspectorKey, name);
+}
+
+bool ReportSettings::shouldAskForNames()
+{
+    if (!organization().isEmpty() && !inspector().isEmpty())
+        return false;
+    return !Preferences::instance().value(QString::fromLatin1(namesAskedKey)).toBool();
+}
+
+void ReportSettings::setNamesAsked()
+{
+    Preferences::instance().setValue(QString::fromLatin1(namesAskedKey), true);
 }
 
 } // namespace markora

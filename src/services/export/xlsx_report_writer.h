@@ -8,9 +8,11 @@
 
 namespace markora {
 
-// The two workbooks: the standard inspection report and the AS9102 form 3. Cells are text
-// cells (never formulas) unless a column is a count. The drawing's fingerprint goes into the
-// document properties, so no cell of the fixed layouts moves. Safe on any thread.
+// The two workbooks: the standard inspection report and the AS9102 first-article forms 1, 2
+// and 3. Cells are text cells (never formulas) unless a column is a count. The drawing's
+// fingerprint goes into the document properties, so no cell of the fixed layouts moves. Every
+// sheet is laid out for print: landscape, one page wide, its table header repeated on each
+// page. Safe on any thread.
 class XlsxReportWriter final
 {
 public:

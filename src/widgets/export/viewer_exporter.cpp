@@ -5,6 +5,7 @@
 #include "services/export/ncr_report_writer.h"
 #include "widgets/app_toast.h"
 #include "widgets/export/pdf_export_dialog.h"
+#include "widgets/export/report_names_dialog.h"
 #include "widgets/export/report_saver.h"
 
 #include <QScopeGuard>
@@ -52,6 +53,10 @@ QCoro::Task<> ViewerExporter::runFlow(QString action)
 {
     QPointer<ViewerExporter> self(this);
     try {
+        // The names every report prints are asked for once, before the first report.
+        ReportNamesDialog::askOnce(m_host);
+        if (!self)
+            co_return;
         // Tasks are awaited by name: the compiler destroys temporaries of a co_await
         // expression twice.
         QCoro::Task<> flow = action == QStringLiteral("export_excel")    ? exportWorkbook(false)

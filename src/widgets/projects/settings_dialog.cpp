@@ -138,7 +138,7 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
         layout->addWidget(tile);
     }
     // Who the reports name: the issuing organisation and the inspector the PDF studio starts
-    // with. Saved as typed; a blank field brings the default back.
+    // with. Saved as typed; a blank field prints as a blank.
     layout->addSpacing(8);
     auto *reportsTitle = new QLabel(QStringLiteral("Reports"));
     reportsTitle->setFont(AppFonts::inter(13, QFont::Bold));
@@ -162,9 +162,10 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
         form->addRow(caption, edit);
     };
     field(QStringLiteral("Organization name"), ReportSettings::organization(),
-        ReportSettings::defaultOrganization(), "organizationField", &ReportSettings::setOrganization);
+        QStringLiteral("Printed on every report"), "organizationField",
+        &ReportSettings::setOrganization);
     field(QStringLiteral("Inspector name"), ReportSettings::inspector(),
-        ReportSettings::defaultInspector(), "inspectorField", &ReportSettings::setInspector);
+        QStringLiteral("Printed as the inspector"), "inspectorField", &ReportSettings::setInspector);
     layout->addLayout(form);
     layout->addSpacing(8);
     auto *servicesTitle = new QLabel(QStringLiteral("Recognition Service Addresses"));
