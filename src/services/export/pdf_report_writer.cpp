@@ -91,8 +91,11 @@ void paintFooter(QPainter &painter, const ReportContext &context, const QSizeF &
     painter.setFont(font);
     painter.setPen(footerColor);
     const double baseline = page.height() - marginBottom - metrics.descent();
+    // An organization left empty prints no dangling dash.
     painter.drawText(QPointF(marginLeft, baseline),
-        QStringLiteral("Markora — ") + context.organization);
+        context.organization.trimmed().isEmpty()
+            ? QStringLiteral("Markora")
+            : QStringLiteral("Markora — ") + context.organization);
     const QString pages = QStringLiteral("Page %1 / %2").arg(number).arg(count);
     painter.drawText(
         QPointF(page.width() - marginRight - metrics.horizontalAdvance(pages), baseline), pages);

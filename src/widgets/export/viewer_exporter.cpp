@@ -3,6 +3,8 @@
 #include "common/error.h"
 #include "services/export/export_service.h"
 #include "services/export/ncr_report_writer.h"
+#include "services/export/pre_export_check.h"
+#include "services/export/report_settings.h"
 #include "widgets/app_toast.h"
 #include "widgets/export/pdf_export_dialog.h"
 #include "widgets/export/report_names_dialog.h"
@@ -158,13 +160,25 @@ QCoro::Task<> ViewerExporter::exportNcr()
             QStringLiteral("All characteristics passed or pending"));
         co_return;
     }
-    const std::optional<QString> chosen =
-        ReportSaver::choosePath(m_host, currentProject(), ReportKind::ncr);
+    // Text no font can print would come out as empty boxes: say where before writing. (The
+    // check reads the names the report prints; the file's fingerprint is not needed.)
+    ExportService &service = ExportService::instance();
+    ReportContext printed;
+    printed.project = currentProject();
+    printed.drawing = m_drawing;
+    printed.organization = ReportSettings::organization();
+    printed.inspector = ReportSettings::inspector();
+    const QList<PreExportFinding> unprintable
+        = glyphCheck(NcrReportWriter::failedBalloons(balloons), printed);
+    if (!unprintable.isEmpty())
+        AppToast::error(
+            m_host, QStringLiteral("Some Text Cannot Be Printed"), unprintable.first().text());
+    const std::optional<QString> chosen
+        = ReportSaver::choosePath(m_host, currentProject(), ReportKind::ncr);
     if (!chosen || !self || !m_host)
         co_return;
     AppToast::info(m_host, QStringLiteral("Generating NCR Report..."),
         QStringLiteral("Processing ") + QString::number(count) + QStringLiteral(" failed feature(s)"));
-    ExportService &service = ExportService::instance();
     QCoro::Task<QByteArray> generate =
         service.generateNcrReport(balloons, m_drawing, currentProject(), coverage);
     const QByteArray bytes = co_await generate;
