@@ -59,20 +59,8 @@ ExportService &ExportService::instance()
     return service;
 }
 
-ReportContext ExportService::reportContextNow(const Drawing &drawing, const Project &project) const
-{
-    ReportContext context;
-    context.project = project;
-    context.drawing = drawing;
-    context.organization = ReportSettings::organization();
-    context.inspector = ReportSettings::inspector();
-    context.date = Clock::now().date();
-    context.fingerprint = drawingFingerprint(drawing.filePath);
-    return context;
-}
-
-QCoro::Task<ReportContext> ExportService::reportContext(
-    Drawing drawing, Project project, ReportCoverage coverage) const
+ReportContext ExportService::reportNames(
+    const Drawing &drawing, const Project &project, const ReportCoverage &coverage) const
 {
     ReportContext context;
     context.project = project;
@@ -82,6 +70,20 @@ QCoro::Task<ReportContext> ExportService::reportContext(
     context.organization = ReportSettings::organization();
     context.inspector = ReportSettings::inspector();
     context.date = Clock::now().date();
+    return context;
+}
+
+ReportContext ExportService::reportContextNow(const Drawing &drawing, const Project &project) const
+{
+    ReportContext context = reportNames(drawing, project);
+    context.fingerprint = drawingFingerprint(drawing.filePath);
+    return context;
+}
+
+QCoro::Task<ReportContext> ExportService::reportContext(
+    Drawing drawing, Project project, ReportCoverage coverage) const
+{
+    ReportContext context = reportNames(drawing, project, coverage);
     const QString path = drawing.filePath;
     // Futures and tasks are awaited by name: temporaries inside a co_await expression are
     // destroyed twice by the compiler this project builds with.

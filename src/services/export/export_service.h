@@ -35,6 +35,9 @@ public:
     QCoro::Task<ReportContext> reportContext(
         Drawing drawing, Project project, ReportCoverage coverage = {}) const;
     ReportContext reportContextNow(const Drawing &drawing, const Project &project) const;
+    // The same without the fingerprint: what a check of the printed texts needs, at once.
+    ReportContext reportNames(const Drawing &drawing, const Project &project,
+        const ReportCoverage &coverage = {}) const;
 
     QCoro::Task<QByteArray> generateExcelReport(QList<Balloon> balloons, Drawing drawing,
         Project project, ReportCoverage coverage = {}) const;

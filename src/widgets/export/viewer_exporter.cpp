@@ -4,7 +4,6 @@
 #include "services/export/export_service.h"
 #include "services/export/ncr_report_writer.h"
 #include "services/export/pre_export_check.h"
-#include "services/export/report_settings.h"
 #include "widgets/app_toast.h"
 #include "widgets/export/pdf_export_dialog.h"
 #include "widgets/export/report_names_dialog.h"
@@ -160,16 +159,11 @@ QCoro::Task<> ViewerExporter::exportNcr()
             QStringLiteral("All characteristics passed or pending"));
         co_return;
     }
-    // Text no font can print would come out as empty boxes: say where before writing. (The
-    // check reads the names the report prints; the file's fingerprint is not needed.)
+    // Text no font can print would come out as empty boxes: say where before writing.
     ExportService &service = ExportService::instance();
-    ReportContext printed;
-    printed.project = currentProject();
-    printed.drawing = m_drawing;
-    printed.organization = ReportSettings::organization();
-    printed.inspector = ReportSettings::inspector();
     const QList<PreExportFinding> unprintable
-        = glyphCheck(NcrReportWriter::failedBalloons(balloons), printed);
+        = glyphCheck(NcrReportWriter::failedBalloons(balloons),
+            service.reportNames(m_drawing, currentProject(), coverage));
     if (!unprintable.isEmpty())
         AppToast::error(
             m_host, QStringLiteral("Some Text Cannot Be Printed"), unprintable.first().text());
