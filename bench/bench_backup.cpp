@@ -16,10 +16,10 @@
 #include "main/backup_flow.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
+#include "models/project.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "screens/projects_screen.h"
-#include "models/project.h"
 #include "services/backup/backup_dialogs.h"
 #include "services/backup/backup_service.h"
 #include "services/backup/zip_archive_writer.h"
@@ -32,11 +32,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <ctime>
-#include <QSignalSpy>
-#include <QTimer>
 #include <QApplication>
 #include <QDialog>
+#include <QSignalSpy>
+#include <QTimer>
+#include <ctime>
 
 #include <memory>
 
@@ -119,8 +119,8 @@ void BenchBackup::initTestCase()
     m_backup = std::make_unique<BackupService>(
         *m_db, m_dir.filePath(u"docs"_s), m_dir.filePath(u"tmp"_s));
     const QDateTime now = QDateTime::currentDateTime();
-    m_db->insertProject(Project{.id = u"p"_s, .name = u"Bench"_s, .createdAt = now,
-                                .updatedAt = now});
+    m_db->insertProject(
+        Project {.id = u"p"_s, .name = u"Bench"_s, .createdAt = now, .updatedAt = now});
     MarkoraApp::Options options;
     options.checkVersion = []() -> QCoro::Task<VersionCheckResult> { co_return {}; };
     options.showSplash = false;
@@ -179,8 +179,7 @@ void BenchBackup::restoreManySmallEntries()
     DatabaseService db(dir.filePath(u"support/markora.db"_s));
     BackupService backup(db, dir.filePath(u"docs"_s), dir.filePath(u"tmp"_s));
     const QDateTime now = QDateTime::currentDateTime();
-    db.insertProject(
-        Project {.id = u"p"_s, .name = u"Many"_s, .createdAt = now, .updatedAt = now});
+    db.insertProject(Project {.id = u"p"_s, .name = u"Many"_s, .createdAt = now, .updatedAt = now});
     db.close();
     const QString archive = dir.filePath(u"many.mkbak"_s);
     {
@@ -202,7 +201,7 @@ void BenchBackup::restoreManySmallEntries()
     backup.restoreFromFile(archive);
     const qint64 ms = clock.elapsed();
     qInfo("restore of %d small entries (archive %.1f MB): %lld ms", count,
-          double(QFileInfo(archive).size()) / 1048576.0, ms);
+        double(QFileInfo(archive).size()) / 1048576.0, ms);
     QTest::setBenchmarkResult(double(ms), QTest::WalltimeMilliseconds);
     QCOMPARE(db.getAllProjects().size(), 1);
     QVERIFY(QFile::exists(dir.filePath(u"docs/drawings/p7/note_%1.txt"_s.arg(count - 93))));
@@ -248,7 +247,7 @@ void BenchBackup::measureFlow(const char *what, const std::function<void()> &sta
     qInfo("%s flow of 200 MB: interface thread away from its loop at most %.1f ms (in its own "
           "processor time %.1f ms), peak memory growth %.1f MB, "
           "%lld ms in all",
-          what, longest, longestOwn, peakGrowthMb(base), clock.elapsed());
+        what, longest, longestOwn, peakGrowthMb(base), clock.elapsed());
     QTest::setBenchmarkResult(longest, QTest::WalltimeMilliseconds);
 }
 
@@ -285,7 +284,8 @@ void BenchBackup::backupFlow()
 
 void BenchBackup::restoreFlow()
 {
-    measureFlow("restore", [this] { m_app->backupFlow()->restoreFrom(m_dir.filePath(u"flow.mkbak"_s)); });
+    measureFlow(
+        "restore", [this] { m_app->backupFlow()->restoreFrom(m_dir.filePath(u"flow.mkbak"_s)); });
     QCOMPARE(m_app->providers()->projectsProvider().state().size(), 1);
 }
 

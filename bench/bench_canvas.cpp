@@ -274,12 +274,13 @@ void BenchCanvas::resultColoursFrame()
     Scene scene;
     for (qsizetype i = 0; i < scene.balloons.size(); ++i) {
         scene.balloons[i].inspectionData = InspectionData {.id = scene.balloons[i].id + u"_insp"_s,
-            .balloonId = scene.balloons[i].id, .status = InspectionStatus(i % 4)};
+            .balloonId = scene.balloons[i].id,
+            .status = InspectionStatus(i % 4)};
     }
     QVERIFY(scene.balloons.size() >= 300);
     // The switch itself changes every balloon's look once; the frames after it are measured.
-    scene.overlay->setBalloons(resultColours ? inspection::withResultColours(scene.balloons)
-                                             : scene.balloons);
+    scene.overlay->setBalloons(
+        resultColours ? inspection::withResultColours(scene.balloons) : scene.balloons);
     scene.settle();
     QTest::qWait(600);
     scene.paint();

@@ -16,14 +16,14 @@
 #include "main/markora_app.h"
 #include "main/navigator.h"
 #include "models/project.h"
-#include "providers/projects_notifier.h"
-#include "providers/providers.h"
-#include "screens/drawing_viewer_screen.h"
-#include "services/update/version_check_result.h"
 #include "providers/balloons_notifier.h"
 #include "providers/database_workspace_store.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
 #include "providers/table_notifier.h"
 #include "providers/viewer_session.h"
+#include "screens/drawing_viewer_screen.h"
+#include "services/update/version_check_result.h"
 #include "widgets/inspection/balloon_properties_panel.h"
 #include "widgets/inspection/inspection_table.h"
 #include "widgets/inspection/inspection_table_model.h"
@@ -56,7 +56,7 @@ QCoro::Task<VersionCheckResult> noCheck()
 QList<Balloon> drawingWithBalloons(const QString &drawingId = ::drawingId)
 {
     const InspectionStatus statuses[] = {InspectionStatus::pass, InspectionStatus::fail,
-                                         InspectionStatus::pending, InspectionStatus::na};
+        InspectionStatus::pending, InspectionStatus::na};
     QList<Balloon> balloons;
     balloons.reserve(balloonCount);
     for (int i = 0; i < balloonCount; ++i) {
@@ -91,11 +91,11 @@ QList<Balloon> drawingWithBalloons(const QString &drawingId = ::drawingId)
         d.signOffInspector = true;
         d.gdtType = i % 5 == 0 ? std::optional(GdtSymbol::position) : std::nullopt;
         balloons.append(Balloon {.id = id,
-                                 .drawingId = drawingId,
-                                 .normalizedX = (i % 40) / 40.0,
-                                 .normalizedY = (i / 40) / 25.0,
-                                 .number = i + 1,
-                                 .inspectionData = d});
+            .drawingId = drawingId,
+            .normalizedX = (i % 40) / 40.0,
+            .normalizedY = (i / 40) / 25.0,
+            .number = i + 1,
+            .inspectionData = d});
     }
     return balloons;
 }
@@ -172,18 +172,22 @@ void BenchInspectionTable::openViewer()
     app.resize(1600, 1000);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
-    const Project project {.id = u"bench"_s, .name = u"Bench"_s,
-                           .createdAt = QDateTime::currentDateTime(),
-                           .updatedAt = QDateTime::currentDateTime()};
+    const Project project {.id = u"bench"_s,
+        .name = u"Bench"_s,
+        .createdAt = QDateTime::currentDateTime(),
+        .updatedAt = QDateTime::currentDateTime()};
     app.providers()->projectsProvider().addProject(project);
     QList<double> times;
     QList<double> selections;
     // Wall time suffers from whatever else the machine runs; the process's CPU time does not.
     QList<double> cpu;
     for (int run = 0; run < 7; ++run) {
-        const Drawing drawing {.id = u"open_%1"_s.arg(run), .projectId = project.id,
-                               .name = u"Sheet %1"_s.arg(run), .type = DrawingType::pdf,
-                               .pageCount = 1, .importedAt = QDateTime::currentDateTime()};
+        const Drawing drawing {.id = u"open_%1"_s.arg(run),
+            .projectId = project.id,
+            .name = u"Sheet %1"_s.arg(run),
+            .type = DrawingType::pdf,
+            .pageCount = 1,
+            .importedAt = QDateTime::currentDateTime()};
         db.insertDrawing(drawing);
         db.syncBalloonsForDrawing(drawing.id, drawingWithBalloons(drawing.id));
         QElapsedTimer clock;
@@ -211,16 +215,17 @@ void BenchInspectionTable::openViewer()
     std::sort(selections.begin(), selections.end());
     std::sort(cpu.begin(), cpu.end());
     qInfo("viewer open to the first frame with the table: median %.1f ms, slowest %.1f ms",
-          times.at(times.size() / 2), times.last());
+        times.at(times.size() / 2), times.last());
     qInfo("the same in CPU time of this process: median %.1f ms", cpu.at(cpu.size() / 2));
     qInfo("first balloon selected to the repainted window: median %.1f ms, slowest %.1f ms",
-          selections.at(selections.size() / 2), selections.last());
+        selections.at(selections.size() / 2), selections.last());
 }
 
 void BenchInspectionTable::openTable()
 {
     Fixture f;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         auto table = f.open();
     }
 }
@@ -229,7 +234,8 @@ void BenchInspectionTable::firstSelection()
 {
     Fixture f;
     const Balloon balloon = f.notifier.state().at(5);
-    QBENCHMARK {
+    QBENCHMARK
+    {
         BalloonPropertiesPanel panel;
         panel.resize(240, 800);
         panel.show();
@@ -247,7 +253,8 @@ void BenchInspectionTable::nextSelection()
     panel.setBalloon(f.notifier.state().at(0));
     panel.repaint();
     int i = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         panel.setBalloon(f.notifier.state().at(1 + i++ % 2));
         panel.repaint();
     }
@@ -259,7 +266,8 @@ void BenchInspectionTable::searchKeystroke()
     auto table = f.openExposed();
     QWidget *viewport = table->view()->viewport();
     int i = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         // Alternates between a narrowing and a widening keystroke.
         f.tableState.setSearch(i++ % 2 ? u"12"_s : u"1"_s);
         viewport->repaint();
@@ -273,10 +281,12 @@ void BenchInspectionTable::commitSample()
     table->view()->scrollToTop();
     QWidget *viewport = table->view()->viewport();
     InspectionTableModel *model = table->model();
-    const QRect row = table->view()->visualRect(model->index(3, 0))
+    const QRect row = table->view()
+                          ->visualRect(model->index(3, 0))
                           .united(table->view()->visualRect(model->index(3, 26)));
     int i = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         model->commitText(3, InspectionTableModel::colS1, i++ % 2 ? u"12.52"_s : u"12.61"_s);
         // The view repaints only the row whose data changed.
         viewport->repaint(QRect(0, row.top(), viewport->width(), row.height()));
@@ -288,7 +298,8 @@ void BenchInspectionTable::storeWrite()
     Fixture f;
     InspectionData record = *f.notifier.state().at(3).inspectionData;
     int i = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         record.supplier1 = i++ % 2 ? u"12.52"_s : u"12.61"_s;
         f.notifier.updateInspection(record);
     }
@@ -304,10 +315,12 @@ void BenchInspectionTable::undoRedoInspectionEdit()
     QWidget *viewport = table->view()->viewport();
     InspectionTableModel *model = table->model();
     model->commitText(3, InspectionTableModel::colS1, u"12.52"_s);
-    const QRect row = table->view()->visualRect(model->index(3, 0))
+    const QRect row = table->view()
+                          ->visualRect(model->index(3, 0))
                           .united(table->view()->visualRect(model->index(3, 26)));
     int i = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         if (i++ % 2 == 0)
             f.notifier.undo();
         else
@@ -325,7 +338,8 @@ void BenchInspectionTable::scrollFrame()
     QWidget *viewport = table->view()->viewport();
     int step = 0;
     QVERIFY(bar->maximum() > 0);
-    QBENCHMARK {
+    QBENCHMARK
+    {
         // Steps of 18 px down the table, wrapping at the end: each is a new part on screen.
         bar->setValue((++step * 18) % bar->maximum());
         viewport->repaint();

@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -26,7 +27,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QEventLoop>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,12 +65,13 @@ void writeA3Pdf(const QString &path, int pages)
             p.drawLine(QPointF(700 + k * 0.5, 500), QPointF(760 + k * 0.5, 560));
         for (int k = 0; k < 40; ++k) { // zone grid
             p.drawLine(QPointF(20 + k * 29, 20), QPointF(20 + k * 29, 30));
-            p.drawLine(QPointF(20 + k * 29, page.height() - 30), QPointF(20 + k * 29, page.height() - 20));
+            p.drawLine(
+                QPointF(20 + k * 29, page.height() - 30), QPointF(20 + k * 29, page.height() - 20));
         }
         p.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 5));
         for (int k = 0; k < 300; ++k)
             p.drawText(QPointF(40 + (k % 20) * 55, 620 + (k / 20) * 12),
-                       QStringLiteral("Ø%1.%2 ±0.05").arg(10 + k % 40).arg(k % 100, 2, 10, QChar(u'0')));
+                QStringLiteral("Ø%1.%2 ±0.05").arg(10 + k % 40).arg(k % 100, 2, 10, QChar(u'0')));
     }
 }
 
@@ -100,8 +101,8 @@ private:
     struct Times
     {
         qint64 firstFrame = 0; // the screen painted, cards without pictures yet
-        qint64 visible = 0;    // every card in view shows its thumbnail
-        qint64 all = 0;        // all 40 cards have theirs
+        qint64 visible = 0; // every card in view shows its thumbnail
+        qint64 all = 0; // all 40 cards have theirs
     };
     // Opens the screen and waits for the thumbnails; times in ms from the start.
     Times openOnce();
@@ -128,18 +129,22 @@ void BenchProjectDetail::initTestCase()
     m_app = std::make_unique<MarkoraApp>(options, nullptr);
     m_app->resize(1280, 800);
     m_app->show();
-    m_project = Project{.id = u"bench-project"_s, .name = u"Bench"_s,
-                        .createdAt = QDateTime::currentDateTime(),
-                        .updatedAt = QDateTime::currentDateTime()};
+    m_project = Project {.id = u"bench-project"_s,
+        .name = u"Bench"_s,
+        .createdAt = QDateTime::currentDateTime(),
+        .updatedAt = QDateTime::currentDateTime()};
     m_app->providers()->projectsProvider().addProject(m_project);
     for (int i = 0; i < kDrawings; ++i) {
         // Every drawing its own copy, as imports make them: no two cards share a page.
         const QString copy = m_dir.filePath(u"drawing_%1.pdf"_s.arg(i));
         QVERIFY(QFile::copy(m_a3, copy));
-        m_db->insertDrawing({.id = u"d%1"_s.arg(i, 2, 10, QChar(u'0')), .projectId = m_project.id,
-                             .name = u"Sheet %1"_s.arg(i), .filePath = copy,
-                             .type = DrawingType::pdf, .pageCount = kPages,
-                             .importedAt = QDateTime::currentDateTime()});
+        m_db->insertDrawing({.id = u"d%1"_s.arg(i, 2, 10, QChar(u'0')),
+            .projectId = m_project.id,
+            .name = u"Sheet %1"_s.arg(i),
+            .filePath = copy,
+            .type = DrawingType::pdf,
+            .pageCount = kPages,
+            .importedAt = QDateTime::currentDateTime()});
     }
 }
 
@@ -205,10 +210,11 @@ void BenchProjectDetail::openAndFillThumbnails()
             all.append(t.all);
         }
         std::printf("  %s first frame %lld, cards in view filled %lld, all %d filled %lld\n", label,
-                    median(frame), median(visible), kDrawings, median(all));
+            median(frame), median(visible), kDrawings, median(all));
     };
-    std::printf("RESULT project detail, %d PDFs x %d A3 pages, 1280x800 window (median of %d, ms):\n",
-                kDrawings, kPages, kRuns);
+    std::printf(
+        "RESULT project detail, %d PDFs x %d A3 pages, 1280x800 window (median of %d, ms):\n",
+        kDrawings, kPages, kRuns);
     report("first start: ", cold);
     report("second start:", warm);
 }
@@ -218,8 +224,10 @@ void BenchProjectDetail::renderOneThumbnail_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("page");
     QTest::newRow("generated A3 vector sheet") << m_a3 << 0;
-    QTest::newRow("nist_ftc_10 p1 (Letter)") << sharedDrawings + u"/nist/nist_ftc_10_asme1_rb.pdf"_s << 0;
-    QTest::newRow("nist_ftc_07 p1 (Letter)") << sharedDrawings + u"/nist/nist_ftc_07_asme1_rd.pdf"_s << 0;
+    QTest::newRow("nist_ftc_10 p1 (Letter)")
+        << sharedDrawings + u"/nist/nist_ftc_10_asme1_rb.pdf"_s << 0;
+    QTest::newRow("nist_ftc_07 p1 (Letter)")
+        << sharedDrawings + u"/nist/nist_ftc_07_asme1_rd.pdf"_s << 0;
     QTest::newRow("elevator_bottom (A4)") << sharedDrawings + u"/edocr2/elevator_bottom.pdf"_s << 0;
 }
 
@@ -232,7 +240,8 @@ void BenchProjectDetail::renderOneThumbnail()
     const QByteArray bytes = file.readAll();
     // What a thumbnail worker does for a page not yet cached: open the document and render
     // the page at 72 dpi (encoding and the disk write are not counted).
-    QBENCHMARK {
+    QBENCHMARK
+    {
         const QImage image = PdfPageRenderer::render(bytes, page, PageThumbnailCache::kDpi);
         if (image.isNull())
             QFAIL("nothing rendered");
@@ -251,7 +260,8 @@ void BenchProjectDetail::thumbnailPipeline()
     // The whole way of an uncached thumbnail: render, PNG encoding, disk write, decoding, and
     // the delivery back on the interface thread.
     const QString diskFile = PageThumbnailCache::diskFile(PageThumbnailCache::cacheKey(path, page));
-    QBENCHMARK {
+    QBENCHMARK
+    {
         QFile::remove(diskFile);
         PageThumbnailCache cache;
         bool done = false;
@@ -285,7 +295,8 @@ void BenchProjectDetail::warmThumbnail()
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    QBENCHMARK {
+    QBENCHMARK
+    {
         PageThumbnailCache cache;
         bool done = false;
         QObject receiver;

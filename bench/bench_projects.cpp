@@ -57,7 +57,8 @@ void BenchProjects::initTestCase()
 
 void BenchProjects::openScreen()
 {
-    QBENCHMARK {
+    QBENCHMARK
+    {
         auto *screen = new ProjectsScreen(m_app->context(), std::nullopt);
         m_app->navigator()->replace(screen, Transition::none);
         (void)m_app->grab(); // the next painted frame
@@ -70,7 +71,8 @@ void BenchProjects::typeSearchCharacter()
     m_app->navigator()->replace(screen, Transition::none);
     auto *search = screen->findChild<QLineEdit *>(QStringLiteral("searchField"));
     bool toggle = false;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         search->setText(toggle ? QStringLiteral("kes") : QStringLiteral("ke"));
         toggle = !toggle;
         (void)m_app->grab();

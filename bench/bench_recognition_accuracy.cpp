@@ -281,8 +281,7 @@ private Q_SLOTS:
                     for (const QString &accepted : std::as_const(expected[i].accepted)) {
                         if (sameNominal(accepted, nominal)) {
                             first = first < 0 ? i : first;
-                            const std::optional<Limits> limits
-                                = writtenLimits(expected[i].callout);
+                            const std::optional<Limits> limits = writtenLimits(expected[i].callout);
                             if (limits && sameLimits(*limits, f))
                                 hit = i;
                             break;

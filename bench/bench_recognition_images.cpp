@@ -27,7 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kNist = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_06_asme1_rd.pdf");
+const QString kNist
+    = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_06_asme1_rd.pdf");
 
 QByteArray readNist()
 {
@@ -47,12 +48,14 @@ QByteArray a3Page()
     p.drawRect(60, 60, 3187, 2219);
     p.setPen(QPen(Qt::black, 2));
     for (int i = 0; i < 40; ++i)
-        p.drawEllipse(QPointF(300 + (i % 10) * 280, 300 + (i / 10) * 420), 60 + i % 5 * 20, 60 + i % 7 * 10);
+        p.drawEllipse(
+            QPointF(300 + (i % 10) * 280, 300 + (i / 10) * 420), 60 + i % 5 * 20, 60 + i % 7 * 10);
     QFont font(u"Sans"_s);
     font.setPixelSize(34);
     p.setFont(font);
     for (int i = 0; i < 300; ++i)
-        p.drawText(100 + (i * 197) % 3000, 120 + (i * 131) % 2100, u"Ø%1.%2 ±0.05"_s.arg(i % 90).arg(i % 10));
+        p.drawText(100 + (i * 197) % 3000, 120 + (i * 131) % 2100,
+            u"Ø%1.%2 ±0.05"_s.arg(i % 90).arg(i % 10));
     p.end();
     return ImageThreadUtil::encodePng(page);
 }
@@ -67,18 +70,19 @@ public:
         for (int i = 0; i < 40; ++i) {
             const double x = 20 + (i % 8) * 70, y = 20 + (i / 8) * 90;
             QJsonArray points;
-            for (const auto &[px, py] : {std::pair {x, y}, std::pair {x + 60, y}, std::pair {x + 60, y + 30},
-                                          std::pair {x, y + 30}})
+            for (const auto &[px, py] : {std::pair {x, y}, std::pair {x + 60, y},
+                     std::pair {x + 60, y + 30}, std::pair {x, y + 30}})
                 points.append(QJsonObject {{u"x"_s, px}, {u"y"_s, py}});
             detections.append(QJsonObject {
-                {u"text_prediction"_s, QJsonObject {{u"text"_s, u"Ø%1.5"_s.arg(i + 10)}, {u"confidence"_s, 0.9}}},
+                {u"text_prediction"_s,
+                    QJsonObject {{u"text"_s, u"Ø%1.5"_s.arg(i + 10)}, {u"confidence"_s, 0.9}}},
                 {u"bounding_box"_s, QJsonObject {{u"points"_s, points}}}});
         }
         co_return TransportReply {200,
-                                  QJsonDocument(QJsonObject {{u"data"_s, QJsonArray {QJsonObject {
-                                                                               {u"text_detections"_s, detections}}}}})
-                                      .toJson(QJsonDocument::Compact),
-                                  {}};
+            QJsonDocument(QJsonObject {{u"data"_s,
+                              QJsonArray {QJsonObject {{u"text_detections"_s, detections}}}}})
+                .toJson(QJsonDocument::Compact),
+            {}};
     }
 };
 
@@ -107,7 +111,8 @@ void BenchRecognitionImages::rasteriseNistPage()
     if (pdf.isEmpty())
         QSKIP("the shared NIST drawing is absent");
     QSize size;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         const QImage page = ImageThreadUtil::renderPdfPage(pdf, 0);
         size = page.size();
         const QByteArray png = ImageThreadUtil::encodePng(page);
@@ -122,8 +127,10 @@ void BenchRecognitionImages::cropA3Region()
     qInfo("A3 page PNG: %lld bytes", static_cast<long long>(page.size()));
     // A region of a few callouts: 600 × 300 pixels in the middle of the sheet.
     const CropWorkerParams params {page, 1400 / 3307.0, 1000 / 2339.0, 600 / 3307.0, 300 / 2339.0};
-    QBENCHMARK {
-        const std::optional<CropWorkerResult> result = ImageThreadUtil::cropAndPreprocessNow(params);
+    QBENCHMARK
+    {
+        const std::optional<CropWorkerResult> result
+            = ImageThreadUtil::cropAndPreprocessNow(params);
         QVERIFY(result);
     }
 }
@@ -159,8 +166,8 @@ void BenchRecognitionImages::interfaceThreadDuringScan()
             const QByteArray image = co_await std::move(rendering);
             QCoro::Task<QSizeF> measuring = ImageThreadUtil::getImageSize(image);
             const QSizeF size = co_await std::move(measuring);
-            QCoro::Task<QList<DetectedFeature>> detecting =
-                service.detectFeaturesInRegion(0, image, size, QRectF(0, 0, 1, 1));
+            QCoro::Task<QList<DetectedFeature>> detecting
+                = service.detectFeaturesInRegion(0, image, size, QRectF(0, 0, 1, 1));
             const QList<DetectedFeature> features = co_await std::move(detecting);
             co_return int(features.size());
         };
@@ -168,7 +175,8 @@ void BenchRecognitionImages::interfaceThreadDuringScan()
         ticker.stop();
         QVERIFY(found > 0);
         worst = std::max(worst, longest);
-        qInfo("scan %d: longest interface-thread stretch %lld ms", run + 1, static_cast<long long>(longest));
+        qInfo("scan %d: longest interface-thread stretch %lld ms", run + 1,
+            static_cast<long long>(longest));
     }
     qInfo("worst of five full-page scans: %lld ms", static_cast<long long>(worst));
     service.setBuiltInTransport(nullptr);

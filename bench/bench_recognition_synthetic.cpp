@@ -141,7 +141,8 @@ int main(int argc, char *argv[])
     int stopped = 0;
     for (qsizetype n = 0; n < corpus.size(); ++n) {
         const synthetic::Page &page = corpus[n];
-        if (const int only = qEnvironmentVariableIntValue("MARKORA_BENCH_ONLY"); only > 0 && only != n + 1)
+        if (const int only = qEnvironmentVariableIntValue("MARKORA_BENCH_ONLY");
+            only > 0 && only != n + 1)
             continue;
         const QByteArray png = ImageThreadUtil::encodePng(page.image);
         if (const QString dir = qEnvironmentVariable("MARKORA_BENCH_PAGES"); !dir.isEmpty())

@@ -17,21 +17,21 @@
 #include "services/export/pdf_report_writer.h"
 #include "services/export/report_fonts.h"
 #include "services/export/xlsx_report_writer.h"
+#include "tests/fixtures/pdf_fixture.h"
 #include "widgets/app_fonts.h"
 #include "widgets/export/drawing_capture.h"
 #include "widgets/export/pdf_export_dialog.h"
 #include "widgets/export/pdf_printer.h"
-#include "tests/fixtures/pdf_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -54,7 +54,7 @@ QList<Balloon> balloons(int count, int failed)
         b.number = i + 1;
         b.normalizedX = 0.05 + 0.9 * ((i * 37) % 100) / 100.0;
         b.normalizedY = 0.05 + 0.9 * ((i * 61) % 100) / 100.0;
-        InspectionData r{.id = b.id + u"_insp"_s, .balloonId = b.id};
+        InspectionData r {.id = b.id + u"_insp"_s, .balloonId = b.id};
         r.dimensionValue = u"Ø12.5 ±0.1"_s;
         r.nominalValue = u"Ø 12.5"_s;
         r.tolerancePlus = u"+0.100"_s;
@@ -89,9 +89,12 @@ QList<Balloon> balloons(int count, int failed)
 ReportContext context()
 {
     ReportContext c;
-    c.project = Project{.id = u"p"_s, .name = u"Bracket"_s, .partNumber = u"BR-100"_s,
-        .revision = u"C"_s, .customer = u"Acme Aero"_s};
-    c.drawing = Drawing{.id = u"d"_s, .projectId = u"p"_s, .name = u"BR-100 sheet"_s};
+    c.project = Project {.id = u"p"_s,
+        .name = u"Bracket"_s,
+        .partNumber = u"BR-100"_s,
+        .revision = u"C"_s,
+        .customer = u"Acme Aero"_s};
+    c.drawing = Drawing {.id = u"d"_s, .projectId = u"p"_s, .name = u"BR-100 sheet"_s};
     c.fingerprint = u"0123456789abcdef"_s;
     c.organization = u"Norda Machining"_s;
     c.inspector = u"Inspector"_s;
@@ -123,8 +126,8 @@ QByteArray picture()
 // A real 5-sheet drawing when the shared drawings are there, else five vector test sheets.
 QString fiveSheetDrawing(const QTemporaryDir &dir)
 {
-    const QString shared =
-        QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf");
+    const QString shared
+        = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf");
     if (QFile::exists(shared))
         return shared;
     const QString path = dir.filePath(u"five.pdf"_s);
@@ -169,23 +172,30 @@ private Q_SLOTS:
     void excel()
     {
         const QList<Balloon> list = balloons(1000, 50);
-        QBENCHMARK { XlsxReportWriter::generateExcelReport(list, context()); }
+        QBENCHMARK
+        {
+            XlsxReportWriter::generateExcelReport(list, context());
+        }
     }
     void as9102()
     {
         ReportContext c = context();
-        c.project.firstArticle = FirstArticle{.serialNumber = u"SN-0042"_s,
+        c.project.firstArticle = FirstArticle {.serialNumber = u"SN-0042"_s,
             .reportNumber = u"FAI-2027-014"_s,
-            .materials = QList<FirstArticleMaterial>(12,
-                FirstArticleMaterial{.name = u"Al 7075-T6"_s, .specification = u"AMS 4045"_s}),
-            .tests = {FirstArticleTest{.procedure = u"FT-3"_s}}};
+            .materials = QList<FirstArticleMaterial>(
+                12, FirstArticleMaterial {.name = u"Al 7075-T6"_s, .specification = u"AMS 4045"_s}),
+            .tests = {FirstArticleTest {.procedure = u"FT-3"_s}}};
         const QList<Balloon> list = balloons(1000, 50);
-        QBENCHMARK { XlsxReportWriter::generateAs9102Report(list, c); }
+        QBENCHMARK
+        {
+            XlsxReportWriter::generateAs9102Report(list, c);
+        }
     }
     void csv()
     {
         const QList<Balloon> list = balloons(1000, 50);
-        QBENCHMARK {
+        QBENCHMARK
+        {
             const QByteArray bytes = CsvReportWriter::generate(list).toUtf8();
             Q_UNUSED(bytes)
         }
@@ -195,19 +205,28 @@ private Q_SLOTS:
         const QList<Balloon> list = balloons(1000, 50);
         PdfReportWriter::Options options;
         options.picture = picture();
-        QBENCHMARK { PdfReportWriter::generate(list, context(), options); }
+        QBENCHMARK
+        {
+            PdfReportWriter::generate(list, context(), options);
+        }
     }
     void ncr()
     {
         const QList<Balloon> list = balloons(1000, 200);
-        QBENCHMARK { NcrReportWriter::generate(list, context()); }
+        QBENCHMARK
+        {
+            NcrReportWriter::generate(list, context());
+        }
     }
     void capture()
     {
         DrawingCapture::Inputs inputs;
         inputs.page = pageImage();
         inputs.balloons = balloons(1000, 0);
-        QBENCHMARK { DrawingCapture::encodePng(DrawingCapture::render(inputs)); }
+        QBENCHMARK
+        {
+            DrawingCapture::encodePng(DrawingCapture::render(inputs));
+        }
     }
 
     void pdfProjectWide()
@@ -221,7 +240,10 @@ private Q_SLOTS:
         once.start();
         pdf = PdfReportWriter::generate(list, c, options);
         const qint64 ms = once.elapsed();
-        QBENCHMARK { pdf = PdfReportWriter::generate(list, c, options); }
+        QBENCHMARK
+        {
+            pdf = PdfReportWriter::generate(list, c, options);
+        }
         qInfo("pdfProjectWide: %lld ms, %.2f MB", ms, double(pdf.size()) / 1e6);
         // MARKORA_BENCH_PDF=<file> keeps the report for a look.
         if (const QString out = qEnvironmentVariable("MARKORA_BENCH_PDF"); !out.isEmpty()) {
@@ -257,7 +279,10 @@ private Q_SLOTS:
         QVERIFY(print());
         const qint64 ms = once.elapsed();
         QCOMPARE(pages, 3);
-        QBENCHMARK { print(); }
+        QBENCHMARK
+        {
+            print();
+        }
         qInfo("printA3: %lld ms for 3 A3 pages, %.2f MB printed", ms,
             double(QFileInfo(dir.filePath(u"printed.pdf"_s)).size()) / 1e6);
         QVERIFY2(ms <= 5000, "printing 3 A3 pages took longer than 5 s");
@@ -265,7 +290,8 @@ private Q_SLOTS:
 
     void previewStall()
     {
-        PdfExportDialog dialog({context().project, context().drawing, balloons(1000, 50), picture()});
+        PdfExportDialog dialog(
+            {context().project, context().drawing, balloons(1000, 50), picture()});
         dialog.resize(1200, 780);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -273,7 +299,7 @@ private Q_SLOTS:
         // worked; its own CPU time between beats is how long one piece of its work held it,
         // whatever else the machine was running. The wall-clock gap is printed too.
         const auto threadCpuNs = [] {
-            timespec t{};
+            timespec t {};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
             return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
         };

@@ -39,7 +39,8 @@ void BenchShell::gridAnimationFrame()
     // What one tick invalidates: the gear train, the turbine and the bubbles' neighbourhoods.
     grid.setAnimationTime(-1);
     qint64 t = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         t += 16;
         QPainter p(&target);
         const QRegion dirty = grid.movingRegion(t);
@@ -54,7 +55,8 @@ void BenchShell::gridFullRepaint()
     grid.resize(1920, 1080);
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     qint64 t = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         t += 16;
         QPainter p(&target);
         grid.paintFrame(p, QRegion(grid.rect()), t);
@@ -85,7 +87,7 @@ void BenchShell::startToFirstFrame()
     std::sort(times.begin(), times.end());
     QVERIFY(!times.isEmpty());
     qInfo("process start -> first splash frame: median %lld ms (min %lld, max %lld, n=%lld)",
-          times.at(times.size() / 2), times.first(), times.last(), qint64(times.size()));
+        times.at(times.size() / 2), times.first(), times.last(), qint64(times.size()));
 }
 
 QTEST_MAIN(BenchShell)

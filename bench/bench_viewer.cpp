@@ -45,7 +45,7 @@ namespace {
 
 QCoro::Task<VersionCheckResult> noCheck()
 {
-    co_return VersionCheckResult{};
+    co_return VersionCheckResult {};
 }
 
 // A 20-page A3 landscape drawing in vector: a frame, a title block, outlines, circles and
@@ -66,25 +66,25 @@ void writeDrawing(const QString &path)
         p.drawRect(page.adjusted(60, 60, -60, -60));
         p.setPen(QPen(Qt::black, 3));
         for (int k = 0; k < 400; ++k) {
-            const QPoint a(random.bounded(100, page.width() - 100),
-                           random.bounded(100, page.height() - 100));
+            const QPoint a(
+                random.bounded(100, page.width() - 100), random.bounded(100, page.height() - 100));
             p.drawLine(a, a + QPoint(random.bounded(-400, 400), random.bounded(-400, 400)));
         }
         for (int k = 0; k < 80; ++k) {
             p.drawEllipse(QPoint(random.bounded(200, page.width() - 200),
-                                 random.bounded(200, page.height() - 200)),
-                          random.bounded(20, 160), random.bounded(20, 160));
+                              random.bounded(200, page.height() - 200)),
+                random.bounded(20, 160), random.bounded(20, 160));
         }
         QFont font(u"DejaVu Sans"_s);
         font.setPixelSize(34);
         p.setFont(font);
         for (int k = 0; k < 120; ++k) {
             p.drawText(QPoint(random.bounded(100, page.width() - 400),
-                              random.bounded(100, page.height() - 60)),
-                       u"Ø%1 ±0.%2"_s.arg(random.bounded(2, 90)).arg(random.bounded(1, 9)));
+                           random.bounded(100, page.height() - 60)),
+                u"Ø%1 ±0.%2"_s.arg(random.bounded(2, 90)).arg(random.bounded(1, 9)));
         }
         p.drawText(page.adjusted(0, 0, -120, -120), Qt::AlignRight | Qt::AlignBottom,
-                   u"SHEET %1 OF 20"_s.arg(i + 1));
+            u"SHEET %1 OF 20"_s.arg(i + 1));
     }
 }
 
@@ -106,8 +106,11 @@ protected:
         if (event->type() == QEvent::Paint) {
             auto *w = static_cast<QWidget *>(watched);
             const QRect r = static_cast<QPaintEvent *>(event)->region().boundingRect();
-            m_lines.append(u"%1 %2 %3x%4"_s.arg(QString::fromLatin1(w->metaObject()->className()),
-                w->objectName()).arg(r.width()).arg(r.height()));
+            m_lines.append(
+                u"%1 %2 %3x%4"_s
+                    .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                    .arg(r.width())
+                    .arg(r.height()));
         }
         return false;
     }
@@ -167,9 +170,10 @@ void BenchViewer::initTestCase()
     m_app->resize(1600, 1000);
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    m_project = Project{.id = u"bench"_s, .name = u"Bench"_s,
-                        .createdAt = QDateTime::currentDateTime(),
-                        .updatedAt = QDateTime::currentDateTime()};
+    m_project = Project {.id = u"bench"_s,
+        .name = u"Bench"_s,
+        .createdAt = QDateTime::currentDateTime(),
+        .updatedAt = QDateTime::currentDateTime()};
     m_app->providers()->projectsProvider().addProject(m_project);
     writeDrawing(m_dir.filePath(u"sheet.pdf"_s));
     measureOpenings();
@@ -186,10 +190,13 @@ void BenchViewer::measureOpenings()
     for (int run = 0; run < 11; ++run) {
         const QString path = m_dir.filePath(u"sheet_%1.pdf"_s.arg(run));
         QFile::copy(m_dir.filePath(u"sheet.pdf"_s), path);
-        const Drawing drawing{.id = u"open_%1"_s.arg(run), .projectId = m_project.id,
-                              .name = u"sheet_%1.pdf"_s.arg(run), .filePath = path,
-                              .type = DrawingType::pdf, .pageCount = 20,
-                              .importedAt = QDateTime::currentDateTime()};
+        const Drawing drawing {.id = u"open_%1"_s.arg(run),
+            .projectId = m_project.id,
+            .name = u"sheet_%1.pdf"_s.arg(run),
+            .filePath = path,
+            .type = DrawingType::pdf,
+            .pageCount = 20,
+            .importedAt = QDateTime::currentDateTime()};
         m_db->insertDrawing(drawing);
         QElapsedTimer clock;
         clock.start();
@@ -211,22 +218,26 @@ void BenchViewer::measureOpenings()
 void BenchViewer::openFirstFrame()
 {
     qInfo("first frame with the cover: median %.1f ms, slowest %.1f ms", median(m_firstFrame),
-          *std::max_element(m_firstFrame.cbegin(), m_firstFrame.cend()));
+        *std::max_element(m_firstFrame.cbegin(), m_firstFrame.cend()));
     QTest::setBenchmarkResult(median(m_firstFrame), QTest::WalltimeMilliseconds);
 }
 
 void BenchViewer::openPageVisible()
 {
     qInfo("page visible: median %.1f ms, slowest %.1f ms", median(m_pageVisible),
-          *std::max_element(m_pageVisible.cbegin(), m_pageVisible.cend()));
+        *std::max_element(m_pageVisible.cbegin(), m_pageVisible.cend()));
     QTest::setBenchmarkResult(median(m_pageVisible), QTest::WalltimeMilliseconds);
 }
 
 DrawingViewerScreen *BenchViewer::openWithBalloons(const QString &id)
 {
-    const Drawing drawing{.id = id, .projectId = m_project.id, .name = id,
-                          .filePath = m_dir.filePath(u"sheet.pdf"_s), .type = DrawingType::pdf,
-                          .pageCount = 20, .importedAt = QDateTime::currentDateTime()};
+    const Drawing drawing {.id = id,
+        .projectId = m_project.id,
+        .name = id,
+        .filePath = m_dir.filePath(u"sheet.pdf"_s),
+        .type = DrawingType::pdf,
+        .pageCount = 20,
+        .importedAt = QDateTime::currentDateTime()};
     BalloonsNotifier &balloons = m_app->providers()->balloonsProvider(drawing.id);
     // A benchmark function may run more than once: the drawing and its balloons are made once.
     if (balloons.state().isEmpty())
@@ -234,8 +245,8 @@ DrawingViewerScreen *BenchViewer::openWithBalloons(const QString &id)
     QRandomGenerator random(3);
     for (int i = int(balloons.state().size()); i < 60; ++i) {
         (void)balloons.addBalloon({.x = 0.05 + 0.9 * random.generateDouble(),
-                                   .y = 0.05 + 0.9 * random.generateDouble(),
-                                   .shape = BalloonShape(i % 4)});
+            .y = 0.05 + 0.9 * random.generateDouble(),
+            .shape = BalloonShape(i % 4)});
     }
     auto *screen = new DrawingViewerScreen(m_app->context(), drawing, m_project.id);
     m_app->navigator()->push(screen, Transition::none);
@@ -279,15 +290,16 @@ void BenchViewer::arrowRepeat()
     }
     qInfo("arrow repeat: median %.2f ms (key and store %.2f ms), slowest of 120 %.2f ms; "
           "with the whole window repainted %.2f ms",
-          median(repeats), median(keys), *std::max_element(repeats.cbegin(), repeats.cend()),
-          median(whole));
+        median(repeats), median(keys), *std::max_element(repeats.cbegin(), repeats.cend()),
+        median(whole));
     if (qEnvironmentVariableIsSet("BENCH_PAINTS")) {
         PaintProbe probe;
         QTest::keyClick(screen, Qt::Key_Right);
         paintPending();
         probe.print();
     }
-    QBENCHMARK {
+    QBENCHMARK
+    {
         QTest::keyClick(screen, Qt::Key_Right);
         paintPending();
         QTest::keyClick(screen, Qt::Key_Left);
@@ -329,15 +341,15 @@ void BenchViewer::dragStep()
         }
     }
     const QList<Balloon> now = balloons.state();
-    const bool moved = std::any_of(now.cbegin(), now.cend(), [&](const Balloon &b) {
-        return b.id == target.id && b.normalizedX != target.normalizedX;
-    });
+    const bool moved = std::any_of(now.cbegin(), now.cend(),
+        [&](const Balloon &b) { return b.id == target.id && b.normalizedX != target.normalizedX; });
     if (!moved)
         qWarning("the balloon did not move");
     qInfo("drag step: median %.2f ms, slowest of 120 %.2f ms; with the whole window "
           "repainted %.2f ms",
-          median(steps), *std::max_element(steps.cbegin(), steps.cend()), median(whole));
-    QBENCHMARK {
+        median(steps), *std::max_element(steps.cbegin(), steps.cend()), median(whole));
+    QBENCHMARK
+    {
         ++step;
         QTest::mouseMove(overlay, grab + QPoint(step % 50, (step / 2) % 30));
         paintPending();

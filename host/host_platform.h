@@ -14,9 +14,9 @@ void finishProcess();
 void followSystemTitleBarTheme(QWidget *window);
 
 #if !defined(Q_OS_WIN)
-inline void prepareProcess() {}
-inline void finishProcess() {}
-inline void followSystemTitleBarTheme(QWidget *) {}
+inline void prepareProcess() { }
+inline void finishProcess() { }
+inline void followSystemTitleBarTheme(QWidget *) { }
 #endif
 
 } // namespace markora::host

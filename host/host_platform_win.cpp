@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+// windows.h first: the other system headers rely on its types.
 #include <windows.h>
+
 #include <dwmapi.h>
 #include <objbase.h>
 
@@ -30,9 +32,9 @@ bool readAppsUseLightTheme(DWORD &value)
 {
     DWORD size = sizeof(value);
     return RegGetValueW(HKEY_CURRENT_USER,
-                        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size)
-           == ERROR_SUCCESS;
+               L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+               L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size)
+        == ERROR_SUCCESS;
 }
 
 void applyTitleBarTheme(HWND hwnd)

@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
     options.addHelpOption();
     options.addVersionOption();
     const QCommandLineOption listen(u"listen"_s,
-                                    u"Address and port to listen on (port 0 picks a free one)."_s,
-                                    u"ADDRESS:PORT"_s, u"127.0.0.1:8765"_s);
+        u"Address and port to listen on (port 0 picks a free one)."_s, u"ADDRESS:PORT"_s,
+        u"127.0.0.1:8765"_s);
     const QCommandLineOption tokenFile(u"token-file"_s,
         u"File holding the access token that clients send as 'Authorization: Bearer'. Required "
         "for any address but loopback."_s,

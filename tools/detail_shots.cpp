@@ -14,6 +14,7 @@
 #include "screens/project_detail_screen.h"
 #include "services/thumbnails/page_thumbnail_cache.h"
 #include "services/thumbnails/thumbnail_choices.h"
+#include "shot_support.h"
 #include "widgets/project_detail/drawing_grid_view.h"
 #include "widgets/project_detail/first_article_sheet.h"
 #include "widgets/project_detail/pdf_thumbnail.h"
@@ -21,7 +22,6 @@
 #include "widgets/project_detail/thumbnail_page_picker.h"
 #include "widgets/revisions/new_revision_dialog.h"
 #include "widgets/revisions/revision_history_dialog.h"
-#include "shot_support.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,11 +66,11 @@ QString makePng(const QString &folder)
     QImage page;
     bool done = false;
     QObject receiver;
-    PageThumbnailCache::instance().request(drawingsDir + u"/edocr2/elevator_bottom.pdf"_s, 0, {},
-                                           &receiver, [&](const QImage &image) {
-                                               page = image;
-                                               done = true;
-                                           });
+    PageThumbnailCache::instance().request(
+        drawingsDir + u"/edocr2/elevator_bottom.pdf"_s, 0, {}, &receiver, [&](const QImage &image) {
+            page = image;
+            done = true;
+        });
     waitFor([&] { return done; });
     const QString path = QDir(folder).filePath(u"Flange Detail.png"_s);
     page.save(path);
@@ -80,9 +80,10 @@ QString makePng(const QString &folder)
 QList<RevisionEntry> threeRevisions()
 {
     return {
-        {u"001"_s, u"Initial release"_s, QDateTime(QDate(2024, 11, 4), QTime(9, 0)), u"M. Keller"_s},
+        {u"001"_s, u"Initial release"_s, QDateTime(QDate(2024, 11, 4), QTime(9, 0)),
+            u"M. Keller"_s},
         {u"002"_s, u"Bore tolerance tightened to H7 after first-article review"_s,
-         QDateTime(QDate(2025, 1, 17), QTime(9, 0)), u"A. Osei"_s},
+            QDateTime(QDate(2025, 1, 17), QTime(9, 0)), u"A. Osei"_s},
         {u"003"_s, {}, QDateTime(QDate(2025, 3, 5), QTime(9, 0)), {}},
     };
 }
@@ -100,10 +101,12 @@ int main(int argc, char *argv[])
     QStandardPaths::setTestModeEnabled(true);
 
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("out-dir"), QStringLiteral("folder for the PNG files"));
-    parser.addOption({QStringLiteral("preset"), QStringLiteral("theme preset"), QStringLiteral("name")});
+    parser.addPositionalArgument(
+        QStringLiteral("out-dir"), QStringLiteral("folder for the PNG files"));
+    parser.addOption(
+        {QStringLiteral("preset"), QStringLiteral("theme preset"), QStringLiteral("name")});
     parser.addOption({QStringLiteral("text-scale"), QStringLiteral("text scale (0.8 to 1.2)"),
-                      QStringLiteral("factor")});
+        QStringLiteral("factor")});
     parser.addHelpOption();
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -129,15 +132,15 @@ int main(int argc, char *argv[])
     root.themePreset()->setPreset(*preset);
     root.show();
 
-    Project project{.id = u"shots-project"_s,
-                    .name = u"Bracket Assembly Demo"_s,
-                    .partNumber = u"BKT-2024-001"_s,
-                    .revision = u"B"_s,
-                    .customer = u"Corvel Aerospace Engineering"_s,
-                    .status = ProjectStatus::underReview,
-                    .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
-                    .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
-                    .notes = u"First article for the Q2 lot; customer wants AS9102 forms."_s};
+    Project project {.id = u"shots-project"_s,
+        .name = u"Bracket Assembly Demo"_s,
+        .partNumber = u"BKT-2024-001"_s,
+        .revision = u"B"_s,
+        .customer = u"Corvel Aerospace Engineering"_s,
+        .status = ProjectStatus::underReview,
+        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+        .notes = u"First article for the Q2 lot; customer wants AS9102 forms."_s};
     root.providers()->projectsProvider().addProject(project);
     Project empty = project;
     empty.id = u"shots-empty"_s;
@@ -164,23 +167,47 @@ int main(int argc, char *argv[])
 
     DrawingsNotifier &drawings = root.providers()->drawingsProvider(project.id);
     const QDateTime imported(QDate(2025, 3, 12), QTime(10, 30));
-    drawings.addDrawing({.id = u"d-nist"_s, .projectId = project.id, .name = u"nist_ftc_10_asme1_rb"_s,
-                         .filePath = drawingsDir + u"/nist/nist_ftc_10_asme1_rb.pdf"_s,
-                         .type = DrawingType::pdf, .pageCount = 5, .importedAt = imported});
-    drawings.addDrawing({.id = u"d-png"_s, .projectId = project.id, .name = u"Flange Detail"_s,
-                         .filePath = makePng(scratch.path()), .type = DrawingType::png,
-                         .pageCount = 1, .importedAt = imported.addDays(1)});
-    drawings.addDrawing({.id = u"d-demo"_s, .projectId = project.id, .name = u"Demo — Bracket Assembly"_s,
-                         .type = DrawingType::png, .pageCount = 1, .importedAt = imported.addDays(2)});
-    drawings.addDrawing({.id = u"d-single"_s, .projectId = project.id, .name = u"aufspannung"_s,
-                         .filePath = drawingsDir + u"/edocr2/aufspannung.pdf"_s,
-                         .type = DrawingType::pdf, .pageCount = 1, .importedAt = imported.addDays(3)});
-    drawings.addDrawing({.id = u"d-icon"_s, .projectId = project.id, .name = u"nist_ftc_07_asme1_rd"_s,
-                         .filePath = drawingsDir + u"/nist/nist_ftc_07_asme1_rd.pdf"_s,
-                         .type = DrawingType::pdf, .pageCount = 4, .importedAt = imported.addDays(4)});
-    drawings.addDrawing({.id = u"d-missing"_s, .projectId = project.id, .name = u"moved_away"_s,
-                         .filePath = scratch.filePath(u"moved_away.pdf"_s),
-                         .type = DrawingType::pdf, .pageCount = 3, .importedAt = imported.addDays(5)});
+    drawings.addDrawing({.id = u"d-nist"_s,
+        .projectId = project.id,
+        .name = u"nist_ftc_10_asme1_rb"_s,
+        .filePath = drawingsDir + u"/nist/nist_ftc_10_asme1_rb.pdf"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 5,
+        .importedAt = imported});
+    drawings.addDrawing({.id = u"d-png"_s,
+        .projectId = project.id,
+        .name = u"Flange Detail"_s,
+        .filePath = makePng(scratch.path()),
+        .type = DrawingType::png,
+        .pageCount = 1,
+        .importedAt = imported.addDays(1)});
+    drawings.addDrawing({.id = u"d-demo"_s,
+        .projectId = project.id,
+        .name = u"Demo — Bracket Assembly"_s,
+        .type = DrawingType::png,
+        .pageCount = 1,
+        .importedAt = imported.addDays(2)});
+    drawings.addDrawing({.id = u"d-single"_s,
+        .projectId = project.id,
+        .name = u"aufspannung"_s,
+        .filePath = drawingsDir + u"/edocr2/aufspannung.pdf"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 1,
+        .importedAt = imported.addDays(3)});
+    drawings.addDrawing({.id = u"d-icon"_s,
+        .projectId = project.id,
+        .name = u"nist_ftc_07_asme1_rd"_s,
+        .filePath = drawingsDir + u"/nist/nist_ftc_07_asme1_rd.pdf"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 4,
+        .importedAt = imported.addDays(4)});
+    drawings.addDrawing({.id = u"d-missing"_s,
+        .projectId = project.id,
+        .name = u"moved_away"_s,
+        .filePath = scratch.filePath(u"moved_away.pdf"_s),
+        .type = DrawingType::pdf,
+        .pageCount = 3,
+        .importedAt = imported.addDays(5)});
     {
         ThumbnailChoices choices(Preferences::instance(), project.id);
         choices.setPage(u"d-nist"_s, 1);
@@ -198,27 +225,26 @@ int main(int argc, char *argv[])
 
     // The first-article sheet in both themes, filled in as an inspector would.
     {
-        const FirstArticle facts{.serialNumber = u"SN-0042"_s,
+        const FirstArticle facts {.serialNumber = u"SN-0042"_s,
             .reportNumber = u"FAI-2027-014"_s,
             .purchaseOrder = u"PO-5531"_s,
             .supplierCode = u"SUP-88"_s,
             .processReference = u"Router R-7, op 10–40"_s,
             .scope = FirstArticle::Scope::partial,
             .partialReason = u"Baseline BKT-2024-001 rev A; hole pattern moved"_s,
-            .materials = {FirstArticleMaterial{.name = u"Al 7075-T6 plate"_s,
+            .materials = {FirstArticleMaterial {.name = u"Al 7075-T6 plate"_s,
                               .specification = u"AMS 4045"_s,
                               .code = u"M1"_s,
                               .customerApproval = u"Yes"_s,
                               .certificate = u"CoC-77"_s},
-                FirstArticleMaterial{.name = u"Anodise type II"_s,
+                FirstArticleMaterial {.name = u"Anodise type II"_s,
                     .specification = u"MIL-A-8625"_s,
                     .supplierCode = u"SP-12"_s,
                     .customerApproval = u"Yes"_s}},
-            .tests = {FirstArticleTest{.procedure = u"FT-3 leak test"_s,
-                .acceptanceReport = u"AR-1"_s}}};
-        for (const auto &[shotPreset, name] :
-            {std::pair(*preset, u"first-article.png"_s),
-                std::pair(AppThemePreset::blueprintLight, u"first-article-light.png"_s)}) {
+            .tests
+            = {FirstArticleTest {.procedure = u"FT-3 leak test"_s, .acceptanceReport = u"AR-1"_s}}};
+        for (const auto &[shotPreset, name] : {std::pair(*preset, u"first-article.png"_s),
+                 std::pair(AppThemePreset::blueprintLight, u"first-article-light.png"_s)}) {
             root.themePreset()->setPreset(shotPreset);
             QTest::qWait(300);
             FirstArticleSheet sheet(facts, &root);
@@ -258,8 +284,8 @@ int main(int argc, char *argv[])
         ok = save(picker.grab(), out.filePath(u"page-picker.png"_s)) && ok;
     }
     {
-        Drawing drawing{.id = u"d-nist"_s, .name = u"nist_ftc_10_asme1_rb"_s,
-                        .revisions = threeRevisions()};
+        Drawing drawing {
+            .id = u"d-nist"_s, .name = u"nist_ftc_10_asme1_rb"_s, .revisions = threeRevisions()};
         RevisionHistoryDialog three(drawing, {}, &root);
         three.resize(560, 520);
         three.show();

@@ -66,19 +66,19 @@ void seed(DatabaseService &db)
 {
     const QRgb colors[] = {0xFFF44336, 0xFF2196F3, 0xFFFFEB3B, 0xFF4CAF50, 0xFF9C27B0, 0xFFFF9800};
     const char16_t *nominals[] = {u"Ø 12.5", u"25.40", u"R 3", u"[40]", u"(18)", u"Ø 6.35 H7",
-                                  u"45°", u"2X Ø 4.2", u"0.05", u"110.0"};
-    const char16_t *descriptions[] = {u"Ø12.5 ±0.1 THRU", u"25.40 ±0.05", u"R3 TYP",
-                                      u"BASIC 40", u"REF 18", u"Ø6.35 H7 BORE", u"45° CHAMFER",
-                                      u"2X Ø4.2 THRU", u"⊕ Ø0.05 A B", u"110.0 ±0.2 OAL"};
+        u"45°", u"2X Ø 4.2", u"0.05", u"110.0"};
+    const char16_t *descriptions[]
+        = {u"Ø12.5 ±0.1 THRU", u"25.40 ±0.05", u"R3 TYP", u"BASIC 40", u"REF 18", u"Ø6.35 H7 BORE",
+            u"45° CHAMFER", u"2X Ø4.2 THRU", u"⊕ Ø0.05 A B", u"110.0 ±0.2 OAL"};
     QList<Balloon> list;
     for (int i = 0; i < 30; ++i) {
         const QString id = drawingId + u'_' + QString::number(1741170000000LL + i);
         Balloon b {.id = id,
-                   .drawingId = drawingId,
-                   .normalizedX = 0.05 + (i % 10) * 0.09,
-                   .normalizedY = 0.1 + (i / 10) * 0.3,
-                   .number = i + 1,
-                   .color = colors[i % 6]};
+            .drawingId = drawingId,
+            .normalizedX = 0.05 + (i % 10) * 0.09,
+            .normalizedY = 0.1 + (i / 10) * 0.3,
+            .number = i + 1,
+            .color = colors[i % 6]};
         if (i != 6) {
             InspectionData d;
             d.id = id + u"_insp"_s;
@@ -130,8 +130,8 @@ void seed(DatabaseService &db)
 
 void shootTable(const QString &prefix, Providers &providers)
 {
-    auto table = std::make_unique<InspectionTable>(providers.balloonsProvider(drawingId),
-                                                   providers.tableProvider());
+    auto table = std::make_unique<InspectionTable>(
+        providers.balloonsProvider(drawingId), providers.tableProvider());
     table->resize(1280, 420);
     table->show();
     table->setSelection({drawingId + u"_1741170000002"_s, drawingId + u"_1741170000005"_s});

@@ -20,6 +20,7 @@
 #include "services/recognition/ai_balloon_service.h"
 #include "services/recognition/image_thread_util.h"
 #include "services/update/version_check_result.h"
+#include "shot_support.h"
 #include "widgets/app_fonts.h"
 #include "widgets/canvas/drawing_canvas.h"
 #include "widgets/projects/settings_dialog.h"
@@ -29,7 +30,6 @@
 #include "widgets/recognition/full_page_scan_dialog.h"
 #include "widgets/recognition/scan_progress_dialog.h"
 #include "widgets/viewer/viewer_actions.h"
-#include "shot_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +53,8 @@ using namespace markora::shots;
 
 namespace {
 
-const QString kDrawing = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/edocr2/aufspannung.pdf");
+const QString kDrawing
+    = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/edocr2/aufspannung.pdf");
 
 // Answers OCR for a whole-page crop from the PDF's text layer (words in 200-dpi pixels).
 class TextLayerEngine final : public RecognitionTransport
@@ -72,16 +73,19 @@ public:
             QJsonArray points;
             for (const QPointF &p : {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()})
                 points.append(QJsonObject {{u"x"_s, p.x() * scale}, {u"y"_s, p.y() * scale}});
-            detections.append(QJsonObject {
-                {u"text_prediction"_s, QJsonObject {{u"text"_s, box->text()}, {u"confidence"_s, 0.97}}},
-                {u"bounding_box"_s, QJsonObject {{u"points"_s, points}}}});
+            detections.append(
+                QJsonObject {{u"text_prediction"_s,
+                                 QJsonObject {{u"text"_s, box->text()}, {u"confidence"_s, 0.97}}},
+                    {u"bounding_box"_s, QJsonObject {{u"points"_s, points}}}});
         }
-        m_answer = QJsonDocument(QJsonObject {{u"data"_s, QJsonArray {QJsonObject {
-                                                               {u"text_detections"_s, detections}}}}})
+        m_answer = QJsonDocument(
+            QJsonObject {
+                {u"data"_s, QJsonArray {QJsonObject {{u"text_detections"_s, detections}}}}})
                        .toJson(QJsonDocument::Compact);
     }
     QString name() const override { return u"text layer"_s; }
-    QCoro::Task<TransportReply> postJson(QString, QByteArray body, std::chrono::milliseconds) override
+    QCoro::Task<TransportReply> postJson(
+        QString, QByteArray body, std::chrono::milliseconds) override
     {
         if (QJsonDocument::fromJson(body).object().value(u"type"_s).toString() == u"paddleocr"_s)
             co_return TransportReply {200, m_answer, {}};
@@ -93,7 +97,7 @@ private:
 };
 
 DetectedFeature feature(int number, const QString &text, const QString &nominal,
-                        const QString &plus, const QString &minus, const QString &criticality)
+    const QString &plus, const QString &minus, const QString &criticality)
 {
     DetectedFeature f;
     f.balloonNumber = number;
@@ -108,13 +112,15 @@ DetectedFeature feature(int number, const QString &text, const QString &nominal,
 template<typename T> T *waitFor(QWidget *root)
 {
     T *found = nullptr;
-    (void)QTest::qWaitFor([&] {
-        for (T *w : root->findChildren<T *>()) {
-            if (w->isVisible())
-                found = w;
-        }
-        return found != nullptr;
-    }, 30000);
+    (void)QTest::qWaitFor(
+        [&] {
+            for (T *w : root->findChildren<T *>()) {
+                if (w->isVisible())
+                    found = w;
+            }
+            return found != nullptr;
+        },
+        30000);
     return found;
 }
 
@@ -157,15 +163,17 @@ int main(int argc, char *argv[])
         progress.finish();
     }
     {
-        AiResultDialog review({feature(1, u"Ø12.50 ±0.05"_s, u"Ø 12.50"_s, u"+0.05"_s, u"-0.05"_s, u"major"_s),
-                               feature(2, u"25.40"_s, u"25.40"_s, u"+0.1"_s, u"-0.1"_s, u"minor"_s),
-                               feature(3, u"⏥ 0.02"_s, u"0.02"_s, {}, {}, u"critical"_s),
-                               feature(4, u"R3.2"_s, u"R 3.2"_s, u"+0.2"_s, u"-0.2"_s, u"minor"_s),
-                               feature(5, u"SEE NOTE 4 FOR SURFACE TREATMENT AND FINISH"_s, {}, {}, {},
-                                       u"informational"_s),
-                               feature(6, u"⊕ Ø0.1 A B"_s, u"0.1"_s, {}, {}, u"critical"_s)},
-                              &root);
-        review.replaceItem(1, feature(2, u"25.40 ±0.15"_s, u"25.40"_s, u"+0.15"_s, u"-0.15"_s, u"major"_s));
+        AiResultDialog review(
+            {feature(1, u"Ø12.50 ±0.05"_s, u"Ø 12.50"_s, u"+0.05"_s, u"-0.05"_s, u"major"_s),
+                feature(2, u"25.40"_s, u"25.40"_s, u"+0.1"_s, u"-0.1"_s, u"minor"_s),
+                feature(3, u"⏥ 0.02"_s, u"0.02"_s, {}, {}, u"critical"_s),
+                feature(4, u"R3.2"_s, u"R 3.2"_s, u"+0.2"_s, u"-0.2"_s, u"minor"_s),
+                feature(5, u"SEE NOTE 4 FOR SURFACE TREATMENT AND FINISH"_s, {}, {}, {},
+                    u"informational"_s),
+                feature(6, u"⊕ Ø0.1 A B"_s, u"0.1"_s, {}, {}, u"critical"_s)},
+            &root);
+        review.replaceItem(
+            1, feature(2, u"25.40 ±0.15"_s, u"25.40"_s, u"+0.15"_s, u"-0.15"_s, u"major"_s));
         review.toggleItem(4);
         review.open();
         shootWidget(&review, u"review"_s);
@@ -174,8 +182,8 @@ int main(int argc, char *argv[])
         shootWidget(&review, u"review-empty"_s);
     }
     {
-        FeatureEditDialog edit(feature(2, u"25.40 ±0.15"_s, u"25.40"_s, u"+0.15"_s, u"-0.15"_s, u"major"_s),
-                               2, &root);
+        FeatureEditDialog edit(
+            feature(2, u"25.40 ±0.15"_s, u"25.40"_s, u"+0.15"_s, u"-0.15"_s, u"major"_s), 2, &root);
         edit.open();
         shootWidget(&edit, u"feature-edit"_s);
     }
@@ -192,22 +200,27 @@ int main(int argc, char *argv[])
 
     // A drawing after a full-page scan and "Place All".
     AiBalloonService::instance().setBuiltInTransport(std::make_shared<TextLayerEngine>(kDrawing));
-    const Project project{.id = u"shots-project"_s,
-                          .name = u"Bracket Assembly"_s,
-                          .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
-                          .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    const Project project {.id = u"shots-project"_s,
+        .name = u"Bracket Assembly"_s,
+        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     root.providers()->projectsProvider().addProject(project);
-    const Drawing drawing{.id = u"shots-scan"_s, .projectId = project.id,
-                          .name = u"aufspannung.pdf"_s, .filePath = kDrawing,
-                          .type = DrawingType::pdf, .pageCount = 1,
-                          .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    const Drawing drawing {.id = u"shots-scan"_s,
+        .projectId = project.id,
+        .name = u"aufspannung.pdf"_s,
+        .filePath = kDrawing,
+        .type = DrawingType::pdf,
+        .pageCount = 1,
+        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     database.insertDrawing(drawing);
     auto *screen = new DrawingViewerScreen(root.context(), drawing, project.id);
     root.navigator()->replace(screen, Transition::none);
-    (void)QTest::qWaitFor([screen] {
-        auto *canvas = qobject_cast<DrawingCanvas *>(screen->page());
-        return !canvas || (!canvas->pageImage().isNull() && !screen->isRendering());
-    }, 30000);
+    (void)QTest::qWaitFor(
+        [screen] {
+            auto *canvas = qobject_cast<DrawingCanvas *>(screen->page());
+            return !canvas || (!canvas->pageImage().isNull() && !screen->isRendering());
+        },
+        30000);
     screen->setBottomPanelShown(false);
     screen->actions().trigger(ViewerCommand::fullPageScan);
     auto *start = waitFor<FullPageScanDialog>(screen);
@@ -241,6 +254,6 @@ int main(int argc, char *argv[])
     QTest::qWait(400);
     ok = save(root.grab(), out.filePath(u"placed.png"_s)) && ok;
     std::printf("%lld balloons placed\n",
-                static_cast<long long>(root.providers()->balloonsProvider(drawing.id).state().size()));
+        static_cast<long long>(root.providers()->balloonsProvider(drawing.id).state().size()));
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 //   "Export CSV" (with "Open" and "Show in folder"); replace-question.png: the question before
 //   an existing report is replaced.
 // Run as: markora_report_shots <folder>
+#include "controllers/canvas_interaction_controller.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -17,22 +18,21 @@
 #include "providers/selected_project_notifier.h"
 #include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
-#include "controllers/canvas_interaction_controller.h"
 #include "services/export/csv_report_writer.h"
+#include "services/export/export_service.h"
 #include "services/export/ncr_report_writer.h"
 #include "services/export/pdf_report_writer.h"
-#include "services/export/export_service.h"
 #include "services/export/xlsx_report_writer.h"
+#include "shot_support.h"
 #include "theme/active_theme.h"
 #include "theme/app_theme.h"
 #include "widgets/app_fonts.h"
-#include "widgets/export/drawing_capture.h"
 #include "widgets/canvas/pdf_page_renderer.h"
+#include "widgets/export/drawing_capture.h"
 #include "widgets/export/pdf_export_dialog.h"
 #include "widgets/export/report_saver.h"
 #include "widgets/export/viewer_exporter.h"
 #include "widgets/viewer/viewer_actions.h"
-#include "shot_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,11 +61,11 @@ void write(const QString &name, const QByteArray &bytes)
 
 QList<Balloon> sample(int count)
 {
-    const QStringList descriptions{u"Bore diameter"_s, u"Overall length, final machining"_s,
+    const QStringList descriptions {u"Bore diameter"_s, u"Overall length, final machining"_s,
         u"Flatness of the mounting face"_s, u"Thread M8x1.25 - 6H, 4 places"_s,
         u"Position of the fixing holes relative to datum A B C"_s, u"Chamfer 0.5 x 45°"_s,
         u"Surface finish Ra 1.6"_s, u"Slot width"_s};
-    const QStringList nominals{u"Ø 12.5"_s, u"120.00"_s, u"0.05"_s, u"M8x1.25-6H"_s, u"Ø 0.2"_s,
+    const QStringList nominals {u"Ø 12.5"_s, u"120.00"_s, u"0.05"_s, u"M8x1.25-6H"_s, u"Ø 0.2"_s,
         u"0.5 x 45°"_s, u"Ra 1.6"_s, u"8.00"_s};
     QList<Balloon> list;
     for (int i = 0; i < count; ++i) {
@@ -79,7 +79,7 @@ QList<Balloon> sample(int count)
         b.leaderEndDx = 20;
         b.leaderEndDy = -30;
         if (i % 11 != 10) {
-            InspectionData r{.id = b.id + u"_insp"_s, .balloonId = b.id};
+            InspectionData r {.id = b.id + u"_insp"_s, .balloonId = b.id};
             r.featureDescription = descriptions.at(i % descriptions.size());
             r.nominalValue = nominals.at(i % nominals.size());
             r.tolerancePlus = u"+0.100"_s;
@@ -90,8 +90,8 @@ QList<Balloon> sample(int count)
             r.instrument = i % 3 == 0 ? u"Bridge CMM"_s : QString();
             r.criticality = Criticality(i % 4);
             r.status = i % 7 == 3 ? InspectionStatus::fail
-                       : i % 4 == 1 ? InspectionStatus::pending
-                                    : InspectionStatus::pass;
+                : i % 4 == 1      ? InspectionStatus::pending
+                                  : InspectionStatus::pass;
             r.supplier1 = u"12.50"_s;
             r.supplier2 = u"12.58"_s;
             r.supplier3 = u"12.47"_s;
@@ -122,16 +122,22 @@ void shootViewer()
     MarkoraApp root(options, nullptr);
     root.resize(1440, 900);
     root.show();
-    const Project project{.id = u"shots-project"_s, .name = u"Bracket Rev/2 (final)"_s,
-        .partNumber = u"BR-2040-01"_s, .revision = u"C"_s, .customer = u"Acme Aerostructures"_s,
+    const Project project {.id = u"shots-project"_s,
+        .name = u"Bracket Rev/2 (final)"_s,
+        .partNumber = u"BR-2040-01"_s,
+        .revision = u"C"_s,
+        .customer = u"Acme Aerostructures"_s,
         .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
         .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     root.providers()->projectsProvider().addProject(project);
     root.providers()->selectedProjectProvider().setState(project);
-    const Drawing drawing{.id = u"shots-drawing"_s, .projectId = project.id,
+    const Drawing drawing {.id = u"shots-drawing"_s,
+        .projectId = project.id,
         .name = u"nist_ftc_10_asme1_rb"_s,
-        .filePath = QStringLiteral(MARKORA_SHARED_DIR) + u"/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf"_s,
-        .type = DrawingType::pdf, .pageCount = 1,
+        .filePath = QStringLiteral(MARKORA_SHARED_DIR)
+            + u"/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 1,
         .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     if (!QFile::exists(drawing.filePath))
         return;
@@ -141,7 +147,8 @@ void shootViewer()
     (void)QTest::qWaitFor([screen] { return !screen->isRendering(); }, 30000);
     BalloonsNotifier &balloons = root.providers()->balloonsProvider(drawing.id);
     for (const Balloon &b : sample(12)) {
-        const Balloon placed = balloons.addBalloon({.color = b.color, .x = b.normalizedX, .y = b.normalizedY});
+        const Balloon placed
+            = balloons.addBalloon({.color = b.color, .x = b.normalizedX, .y = b.normalizedY});
         if (b.inspectionData) {
             InspectionData record = *b.inspectionData;
             record.id = placed.id + u"_insp"_s;
@@ -150,22 +157,36 @@ void shootViewer()
         }
     }
     AnnotationsNotifier &annotations = root.providers()->annotationsProvider(drawing.id);
-    annotations.addAnnotation(DrawingAnnotation{.id = drawing.id + u"_ann_1"_s,
-        .drawingId = drawing.id, .type = AnnotationType::rectangle, .x1 = 0.52, .y1 = 0.30,
-        .x2 = 0.70, .y2 = 0.48});
-    annotations.addAnnotation(DrawingAnnotation{.id = drawing.id + u"_ann_2"_s,
-        .drawingId = drawing.id, .type = AnnotationType::arrow, .x1 = 0.80, .y1 = 0.70,
-        .x2 = 0.68, .y2 = 0.52});
-    annotations.addAnnotation(DrawingAnnotation{.id = drawing.id + u"_ann_3"_s,
-        .drawingId = drawing.id, .type = AnnotationType::text, .x1 = 0.74, .y1 = 0.74,
-        .x2 = 0.74, .y2 = 0.74, .text = u"Check flatness before final inspection"_s});
+    annotations.addAnnotation(DrawingAnnotation {.id = drawing.id + u"_ann_1"_s,
+        .drawingId = drawing.id,
+        .type = AnnotationType::rectangle,
+        .x1 = 0.52,
+        .y1 = 0.30,
+        .x2 = 0.70,
+        .y2 = 0.48});
+    annotations.addAnnotation(DrawingAnnotation {.id = drawing.id + u"_ann_2"_s,
+        .drawingId = drawing.id,
+        .type = AnnotationType::arrow,
+        .x1 = 0.80,
+        .y1 = 0.70,
+        .x2 = 0.68,
+        .y2 = 0.52});
+    annotations.addAnnotation(DrawingAnnotation {.id = drawing.id + u"_ann_3"_s,
+        .drawingId = drawing.id,
+        .type = AnnotationType::text,
+        .x1 = 0.74,
+        .y1 = 0.74,
+        .x2 = 0.74,
+        .y2 = 0.74,
+        .text = u"Check flatness before final inspection"_s});
     screen->session().selectBalloon(balloons.state().first());
     screen->canvasController().zoomIn();
     screen->canvasController().zoomIn();
     QTest::qWait(800);
 
     // The save dialog takes the suggested name; the replace question is pictured and accepted.
-    ReportSaver::setChooser([](QWidget *, const QString &suggested, const QString &) { return suggested; });
+    ReportSaver::setChooser(
+        [](QWidget *, const QString &suggested, const QString &) { return suggested; });
     ReportSaver::setConfirmer([](QWidget *parent, const QString &path) {
         MessageDialog question(ReportSaver::replaceQuestion(path), parent);
         question.show();
@@ -216,9 +237,12 @@ int main(int argc, char *argv[])
     QDir().mkpath(g_out);
 
     ReportContext context;
-    context.project = Project{.id = u"p"_s, .name = u"Bracket Rev/2 (final)"_s,
-        .partNumber = u"BR-2040-01"_s, .revision = u"C"_s, .customer = u"Acme Aerostructures"_s};
-    context.drawing = Drawing{.id = u"d"_s, .projectId = u"p"_s, .name = u"BR-2040-01 sheet 1"_s};
+    context.project = Project {.id = u"p"_s,
+        .name = u"Bracket Rev/2 (final)"_s,
+        .partNumber = u"BR-2040-01"_s,
+        .revision = u"C"_s,
+        .customer = u"Acme Aerostructures"_s};
+    context.drawing = Drawing {.id = u"d"_s, .projectId = u"p"_s, .name = u"BR-2040-01 sheet 1"_s};
     context.fingerprint = u"9f2c4e1a7b3d5c60"_s;
     context.organization = u"Corvel Engineering"_s;
     context.inspector = u"Inspector"_s;
@@ -233,7 +257,8 @@ int main(int argc, char *argv[])
 
     // A real drawing, turned once: the picture is portrait and the balloons stay on their
     // features.
-    QFile drawing(QStringLiteral(MARKORA_SHARED_DIR) + u"/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf"_s);
+    QFile drawing(
+        QStringLiteral(MARKORA_SHARED_DIR) + u"/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf"_s);
     if (drawing.open(QIODevice::ReadOnly)) {
         DrawingCapture::Inputs turned;
         turned.page = PdfPageRenderer::render(drawing.readAll(), 0, 150);

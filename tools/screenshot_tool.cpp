@@ -6,24 +6,24 @@
 // create-dialog, settings-dialog, force-update.
 #include "common/preferences.h"
 #include "database/database_service.h"
-#include "providers/projects_notifier.h"
-#include "providers/providers.h"
-#include "widgets/projects/project_grid_view.h"
-#include "widgets/projects/create_project_dialog.h"
-#include "widgets/projects/notifications_panel.h"
-#include "widgets/projects/settings_dialog.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
 #include "providers/app_theme_preset_notifier.h"
+#include "providers/projects_notifier.h"
+#include "providers/providers.h"
 #include "screens/force_update_screen.h"
 #include "screens/projects_screen.h"
 #include "screens/splash_screen.h"
+#include "shot_support.h"
 #include "widgets/app_logo_loader.h"
 #include "widgets/app_toast.h"
 #include "widgets/grid_background.h"
+#include "widgets/projects/create_project_dialog.h"
+#include "widgets/projects/notifications_panel.h"
+#include "widgets/projects/project_grid_view.h"
+#include "widgets/projects/settings_dialog.h"
 #include "widgets/theme_picker_dialog.h"
 #include "widgets/title_bar.h"
-#include "shot_support.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,10 +47,14 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("target"), QStringLiteral("what to render"));
     parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("PNG file"));
-    parser.addOption({QStringLiteral("preset"), QStringLiteral("theme preset"), QStringLiteral("name")});
-    parser.addOption({QStringLiteral("time"), QStringLiteral("animation time (ms)"), QStringLiteral("ms")});
-    parser.addOption({QStringLiteral("size"), QStringLiteral("window size"), QStringLiteral("WxH")});
-    parser.addOption({QStringLiteral("text-scale"), QStringLiteral("text scale (0.8 to 1.2)"), QStringLiteral("factor")});
+    parser.addOption(
+        {QStringLiteral("preset"), QStringLiteral("theme preset"), QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("time"), QStringLiteral("animation time (ms)"), QStringLiteral("ms")});
+    parser.addOption(
+        {QStringLiteral("size"), QStringLiteral("window size"), QStringLiteral("WxH")});
+    parser.addOption({QStringLiteral("text-scale"), QStringLiteral("text scale (0.8 to 1.2)"),
+        QStringLiteral("factor")});
     parser.addHelpOption();
     parser.process(app);
     const QStringList args = parser.positionalArguments();
@@ -78,9 +82,9 @@ int main(int argc, char *argv[])
     MarkoraApp root(options, nullptr);
     root.resize(size);
     {
-        const auto preset = enumFromName<AppThemePreset>(
-            parser.isSet(QStringLiteral("preset")) ? parser.value(QStringLiteral("preset"))
-                                                   : QStringLiteral("aerospaceDark"));
+        const auto preset = enumFromName<AppThemePreset>(parser.isSet(QStringLiteral("preset"))
+                ? parser.value(QStringLiteral("preset"))
+                : QStringLiteral("aerospaceDark"));
         if (!preset) {
             std::fprintf(stderr, "unknown preset\n");
             return 2;
@@ -113,19 +117,19 @@ int main(int argc, char *argv[])
         if (kind == u"restore-failed") {
             // A refusal whose reason is longer than one line.
             AppToast::error(&root, QStringLiteral("Restore Failed"),
-                            QStringLiteral("Restore refused: the backup would unpack to more "
-                                           "than 512.0 MB, more than its size allows or the "
-                                           "disk can hold. Nothing was restored."));
+                QStringLiteral("Restore refused: the backup would unpack to more "
+                               "than 512.0 MB, more than its size allows or the "
+                               "disk can hold. Nothing was restored."));
             AppToast::current()->finishEntrance();
         }
-        const auto type = kind == u"golden"  ? ToastType::golden
-                          : kind == u"success" ? ToastType::success
-                          : kind == u"error"   ? ToastType::error
-                                               : ToastType::info;
+        const auto type = kind == u"golden" ? ToastType::golden
+            : kind == u"success"            ? ToastType::success
+            : kind == u"error"              ? ToastType::error
+                                            : ToastType::info;
         if (kind != u"restore-failed") {
             AppToast::show(&root, QStringLiteral("Drawing Imported"), 2200,
-                           ToastStyle::of(type).defaultIcon,
-                           QStringLiteral("bracket_rev_b.pdf · 3 pages"), type);
+                ToastStyle::of(type).defaultIcon, QStringLiteral("bracket_rev_b.pdf · 3 pages"),
+                type);
             AppToast::current()->finishEntrance();
         }
     } else if (target == u"theme-picker") {
@@ -134,15 +138,23 @@ int main(int argc, char *argv[])
         shot = standalone.data();
     } else if (target == u"projects") {
         root.navigator()->push(new ProjectsScreen(root.context(), {}), Transition::none);
-    } else if (target == u"projects-full" || target == u"notifications" || target == u"projects-focus"
-               || target == u"projects-titlebar-focus") {
-        const struct { const char *name, *pn, *rev, *customer; ProjectStatus status; int days; } rows[] = {
+    } else if (target == u"projects-full" || target == u"notifications"
+        || target == u"projects-focus" || target == u"projects-titlebar-focus") {
+        const struct
+        {
+            const char *name, *pn, *rev, *customer;
+            ProjectStatus status;
+            int days;
+        } rows[] = {
             {"Turbine Housing", "TH-4410", "C", "Orbital Dynamics", ProjectStatus::underReview, 0},
-            {"Bracket Assembly Demo", "BKT-2024-001", "B", "Corvel Aerospace Engineering", ProjectStatus::inProgress, 1},
-            {"Hydraulic Manifold Block", "HM-2207", "A", "Northwind Fluid Power", ProjectStatus::approvedFai, 3},
+            {"Bracket Assembly Demo", "BKT-2024-001", "B", "Corvel Aerospace Engineering",
+                ProjectStatus::inProgress, 1},
+            {"Hydraulic Manifold Block", "HM-2207", "A", "Northwind Fluid Power",
+                ProjectStatus::approvedFai, 3},
             {"Gearbox Output Shaft", "GS-118", "D", "", ProjectStatus::completed, 6},
             {"Sensor Mount Plate", "", "", "Kestrel Instruments", ProjectStatus::inProgress, 9},
-            {"Landing Gear Bushing with an unusually long descriptive name", "LGB-77", "F", "Skyline Aero", ProjectStatus::inProgress, 14},
+            {"Landing Gear Bushing with an unusually long descriptive name", "LGB-77", "F",
+                "Skyline Aero", ProjectStatus::inProgress, 14},
             {"Pump Impeller", "PI-3", "A", "Delta Marine", ProjectStatus::completed, 30},
         };
         for (const auto &r : rows) {
@@ -186,7 +198,10 @@ int main(int argc, char *argv[])
             update.updateAvailable = true;
             update.version = QStringLiteral("1.0.17");
             update.releaseNotes = QStringLiteral("Faster PDF rendering and new GD&T symbols.");
-            auto *panel = new NotificationsPanel({update, false, QStringLiteral("Scheduled maintenance on Saturday 02:00 UTC."), true}, &root);
+            auto *panel = new NotificationsPanel(
+                {update, false, QStringLiteral("Scheduled maintenance on Saturday 02:00 UTC."),
+                    true},
+                &root);
             QTest::qWait(400);
             Q_UNUSED(panel)
         }

@@ -61,8 +61,8 @@ private:
 
 QByteArray head(int status, qint64 length)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
-           + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+    return "HTTP/1.1 " + QByteArray::number(status)
+        + " X\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
 }
 
 void applyPreset(AppThemePreset preset)
@@ -123,8 +123,12 @@ int main(int argc, char *argv[])
     environment.downloadFolder = downloads.path();
 
     bool ok = true;
-    const struct { AppThemePreset preset; const char *name; } presets[] = {
-        {AppThemePreset::aerospaceDark, "dark"}, {AppThemePreset::blueprintLight, "light"}};
+    const struct
+    {
+        AppThemePreset preset;
+        const char *name;
+    } presets[]
+        = {{AppThemePreset::aerospaceDark, "dark"}, {AppThemePreset::blueprintLight, "light"}};
     for (const auto &[preset, name] : presets) {
         applyPreset(preset);
         const QString suffix = u"_"_s + QString::fromLatin1(name) + u".png"_s;
@@ -151,9 +155,9 @@ int main(int argc, char *argv[])
                 socket->disconnectFromHost();
             };
             dialog.startDownload();
-            ok = QTest::qWaitFor([&] { return dialog.stage() == UpdateStage::readyToInstall; },
-                                 10000)
-                 && ok;
+            ok = QTest::qWaitFor(
+                     [&] { return dialog.stage() == UpdateStage::readyToInstall; }, 10000)
+                && ok;
             shot(&dialog, u"update_ready_to_install"_s);
 
             server.respond = [](QTcpSocket *socket) {
@@ -180,7 +184,7 @@ int main(int argc, char *argv[])
             forced.message = u"Version 1.0.16 has a defect in the AS9102 export that can write "
                              u"wrong characteristic numbers. Please update before you continue "
                              u"inspecting."_s;
-            ForceUpdateScreen screen(AppContext{}, forced);
+            ForceUpdateScreen screen(AppContext {}, forced);
             screen.setEnvironment(environment);
             screen.resize(1280, 720);
             screen.show();

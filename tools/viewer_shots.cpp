@@ -12,6 +12,8 @@
 // measured result proposed and limits that disagree with their tolerances), <preset>-crosshair
 // (the balloon tool's keyboard crosshair) and <preset>-results-report (the report's picture
 // of the drawing).
+#include "controllers/canvas_interaction_controller.h"
+#include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -24,20 +26,18 @@
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
+#include "services/inspection/inspection_colors.h"
 #include "services/update/version_check_result.h"
+#include "shot_support.h"
 #include "widgets/app_fonts.h"
 #include "widgets/app_toast.h"
-#include "controllers/canvas_interaction_controller.h"
-#include "controllers/transformation_controller.h"
 #include "widgets/canvas/annotation_overlay.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
 #include "widgets/export/drawing_capture.h"
-#include "services/inspection/inspection_colors.h"
-#include "widgets/viewer/viewer_icon_button.h"
 #include "widgets/title_bar.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
-#include "shot_support.h"
+#include "widgets/viewer/viewer_icon_button.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,11 +58,13 @@ const QString kDrawings = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings"
 
 void waitForPage(DrawingViewerScreen *screen)
 {
-    (void)QTest::qWaitFor([screen] {
-        auto *canvas = qobject_cast<DrawingCanvas *>(screen->page());
-        return !canvas || (!canvas->pageImage().isNull() && !screen->isRendering())
-               || !canvas->errorText().isEmpty();
-    }, 30000);
+    (void)QTest::qWaitFor(
+        [screen] {
+            auto *canvas = qobject_cast<DrawingCanvas *>(screen->page());
+            return !canvas || (!canvas->pageImage().isNull() && !screen->isRendering())
+                || !canvas->errorText().isEmpty();
+        },
+        30000);
     // The sharp copy of the page follows once the view rests; toasts leave.
     QTest::qWait(3200);
 }
@@ -76,16 +78,18 @@ void placeBalloons(BalloonsNotifier &balloons)
         QRgb color;
     };
     const Spot spots[] = {
-        {0.22, 0.25, BalloonShape::circle, 0xFFEF4444},  {0.40, 0.30, BalloonShape::square, 0xFF38BDF8},
-        {0.58, 0.42, BalloonShape::triangle, 0xFF10B981}, {0.70, 0.62, BalloonShape::hexagon, 0xFFA855F7},
+        {0.22, 0.25, BalloonShape::circle, 0xFFEF4444},
+        {0.40, 0.30, BalloonShape::square, 0xFF38BDF8},
+        {0.58, 0.42, BalloonShape::triangle, 0xFF10B981},
+        {0.70, 0.62, BalloonShape::hexagon, 0xFFA855F7},
         {0.30, 0.66, BalloonShape::circle, 0xFFFB923C},
     };
     for (const Spot &spot : spots) {
-        (void)balloons.addBalloon({.color = spot.color, .x = spot.x, .y = spot.y,
-                                   .shape = spot.shape});
+        (void)balloons.addBalloon(
+            {.color = spot.color, .x = spot.x, .y = spot.y, .shape = spot.shape});
     }
-    (void)balloons.addBalloon({.color = 0xFFFFD700, .x = 0.45, .y = 0.52,
-                               .rectWidth = 0.09, .rectHeight = 0.04});
+    (void)balloons.addBalloon(
+        {.color = 0xFFFFD700, .x = 0.45, .y = 0.52, .rectWidth = 0.09, .rectHeight = 0.04});
 }
 
 void placeAnnotations(AnnotationsNotifier &annotations)
@@ -102,7 +106,7 @@ void placeAnnotations(AnnotationsNotifier &annotations)
 
 // The annotation layer, its text dialog and the two side panels.
 bool shootAnnotations(MarkoraApp &root, const Drawing &single, const QString &projectId,
-                      const QString &name, const QDir &out)
+    const QString &name, const QDir &out)
 {
     bool ok = true;
     const auto shoot = [&](const QString &shot) {
@@ -133,8 +137,8 @@ bool shootAnnotations(MarkoraApp &root, const Drawing &single, const QString &pr
     QTest::qWait(400);
 
     viewer.setTool(ToolMode::annotateText);
-    QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier,
-                      toWidget.map(QPointF(700, 150)).toPoint());
+    QTest::mouseClick(
+        layer, Qt::LeftButton, Qt::NoModifier, toWidget.map(QPointF(700, 150)).toPoint());
     QTest::qWait(300);
     if (QWidget *dialog = QApplication::activeModalWidget()) {
         QTest::keyClicks(dialog->focusWidget(), u"Check thread depth"_s);
@@ -148,7 +152,7 @@ bool shootAnnotations(MarkoraApp &root, const Drawing &single, const QString &pr
     // A tap on the highlight in the select tool asks before deleting it.
     QTest::qWait(600); // no double click with the tap before
     QTest::mouseClick(screen->overlay(), Qt::LeftButton, Qt::NoModifier,
-                      toWidget.map(QPointF(756, 594)).toPoint());
+        toWidget.map(QPointF(756, 594)).toPoint());
     QTest::qWait(300);
     if (QWidget *dialog = QApplication::activeModalWidget()) {
         ok = save(dialog->grab(), out.filePath(name + u"-delete-annotation-dialog.png"_s)) && ok;
@@ -173,7 +177,7 @@ bool shootAnnotations(MarkoraApp &root, const Drawing &single, const QString &pr
 
 // The keyboard focus on a balloon reached by Tab, then on the control after the canvas.
 bool shootFocus(MarkoraApp &root, const Drawing &drawing, const QString &projectId,
-                const QString &name, const QDir &out)
+    const QString &name, const QDir &out)
 {
     auto *screen = new DrawingViewerScreen(root.context(), drawing, projectId);
     root.navigator()->replace(screen, Transition::none);
@@ -182,8 +186,8 @@ bool shootFocus(MarkoraApp &root, const Drawing &drawing, const QString &project
     waitForPage(screen);
     bool ok = true;
     const auto enlarged = [](const QPixmap &whole, const QRect &area) {
-        return whole.copy(area).scaled(area.size() * 3, Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation);
+        return whole.copy(area).scaled(
+            area.size() * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     };
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -192,7 +196,8 @@ bool shootFocus(MarkoraApp &root, const Drawing &drawing, const QString &project
     ok = save(whole, out.filePath(name + u"-focus-balloon.png"_s)) && ok;
     if (const std::optional<Balloon> selected = screen->session().selectedBalloon()) {
         BalloonOverlay *overlay = screen->overlay();
-        const QRect ring = overlay->calloutRect(*selected).toAlignedRect().adjusted(-60, -40, 60, 40);
+        const QRect ring
+            = overlay->calloutRect(*selected).toAlignedRect().adjusted(-60, -40, 60, 40);
         const QRect inRoot(overlay->mapTo(&root, ring.topLeft()), ring.size());
         ok = save(enlarged(whole, inRoot), out.filePath(name + u"-focus-balloon-zoom.png"_s)) && ok;
     }
@@ -203,8 +208,10 @@ bool shootFocus(MarkoraApp &root, const Drawing &drawing, const QString &project
     whole = root.grab();
     ok = save(whole, out.filePath(name + u"-focus-titlebar.png"_s)) && ok;
     if (QWidget *focused = QApplication::focusWidget()) {
-        const QRect around(focused->mapTo(&root, QPoint(-80, -12)), focused->size() + QSize(160, 24));
-        ok = save(enlarged(whole, around), out.filePath(name + u"-focus-titlebar-zoom.png"_s)) && ok;
+        const QRect around(
+            focused->mapTo(&root, QPoint(-80, -12)), focused->size() + QSize(160, 24));
+        ok = save(enlarged(whole, around), out.filePath(name + u"-focus-titlebar-zoom.png"_s))
+            && ok;
     }
     // Shift+Tab comes back to the canvas itself, before its first balloon.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -216,14 +223,14 @@ bool shootFocus(MarkoraApp &root, const Drawing &drawing, const QString &project
 // Results on the balloons: pass, fail, n/a and pending, samples that propose another result,
 // and one record whose limits were stored before they followed the tolerances.
 bool shootResults(MarkoraApp &root, const Drawing &single, const QString &projectId,
-                  const QString &name, const QDir &out)
+    const QString &name, const QDir &out)
 {
     bool ok = true;
     BalloonsNotifier &balloons = root.providers()->balloonsProvider(single.id);
     const QList<Balloon> list = balloons.state();
-    const InspectionStatus statuses[] = {InspectionStatus::pass, InspectionStatus::fail,
-        InspectionStatus::pending, InspectionStatus::na, InspectionStatus::pass,
-        InspectionStatus::pending};
+    const InspectionStatus statuses[]
+        = {InspectionStatus::pass, InspectionStatus::fail, InspectionStatus::pending,
+            InspectionStatus::na, InspectionStatus::pass, InspectionStatus::pending};
     for (qsizetype i = 0; i < list.size() && i < 6; ++i) {
         InspectionData record = *list.at(i).inspectionData;
         record.status = statuses[i];
@@ -290,21 +297,25 @@ int main(int argc, char *argv[])
     root.resize(1440, 900);
     root.show();
 
-    const Project project{.id = u"shots-project"_s,
-                          .name = u"Bracket Assembly"_s,
-                          .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
-                          .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    const Project project {.id = u"shots-project"_s,
+        .name = u"Bracket Assembly"_s,
+        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     root.providers()->projectsProvider().addProject(project);
-    const Drawing single{.id = u"shots-single"_s, .projectId = project.id,
-                         .name = u"aufspannung.pdf"_s,
-                         .filePath = kDrawings + u"/edocr2/aufspannung.pdf"_s,
-                         .type = DrawingType::pdf, .pageCount = 1,
-                         .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
-    const Drawing three{.id = u"shots-three"_s, .projectId = project.id,
-                        .name = u"nist_ftc_06_asme1_rd.pdf"_s,
-                        .filePath = kDrawings + u"/nist/nist_ftc_06_asme1_rd.pdf"_s,
-                        .type = DrawingType::pdf, .pageCount = 3,
-                        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    const Drawing single {.id = u"shots-single"_s,
+        .projectId = project.id,
+        .name = u"aufspannung.pdf"_s,
+        .filePath = kDrawings + u"/edocr2/aufspannung.pdf"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 1,
+        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    const Drawing three {.id = u"shots-three"_s,
+        .projectId = project.id,
+        .name = u"nist_ftc_06_asme1_rd.pdf"_s,
+        .filePath = kDrawings + u"/nist/nist_ftc_06_asme1_rd.pdf"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 3,
+        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     database.insertDrawing(single);
     database.insertDrawing(three);
     placeBalloons(root.providers()->balloonsProvider(single.id));
@@ -315,9 +326,8 @@ int main(int argc, char *argv[])
         placeAnnotations(root.providers()->annotationsProvider(single.id));
 
     bool ok = true;
-    for (const auto &[preset, name] :
-         {std::pair{AppThemePreset::aerospaceDark, u"dark"_s},
-          std::pair{AppThemePreset::blueprintLight, u"light"_s}}) {
+    for (const auto &[preset, name] : {std::pair {AppThemePreset::aerospaceDark, u"dark"_s},
+             std::pair {AppThemePreset::blueprintLight, u"light"_s}}) {
         root.themePreset()->setPreset(preset);
         const auto shoot = [&](const QString &shot) {
             QTest::qWait(250);

@@ -146,23 +146,26 @@ void shootNavigatorAndBulkBar(const QString &prefix, const QColor &canvas)
 QList<Balloon> sampleBalloons()
 {
     QList<Balloon> balloons;
-    const QList<QPointF> points{{0.22, 0.30}, {0.35, 0.42}, {0.50, 0.25}, {0.62, 0.55},
-                                {0.75, 0.35}, {0.40, 0.70}, {0.82, 0.72}, {0.15, 0.80}};
+    const QList<QPointF> points {{0.22, 0.30}, {0.35, 0.42}, {0.50, 0.25}, {0.62, 0.55},
+        {0.75, 0.35}, {0.40, 0.70}, {0.82, 0.72}, {0.15, 0.80}};
     int number = 1;
     for (const QPointF &p : points) {
-        balloons.append(Balloon{.id = u"b%1"_s.arg(number), .normalizedX = p.x(),
-                                .normalizedY = p.y(), .number = number});
+        balloons.append(Balloon {.id = u"b%1"_s.arg(number),
+            .normalizedX = p.x(),
+            .normalizedY = p.y(),
+            .number = number});
         ++number;
     }
     // On another page: not shown.
-    balloons.append(Balloon{.id = u"other"_s, .normalizedX = 0.5, .normalizedY = 0.5,
-                            .pageIndex = 1});
+    balloons.append(
+        Balloon {.id = u"other"_s, .normalizedX = 0.5, .normalizedY = 0.5, .pageIndex = 1});
     return balloons;
 }
 
 void shootMinimap(const QString &prefix, const QColor &canvas)
 {
-    const QString pdf = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_06_asme1_rd.pdf");
+    const QString pdf
+        = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_06_asme1_rd.pdf");
     TransformationController transform;
     // 2.5x, looking at the upper right of the page.
     transform.setValue(QTransform(2.5, 0, 0, 2.5, -1500, -250));
@@ -171,8 +174,8 @@ void shootMinimap(const QString &prefix, const QColor &canvas)
     minimap->move(20, 20);
     minimap->setTransformationController(&transform);
     minimap->setViewportSize(QSizeF(1200, 900));
-    minimap->setDrawing(Drawing{.id = u"d"_s, .filePath = pdf, .type = DrawingType::pdf,
-                                .pageCount = 3});
+    minimap->setDrawing(
+        Drawing {.id = u"d"_s, .filePath = pdf, .type = DrawingType::pdf, .pageCount = 3});
     minimap->setBalloons(sampleBalloons());
     window->show();
     if (!QTest::qWaitFor([minimap] { return !minimap->thumbnail().isNull(); }, 30000))
@@ -207,9 +210,15 @@ void shootShortcuts(const QString &prefix)
 }
 void shootSidePanels(const QString &prefix, const AppTheme &theme)
 {
-    Balloon balloon {.id = u"b"_s, .normalizedX = 0.42, .normalizedY = 0.3, .leaderEndDx = 40,
-                     .leaderEndDy = -40, .number = 128, .shape = BalloonShape::square,
-                     .color = 0xFF38BDF8, .scale = 1.4};
+    Balloon balloon {.id = u"b"_s,
+        .normalizedX = 0.42,
+        .normalizedY = 0.3,
+        .leaderEndDx = 40,
+        .leaderEndDy = -40,
+        .number = 128,
+        .shape = BalloonShape::square,
+        .color = 0xFF38BDF8,
+        .scale = 1.4};
     balloon.rectWidth = 0.1;
     balloon.rectHeight = 0.06;
     balloon.rotation = 90.0;

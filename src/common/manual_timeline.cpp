@@ -50,17 +50,17 @@ ManualTimeline::~ManualTimeline()
     m_driver->uninstall();
 }
 
-void ManualTimeline::singleShot(int ms, Qt::TimerType, const QObject *context,
-                                std::function<void()> callback)
+void ManualTimeline::singleShot(
+    int ms, Qt::TimerType, const QObject *context, std::function<void()> callback)
 {
     m_pending.push_back({m_now + qMax(0, ms), m_nextOrder++, context != nullptr,
-                         const_cast<QObject *>(context), std::move(callback)});
+        const_cast<QObject *>(context), std::move(callback)});
 }
 
 int ManualTimeline::pendingCount() const
 {
     return int(std::count_if(m_pending.begin(), m_pending.end(),
-                             [](const Pending &p) { return !p.bound || p.context; }));
+        [](const Pending &p) { return !p.bound || p.context; }));
 }
 
 void ManualTimeline::advance(qint64 ms)
@@ -68,10 +68,10 @@ void ManualTimeline::advance(qint64 ms)
     const qint64 target = m_now + qMax<qint64>(0, ms);
     while (true) {
         // Callbacks may schedule more; each pass takes the earliest one due, oldest first.
-        auto next = std::min_element(m_pending.begin(), m_pending.end(),
-                                     [](const Pending &a, const Pending &b) {
-                                         return std::tie(a.due, a.order) < std::tie(b.due, b.order);
-                                     });
+        auto next = std::min_element(
+            m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+                return std::tie(a.due, a.order) < std::tie(b.due, b.order);
+            });
         if (next == m_pending.end() || next->due > target)
             break;
         const Pending due = std::move(*next);

@@ -27,7 +27,7 @@ public:
 
     qint64 elapsedMs() const override { return m_now; }
     void singleShot(int ms, Qt::TimerType type, const QObject *context,
-                    std::function<void()> callback) override;
+        std::function<void()> callback) override;
 
 private:
     class Driver;

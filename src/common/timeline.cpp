@@ -14,8 +14,8 @@ public:
 
     qint64 elapsedMs() const override { return m_clock.elapsed(); }
 
-    void singleShot(int ms, Qt::TimerType type, const QObject *context,
-                    std::function<void()> callback) override
+    void singleShot(
+        int ms, Qt::TimerType type, const QObject *context, std::function<void()> callback) override
     {
         QTimer::singleShot(ms, type, context, std::move(callback));
     }

@@ -27,8 +27,9 @@ public:
     virtual qint64 elapsedMs() const = 0;
 
     // Runs `callback` once after `ms`, unless `context` is destroyed first.
-    virtual void singleShot(int ms, Qt::TimerType type, const QObject *context,
-                            std::function<void()> callback) = 0;
+    virtual void singleShot(
+        int ms, Qt::TimerType type, const QObject *context, std::function<void()> callback)
+        = 0;
     void singleShot(int ms, const QObject *context, std::function<void()> callback)
     {
         singleShot(ms, Qt::CoarseTimer, context, std::move(callback));

@@ -80,8 +80,8 @@ void CanvasInteractionController::pan(const QPointF &delta)
     setView(m_transform.value() * QTransform::fromTranslate(delta.x(), delta.y()));
 }
 
-QPointF CanvasInteractionController::revealDelta(const QRectF &viewport, const QRectF &target,
-                                                 double margin)
+QPointF CanvasInteractionController::revealDelta(
+    const QRectF &viewport, const QRectF &target, double margin)
 {
     const QRectF room = viewport.adjusted(margin, margin, -margin, -margin);
     if (room.isEmpty())
@@ -94,11 +94,11 @@ QPointF CanvasInteractionController::revealDelta(const QRectF &viewport, const Q
         return 0.0;
     };
     return {axis(target.left(), target.right(), room.left(), room.right()),
-            axis(target.top(), target.bottom(), room.top(), room.bottom())};
+        axis(target.top(), target.bottom(), room.top(), room.bottom())};
 }
 
-bool CanvasInteractionController::reveal(const QRectF &viewport, const QRectF &target,
-                                         double margin)
+bool CanvasInteractionController::reveal(
+    const QRectF &viewport, const QRectF &target, double margin)
 {
     const QPointF delta = revealDelta(viewport, target, margin);
     if (delta.isNull())

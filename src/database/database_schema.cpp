@@ -171,8 +171,8 @@ void putColumnsInOrder(SqliteDatabase &db, const QString &table, const QString &
     for (const QString &name : present)
         quoted.append(u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"');
     const QString columns = quoted.join(u", "_s);
-    db.exec(u"INSERT INTO "_s + rebuilt + u" (" + columns + u") SELECT " + columns + u" FROM "
-            + table);
+    db.exec(
+        u"INSERT INTO "_s + rebuilt + u" (" + columns + u") SELECT " + columns + u" FROM " + table);
     db.exec(u"DROP TABLE "_s + table);
     db.exec(u"ALTER TABLE "_s + rebuilt + u" RENAME TO "_s + table);
 }

@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QStringList>
 #include <QStandardPaths>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -306,8 +306,8 @@ void DatabaseService::syncBalloonsForDrawing(
             kept.insert(balloon.id);
     }
     QStringList removed;
-    database.query(u"SELECT id FROM balloons WHERE drawingId=?"_s, {drawingId},
-        [&](const SqliteStatement &s) {
+    database.query(
+        u"SELECT id FROM balloons WHERE drawingId=?"_s, {drawingId}, [&](const SqliteStatement &s) {
             const QString id = s.column(0).toString();
             if (!kept.contains(id))
                 removed.append(id);

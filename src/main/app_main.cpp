@@ -2,8 +2,8 @@
 
 #include "common/logging.h"
 #include "main/markora_app.h"
-#include "services/key_storage_service.h"
 #include "services/instance/single_instance.h"
+#include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "services/recognition/built_in_recognizer.h"
 #include "widgets/button_key_activator.h"
@@ -26,8 +26,8 @@ namespace {
 bool prepareSqlite()
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc
+        = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_close(db);
     return rc == SQLITE_OK;
 }
@@ -49,9 +49,9 @@ QPointer<SingleInstance> &runningInstance()
 bool appClaimSingleInstance(const QStringList &arguments)
 {
     nameApplication();
-    auto *instance = new SingleInstance(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-        QCoreApplication::instance());
+    auto *instance
+        = new SingleInstance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+            QCoreApplication::instance());
     switch (instance->claim(arguments)) {
     case SingleInstance::Claim::first:
         runningInstance() = instance;
@@ -60,13 +60,13 @@ bool appClaimSingleInstance(const QStringList &arguments)
         break;
     case SingleInstance::Claim::otherUnreachable:
         MessageDialog::inform(nullptr,
-                              {.title = QStringLiteral("Markora is already running"),
-                               .icon = QStringLiteral("info_outline"),
-                               .iconColor = QColor::fromRgba(0xFF3B82F6),
-                               .text = QStringLiteral("Another Markora window is open but does "
-                                                      "not answer. Close it, then start Markora "
-                                                      "again."),
-                               .confirmText = QStringLiteral("OK")});
+            {.title = QStringLiteral("Markora is already running"),
+                .icon = QStringLiteral("info_outline"),
+                .iconColor = QColor::fromRgba(0xFF3B82F6),
+                .text = QStringLiteral("Another Markora window is open but does "
+                                       "not answer. Close it, then start Markora "
+                                       "again."),
+                .confirmText = QStringLiteral("OK")});
         break;
     }
     delete instance;
@@ -84,7 +84,8 @@ QWidget *appMain(QWidget *host, const QStringList &arguments)
         qCWarning(lcApp) << "SQLite could not be loaded";
 
     // Recognition works offline first; the addresses in the settings serve what it cannot.
-    AiBalloonService::instance().setBuiltInTransport(std::make_shared<BuiltInRecognitionTransport>());
+    AiBalloonService::instance().setBuiltInTransport(
+        std::make_shared<BuiltInRecognitionTransport>());
 
     // The credential store answers asynchronously; the key is only needed once a drawing is
     // open, long after this has finished.
@@ -97,8 +98,8 @@ QWidget *appMain(QWidget *host, const QStringList &arguments)
         auto *app = new MarkoraApp(host);
         app->openFiles(arguments);
         if (SingleInstance *instance = runningInstance()) {
-            QObject::connect(instance, &SingleInstance::activationRequested, app,
-                             &MarkoraApp::activate);
+            QObject::connect(
+                instance, &SingleInstance::activationRequested, app, &MarkoraApp::activate);
             // Starts made while this one was still being built.
             for (const QStringList &later : instance->takePendingActivations())
                 app->activate(later);

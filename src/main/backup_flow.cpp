@@ -34,15 +34,13 @@ namespace markora {
 namespace {
 
 // The outcome of a worker step: its value, or the text of the error it raised.
-template<typename T>
-struct Outcome
+template<typename T> struct Outcome
 {
     T value {};
     QString error;
 };
 
-template<typename Work>
-auto captured(Work work) -> Outcome<decltype(work())>
+template<typename Work> auto captured(Work work) -> Outcome<decltype(work())>
 {
     try {
         return {work(), {}};
@@ -75,13 +73,13 @@ BackupService::Progress reporterInto(const SharedPercent &percent)
 class ProgressToast final
 {
 public:
-    ProgressToast(QWidget *context, const QString &title, const QString &subtitle,
-                  SharedPercent percent)
+    ProgressToast(
+        QWidget *context, const QString &title, const QString &subtitle, SharedPercent percent)
         : m_subtitle(subtitle)
         , m_percent(std::move(percent))
     {
         AppToast::show(context, title, std::numeric_limits<int>::max(),
-                       ToastStyle::of(ToastType::info).defaultIcon, subtitle, ToastType::info);
+            ToastStyle::of(ToastType::info).defaultIcon, subtitle, ToastType::info);
         m_card = AppToast::current();
         m_timer.setInterval(100);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { refresh(); });
@@ -120,7 +118,7 @@ private:
 } // namespace
 
 BackupFlow::BackupFlow(BackupService &backup, BackupDialogs &dialogs, QWidget *toastContext,
-                       Hooks hooks, QObject *parent)
+    Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_backup(backup)
     , m_dialogs(dialogs)
@@ -151,7 +149,7 @@ bool BackupFlow::claim(const QString &failureTitle)
         return true;
     }
     AppToast::error(m_context, failureTitle,
-                    u"A backup or restore is already running; try again when it has finished."_s);
+        u"A backup or restore is already running; try again when it has finished."_s);
     return false;
 }
 
@@ -177,14 +175,14 @@ QCoro::Task<> BackupFlow::runBackup()
             self->endRun();
     });
     const auto percent = std::make_shared<std::atomic_int>(-1);
-    ProgressToast toast(m_context, u"Creating Backup..."_s, u"Packaging projects and database"_s,
-                        percent);
+    ProgressToast toast(
+        m_context, u"Creating Backup..."_s, u"Packaging projects and database"_s, percent);
 
     // Futures are made before they are awaited: GCC 12 destroys temporaries of a co_await
     // expression twice.
     const BackupService::Progress progress = reporterInto(percent);
-    QFuture<Outcome<QString>> writing = QtConcurrent::run(
-        &m_pool, [&backup, progress] { yieldToInterface();
+    QFuture<Outcome<QString>> writing = QtConcurrent::run(&m_pool, [&backup, progress] {
+        yieldToInterface();
         return captured([&] { return backup.writeArchive(progress); });
     });
     const Outcome<QString> written = co_await writing;
@@ -236,18 +234,17 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
             self->endRun();
     });
     const auto percent = std::make_shared<std::atomic_int>(-1);
-    ProgressToast toast(m_context, u"Restoring Backup..."_s,
-                        u"Reading archive and restoring database"_s, percent);
+    ProgressToast toast(
+        m_context, u"Restoring Backup..."_s, u"Reading archive and restoring database"_s, percent);
 
     const BackupService::Progress progress = reporterInto(percent);
-    QFuture<Outcome<std::shared_ptr<BackupService::Staged>>> staging
-        = QtConcurrent::run(&m_pool, [&backup, path, progress] {
-              yieldToInterface();
-              return captured([&] {
-                  return std::shared_ptr<BackupService::Staged>(
-                      backup.stageRestore(path, progress));
-              });
-          });
+    QFuture<Outcome<std::shared_ptr<BackupService::Staged>>> staging = QtConcurrent::run(
+        &m_pool, [&backup, path, progress] {
+            yieldToInterface();
+            return captured([&] {
+                return std::shared_ptr<BackupService::Staged>(backup.stageRestore(path, progress));
+            });
+        });
     auto staged = co_await staging;
     if (!self)
         co_return;
@@ -307,14 +304,14 @@ QCoro::Task<> BackupFlow::runRestore(QString path)
     Q_EMIT finished(true);
     if (self)
         MessageDialog::inform(m_context,
-                              {.title = u"Restore Complete"_s,
-                               .icon = u"check_circle"_s,
-                               .iconColor = QColor::fromRgba(0xFF10B981),
-                               .text = u"Backup restored successfully.\n\nThe restored projects "
-                                       "are loaded and shown."_s,
-                               .confirmText = u"OK"_s,
-                               .confirmColor = QColor::fromRgba(0xFF10B981),
-                               .dismissible = false});
+            {.title = u"Restore Complete"_s,
+                .icon = u"check_circle"_s,
+                .iconColor = QColor::fromRgba(0xFF10B981),
+                .text = u"Backup restored successfully.\n\nThe restored projects "
+                        "are loaded and shown."_s,
+                .confirmText = u"OK"_s,
+                .confirmColor = QColor::fromRgba(0xFF10B981),
+                .dismissible = false});
 }
 
 } // namespace markora

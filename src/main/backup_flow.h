@@ -36,7 +36,7 @@ public:
 
     // toastContext: the widget toasts and dialogs of the flows appear over.
     BackupFlow(BackupService &backup, BackupDialogs &dialogs, QWidget *toastContext, Hooks hooks,
-               QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~BackupFlow() override;
 
     BackupDialogs &dialogs() const { return m_dialogs; }

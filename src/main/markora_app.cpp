@@ -1,16 +1,16 @@
 #include "main/markora_app.h"
 
 #include "common/preferences.h"
+#include "database/database_service.h"
+#include "main/backup_flow.h"
 #include "main/navigator.h"
 #include "main/text_scale.h"
-#include "database/database_service.h"
 #include "providers/app_theme_preset_notifier.h"
 #include "providers/providers.h"
-#include "services/backup/backup_service.h"
-#include "main/backup_flow.h"
 #include "screens/force_update_screen.h"
 #include "screens/projects_screen.h"
 #include "screens/splash_screen.h"
+#include "services/backup/backup_service.h"
 #include "services/drawings/drawing_importer.h"
 #include "services/update/version_enforcement_service.h"
 #include "theme/active_theme.h"
@@ -30,7 +30,7 @@
 namespace markora {
 
 MarkoraApp::MarkoraApp(QWidget *parent)
-    : MarkoraApp(Options{}, parent)
+    : MarkoraApp(Options {}, parent)
 {
 }
 
@@ -43,7 +43,8 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
     AppToast::setOverlayLayer(this);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    m_textScale = clampedTextScale(options.textScale ? options.textScale : platformTextScaleFactor());
+    m_textScale
+        = clampedTextScale(options.textScale ? options.textScale : platformTextScaleFactor());
     AppFonts::setTextScale(m_textScale);
     QFont base = AppFonts::inter(13);
     QApplication::setFont(base);
@@ -54,8 +55,8 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
 
     m_db = options.database ? options.database : &DatabaseService::instance();
     m_documentsFolder = options.documentsFolder.isEmpty()
-                            ? DrawingImporter::defaultDocumentsFolder()
-                            : options.documentsFolder;
+        ? DrawingImporter::defaultDocumentsFolder()
+        : options.documentsFolder;
     m_providers = std::make_unique<Providers>(*m_db, m_documentsFolder);
     BackupDialogs *dialogs = options.backupDialogs;
     if (!dialogs) {
@@ -65,18 +66,16 @@ MarkoraApp::MarkoraApp(Options options, QWidget *parent)
     // Backups are of the store this application works on, whichever it was given.
     m_backup = std::make_unique<BackupService>(*m_db, m_documentsFolder);
     m_backupFlow = new BackupFlow(*m_backup, *dialogs, this,
-                                  {.dropState = [this] { dropState(); },
-                                   .rebuildState = [this] { rebuildState(); }},
-                                  this);
+        {.dropState = [this] { dropState(); }, .rebuildState = [this] { rebuildState(); }}, this);
 
     m_navigator = new Navigator(this);
     m_context.navigator = m_navigator;
     m_context.providers = m_providers.get();
     m_context.backupFlow = m_backupFlow;
     m_context.themePreset = m_themePreset;
-    m_context.checkVersion = options.checkVersion
-                                 ? options.checkVersion
-                                 : [] { return VersionEnforcementService::instance().checkVersion(); };
+    m_context.checkVersion = options.checkVersion ? options.checkVersion : [] {
+        return VersionEnforcementService::instance().checkVersion();
+    };
 
     m_context.openUpdateDialog = [](QWidget *parent, const VersionCheckResult &result) {
         AppUpdateDialog::show(parent, result, result.forceUpdate);
@@ -120,7 +119,7 @@ void MarkoraApp::offerPendingRestore()
     if (!ProjectsScreen::confirmRestore(this, QFileInfo(path).fileName()))
         return;
     AppToast::info(this, QStringLiteral("Restoring Backup..."),
-                   QStringLiteral("Reading archive and restoring database"));
+        QStringLiteral("Reading archive and restoring database"));
     m_backupFlow->restoreFrom(path);
 }
 
@@ -166,7 +165,7 @@ void MarkoraApp::activate(const QStringList &arguments)
     top->raise();
     top->activateWindow();
     AppToast::info(this, QStringLiteral("Markora is already running"),
-                   QStringLiteral("The open window was brought forward."));
+        QStringLiteral("The open window was brought forward."));
     Q_EMIT activated(arguments);
     openFiles(arguments);
 }

@@ -6,7 +6,6 @@
 
 namespace markora {
 
-
 Navigator::Navigator(QWidget *parent)
     : QWidget(parent)
 {

@@ -8,7 +8,7 @@ namespace markora {
 
 enum class Transition {
     none,
-    fade,     // 600 ms cross-fade, used when the splash hands over
+    fade, // 600 ms cross-fade, used when the splash hands over
     standard, // the platform's page transition
 };
 

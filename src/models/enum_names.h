@@ -11,26 +11,22 @@ namespace markora {
 
 // Each stored enumeration specialises EnumTraits with its type name and its value names in
 // declaration order; the helpers below give the stored text and the diagnostic text form.
-template<typename E>
-struct EnumTraits;
+template<typename E> struct EnumTraits;
 
-template<typename E>
-constexpr std::size_t enumCount()
+template<typename E> constexpr std::size_t enumCount()
 {
     return EnumTraits<E>::names.size();
 }
 
-template<typename E>
-constexpr auto enumValues()
+template<typename E> constexpr auto enumValues()
 {
-    std::array<E, enumCount<E>()> values{};
+    std::array<E, enumCount<E>()> values {};
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<E>(i);
     return values;
 }
 
-template<typename E>
-QString enumName(E value)
+template<typename E> QString enumName(E value)
 {
     const auto index = static_cast<std::size_t>(value);
     if (index >= enumCount<E>())
@@ -40,15 +36,13 @@ QString enumName(E value)
 }
 
 // "Type.value", the diagnostic text form of a value.
-template<typename E>
-QString enumDebugText(E value)
+template<typename E> QString enumDebugText(E value)
 {
     const std::u16string_view type = EnumTraits<E>::typeName;
     return QString::fromUtf16(type.data(), qsizetype(type.size())) + u'.' + enumName(value);
 }
 
-template<typename E>
-std::optional<E> enumFromName(QStringView text)
+template<typename E> std::optional<E> enumFromName(QStringView text)
 {
     for (std::size_t i = 0; i < enumCount<E>(); ++i) {
         const std::u16string_view name = EnumTraits<E>::names[i];
@@ -58,8 +52,7 @@ std::optional<E> enumFromName(QStringView text)
     return std::nullopt;
 }
 
-template<typename E>
-E enumFromName(QStringView text, E fallback)
+template<typename E> E enumFromName(QStringView text, E fallback)
 {
     return enumFromName<E>(text).value_or(fallback);
 }

@@ -31,57 +31,50 @@ enum class GdtSymbol {
     totalRunout,
 };
 
-template<>
-struct EnumTraits<ProjectStatus>
+template<> struct EnumTraits<ProjectStatus>
 {
     static constexpr std::u16string_view typeName = u"ProjectStatus";
-    static constexpr std::array<std::u16string_view, 4> names{
+    static constexpr std::array<std::u16string_view, 4> names {
         u"inProgress", u"underReview", u"approvedFai", u"completed"};
 };
 
-template<>
-struct EnumTraits<DrawingType>
+template<> struct EnumTraits<DrawingType>
 {
     static constexpr std::u16string_view typeName = u"DrawingType";
-    static constexpr std::array<std::u16string_view, 3> names{u"pdf", u"png", u"jpg"};
+    static constexpr std::array<std::u16string_view, 3> names {u"pdf", u"png", u"jpg"};
 };
 
-template<>
-struct EnumTraits<BalloonShape>
+template<> struct EnumTraits<BalloonShape>
 {
     static constexpr std::u16string_view typeName = u"BalloonShape";
-    static constexpr std::array<std::u16string_view, 4> names{
+    static constexpr std::array<std::u16string_view, 4> names {
         u"circle", u"square", u"triangle", u"hexagon"};
 };
 
-template<>
-struct EnumTraits<InspectionStatus>
+template<> struct EnumTraits<InspectionStatus>
 {
     static constexpr std::u16string_view typeName = u"InspectionStatus";
-    static constexpr std::array<std::u16string_view, 4> names{u"pending", u"pass", u"fail", u"na"};
+    static constexpr std::array<std::u16string_view, 4> names {u"pending", u"pass", u"fail", u"na"};
 };
 
-template<>
-struct EnumTraits<Criticality>
+template<> struct EnumTraits<Criticality>
 {
     static constexpr std::u16string_view typeName = u"Criticality";
-    static constexpr std::array<std::u16string_view, 4> names{
+    static constexpr std::array<std::u16string_view, 4> names {
         u"critical", u"major", u"minor", u"informational"};
 };
 
-template<>
-struct EnumTraits<AnnotationType>
+template<> struct EnumTraits<AnnotationType>
 {
     static constexpr std::u16string_view typeName = u"AnnotationType";
-    static constexpr std::array<std::u16string_view, 4> names{
+    static constexpr std::array<std::u16string_view, 4> names {
         u"text", u"arrow", u"highlight", u"rectangle"};
 };
 
-template<>
-struct EnumTraits<GdtSymbol>
+template<> struct EnumTraits<GdtSymbol>
 {
     static constexpr std::u16string_view typeName = u"GdtSymbol";
-    static constexpr std::array<std::u16string_view, 18> names{
+    static constexpr std::array<std::u16string_view, 18> names {
         u"straightnessSurface",
         u"straightnessDML",
         u"flatnessSurface",

@@ -21,7 +21,8 @@ Project Project::fromMap(const QVariantMap &map)
         .createdAt = r.dateTime(u"createdAt"_s),
         .updatedAt = r.dateTime(u"updatedAt"_s),
         .notes = r.optionalText(u"notes"_s),
-        .firstArticle = FirstArticle::fromJson(r.optionalText(u"firstArticle"_s).value_or(QString())),
+        .firstArticle
+        = FirstArticle::fromJson(r.optionalText(u"firstArticle"_s).value_or(QString())),
     };
 }
 

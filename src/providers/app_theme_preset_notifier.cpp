@@ -13,8 +13,8 @@ AppThemePresetNotifier::AppThemePresetNotifier(Preferences &preferences, QObject
 
 void AppThemePresetNotifier::load()
 {
-    if (const auto stored = enumFromName<AppThemePreset>(
-            m_preferences.value(presetKey()).toString())) {
+    if (const auto stored
+        = enumFromName<AppThemePreset>(m_preferences.value(presetKey()).toString())) {
         publish(*stored);
         return;
     }
@@ -33,8 +33,8 @@ void AppThemePresetNotifier::setPreset(AppThemePreset preset)
 
 void AppThemePresetNotifier::toggleDarkLight()
 {
-    setPreset(isLightPreset(m_state) ? AppThemePreset::aerospaceDark
-                                     : AppThemePreset::blueprintLight);
+    setPreset(
+        isLightPreset(m_state) ? AppThemePreset::aerospaceDark : AppThemePreset::blueprintLight);
 }
 
 void AppThemePresetNotifier::publish(AppThemePreset preset)

@@ -216,7 +216,8 @@ void BalloonsNotifier::updateInspection(const InspectionData &data, const QStrin
     updateInspections({data}, runKey);
 }
 
-void BalloonsNotifier::updateInspections(const QList<InspectionData> &records, const QString &runKey)
+void BalloonsNotifier::updateInspections(
+    const QList<InspectionData> &records, const QString &runKey)
 {
     if (records.isEmpty())
         return;

@@ -51,7 +51,7 @@ void ProjectsNotifier::deleteProject(const QString &id)
         const QString folder = DrawingImporter(m_documentsFolder).projectFolder(id);
         const QFileInfo info(folder);
         const bool removed = info.isSymLink() ? QFile::remove(folder)
-                             : info.isDir()   ? QDir(folder).removeRecursively()
+            : info.isDir()                    ? QDir(folder).removeRecursively()
                                               : true;
         if (!removed)
             qCWarning(lcDb) << "Drawing copies of the deleted project remain in" << folder;

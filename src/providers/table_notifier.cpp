@@ -14,8 +14,8 @@ void TableNotifier::setSearch(const QString &text)
     publish(std::move(next));
 }
 
-void TableNotifier::setFilter(const std::optional<QString> &criticality,
-                              const std::optional<QString> &status)
+void TableNotifier::setFilter(
+    const std::optional<QString> &criticality, const std::optional<QString> &status)
 {
     TableState next = m_state;
     next.criticalityFilter = criticality;

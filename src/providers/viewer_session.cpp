@@ -15,15 +15,15 @@ namespace {
 bool sameLayers(const ViewerState &a, const ViewerState &b)
 {
     return a.showDrawingLayer == b.showDrawingLayer && a.showBalloonLayer == b.showBalloonLayer
-           && a.showAnnotationLayer == b.showAnnotationLayer
-           && a.showDimensionLayer == b.showDimensionLayer
-           && a.showLeaderLines == b.showLeaderLines && a.showResultColours == b.showResultColours;
+        && a.showAnnotationLayer == b.showAnnotationLayer
+        && a.showDimensionLayer == b.showDimensionLayer && a.showLeaderLines == b.showLeaderLines
+        && a.showResultColours == b.showResultColours;
 }
 
 } // namespace
 
 ViewerSession::ViewerSession(ViewerNotifier &viewer, BalloonsNotifier &balloons, Drawing drawing,
-                             QString projectId, QObject *parent)
+    QString projectId, QObject *parent)
     : QObject(parent)
     , m_viewer(viewer)
     , m_balloons(balloons)
@@ -130,11 +130,10 @@ void ViewerSession::clearSelection()
 bool ViewerSession::stepSelection(bool forward)
 {
     const std::optional<Balloon> selected = selectedBalloon();
-    const std::optional<Balloon> next =
-        m_viewer.state().showBalloonLayer
-            ? stepOnPage(m_balloons.state(), currentPage(), selected ? selected->id : QString(),
-                         forward)
-            : std::nullopt;
+    const std::optional<Balloon> next = m_viewer.state().showBalloonLayer
+        ? stepOnPage(
+            m_balloons.state(), currentPage(), selected ? selected->id : QString(), forward)
+        : std::nullopt;
     if (!next) {
         clearSelection();
         return false;
@@ -154,18 +153,18 @@ QList<Balloon> ViewerSession::inNumberOrder(const QList<Balloon> &balloons, int 
             ordered.append(balloon);
     }
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Balloon &a, const Balloon &b) { return a.number < b.number; });
+        [](const Balloon &a, const Balloon &b) { return a.number < b.number; });
     return ordered;
 }
 
-std::optional<Balloon> ViewerSession::stepOnPage(const QList<Balloon> &balloons, int page,
-                                                 const QString &fromId, bool forward)
+std::optional<Balloon> ViewerSession::stepOnPage(
+    const QList<Balloon> &balloons, int page, const QString &fromId, bool forward)
 {
     const QList<Balloon> ordered = inNumberOrder(balloons, page);
     if (ordered.isEmpty())
         return std::nullopt;
-    const auto from = std::find_if(ordered.cbegin(), ordered.cend(),
-                                   [&](const Balloon &b) { return b.id == fromId; });
+    const auto from = std::find_if(
+        ordered.cbegin(), ordered.cend(), [&](const Balloon &b) { return b.id == fromId; });
     const qsizetype at = fromId.isEmpty() || from == ordered.cend() ? -1 : from - ordered.cbegin();
     if (at < 0)
         return forward ? ordered.first() : ordered.last();
@@ -209,11 +208,11 @@ void ViewerSession::turn(int quarterTurnsDelta)
 Balloon ViewerSession::placeBalloon(QPointF point, std::optional<QSizeF> rectSize)
 {
     const ViewerState now = m_viewer.state();
-    BalloonsNotifier::Placement placement{.color = now.selectedColor,
-                                          .x = point.x(),
-                                          .y = point.y(),
-                                          .pageIndex = now.currentPage,
-                                          .shape = now.selectedShape};
+    BalloonsNotifier::Placement placement {.color = now.selectedColor,
+        .x = point.x(),
+        .y = point.y(),
+        .pageIndex = now.currentPage,
+        .shape = now.selectedShape};
     if (rectSize) {
         placement.rectWidth = rectSize->width();
         placement.rectHeight = rectSize->height();
@@ -228,10 +227,10 @@ bool ViewerSession::nudgeSelected(double dxUnits, double dyUnits)
     const std::optional<Balloon> selected = selectedBalloon();
     if (!selected)
         return false;
-    const double x =
-        std::clamp(selected->normalizedX + dxUnits / CanvasGeometry::canvasWidth, 0.0, 1.0);
-    const double y =
-        std::clamp(selected->normalizedY + dyUnits / CanvasGeometry::canvasHeight, 0.0, 1.0);
+    const double x
+        = std::clamp(selected->normalizedX + dxUnits / CanvasGeometry::canvasWidth, 0.0, 1.0);
+    const double y
+        = std::clamp(selected->normalizedY + dyUnits / CanvasGeometry::canvasHeight, 0.0, 1.0);
     m_balloons.updateBalloon(selected->copyWith({.normalizedX = x, .normalizedY = y}));
     return true;
 }

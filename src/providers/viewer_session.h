@@ -55,7 +55,7 @@ public:
     // Points the shared viewer state at the drawing's first page at once, so nothing built
     // after the session reads another drawing's page.
     ViewerSession(ViewerNotifier &viewer, BalloonsNotifier &balloons, Drawing drawing,
-                  QString projectId, QObject *parent = nullptr);
+        QString projectId, QObject *parent = nullptr);
     ~ViewerSession() override;
 
     ViewerNotifier &viewer() const { return m_viewer; }
@@ -143,8 +143,8 @@ public:
     static QList<Balloon> inNumberOrder(const QList<Balloon> &balloons, int page);
     // The balloon after (forward) or before fromId in that order; from no balloon, or one not
     // in it, the first or the last; none past either end.
-    static std::optional<Balloon> stepOnPage(const QList<Balloon> &balloons, int page,
-                                             const QString &fromId, bool forward);
+    static std::optional<Balloon> stepOnPage(
+        const QList<Balloon> &balloons, int page, const QString &fromId, bool forward);
     static double wrapAngle(double degrees);
 
 Q_SIGNALS:

@@ -42,8 +42,8 @@
 
 namespace markora {
 
-DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QString projectId,
-                                         QWidget *parent)
+DrawingViewerScreen::DrawingViewerScreen(
+    AppContext context, Drawing drawing, QString projectId, QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
 {
@@ -52,38 +52,36 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     setFocusPolicy(Qt::StrongFocus);
     Providers &providers = *m_context.providers;
     BalloonsNotifier &balloons = providers.balloonsProvider(drawing.id);
-    m_session = new ViewerSession(providers.viewerProvider(), balloons, std::move(drawing),
-                                  std::move(projectId), this);
+    m_session = new ViewerSession(
+        providers.viewerProvider(), balloons, std::move(drawing), std::move(projectId), this);
     m_actions = new ViewerActions(providers.shortcutsProvider(), this, this);
     m_commands = new ViewerEditCommands(*m_actions, *m_session, m_context, this);
     m_transform = new TransformationController(this);
     m_controller = new CanvasInteractionController(*m_transform, this);
     m_relinkPicker = [this](const Drawing &drawing) {
         const QString filter = drawing.type == DrawingType::pdf
-                                   ? QStringLiteral("PDF drawing (*.pdf)")
-                                   : QStringLiteral("Image drawing (*.png *.jpg *.jpeg)");
+            ? QStringLiteral("PDF drawing (*.pdf)")
+            : QStringLiteral("Image drawing (*.png *.jpg *.jpeg)");
         return QFileDialog::getOpenFileName(this, QStringLiteral("Locate File"),
-                                            QFileInfo(drawing.filePath).absolutePath(), filter);
+            QFileInfo(drawing.filePath).absolutePath(), filter);
     };
     AnnotationsNotifier &annotations = providers.annotationsProvider(m_session->drawing().id);
     m_canvas = new ViewerCanvasPane(*m_session, annotations, *m_controller, *m_commands, this);
     m_recognition = new ViewerRecognitionController(*m_session, *m_actions, *m_canvas, this);
     addViewCommands();
-    m_export = new ViewerExportController(
-        *m_actions,
+    m_export = new ViewerExportController(*m_actions,
         {.session = *m_session,
-         .annotations = annotations,
-         .project = providers.selectedProjectProvider(),
-         .page = [this] { return m_canvas->page(); },
-         .showBalloon = [this](const Balloon &balloon) { zoomOntoBalloon(balloon); },
-         .projectDrawings =
-             [this] {
-                 return m_context.providers->drawingsProvider(m_session->projectId()).state();
-             },
-         .balloonsOf =
-             [this](const QString &id) {
-                 return m_context.providers->balloonsProvider(id).state();
-             }},
+            .annotations = annotations,
+            .project = providers.selectedProjectProvider(),
+            .page = [this] { return m_canvas->page(); },
+            .showBalloon = [this](const Balloon &balloon) { zoomOntoBalloon(balloon); },
+            .projectDrawings =
+                [this] {
+                    return m_context.providers->drawingsProvider(m_session->projectId()).state();
+                },
+            .balloonsOf
+            = [this](
+                  const QString &id) { return m_context.providers->balloonsProvider(id).state(); }},
         this);
 
     auto *layout = new QVBoxLayout(this);
@@ -92,8 +90,8 @@ DrawingViewerScreen::DrawingViewerScreen(AppContext context, Drawing drawing, QS
     m_appBar = new ViewerAppBar(m_session->drawing().name, *m_actions);
     layout->addWidget(m_appBar);
     buildToolbar();
-    m_dock = new ViewerPanelDock(*m_session, *m_actions, *m_commands, providers.tableProvider(),
-                                 this);
+    m_dock
+        = new ViewerPanelDock(*m_session, *m_actions, *m_commands, providers.tableProvider(), this);
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -181,21 +179,22 @@ void DrawingViewerScreen::addViewCommands()
 {
     ViewerActions &a = *m_actions;
     a.add(ViewerCommand::turnCcw, QStringLiteral("Rotate canvas 90° CCW"),
-          QStringLiteral("rotate_90_degrees_ccw"), [this] { turnView(-1); });
+        QStringLiteral("rotate_90_degrees_ccw"), [this] { turnView(-1); });
     a.add(ViewerCommand::turnCw, QStringLiteral("Rotate canvas 90° CW"),
-          QStringLiteral("rotate_90_degrees_cw"), [this] { turnView(1); });
+        QStringLiteral("rotate_90_degrees_cw"), [this] { turnView(1); });
     a.add(ViewerCommand::toggleMinimap, QStringLiteral("Show Navigator Minimap (Top-Right)"),
-          QStringLiteral("map"), [this] { setMinimapShown(!m_minimapShown); });
+        QStringLiteral("map"), [this] { setMinimapShown(!m_minimapShown); });
     a.add(ViewerCommand::zoomOut, QStringLiteral("Zoom out"), QStringLiteral("zoom_out"),
-          [this] { m_controller->zoomOut(); });
+        [this] { m_controller->zoomOut(); });
     a.add(ViewerCommand::zoomIn, QStringLiteral("Zoom in"), QStringLiteral("zoom_in"),
-          [this] { m_controller->zoomIn(); });
+        [this] { m_controller->zoomIn(); });
     a.add(ViewerCommand::fit, QStringLiteral("Fit to screen (Center)"),
-          QStringLiteral("fit_screen"), [this] { fitToScreen(); });
+        QStringLiteral("fit_screen"), [this] { fitToScreen(); });
     a.add(ViewerCommand::togglePanel, QStringLiteral("Toggle panel"),
-          QStringLiteral("chevron_right"), [this] { setRightPanelShown(!m_dock->isRightPanelShown()); });
+        QStringLiteral("chevron_right"),
+        [this] { setRightPanelShown(!m_dock->isRightPanelShown()); });
     a.add(ViewerCommand::toggleRecognition, QStringLiteral("AI ON — tap to disable"),
-          QStringLiteral("auto_awesome"), [this] { m_recognition->toggleRecognition(); });
+        QStringLiteral("auto_awesome"), [this] { m_recognition->toggleRecognition(); });
 }
 
 // ---- Layout ------------------------------------------------------------------------------
@@ -206,11 +205,11 @@ void DrawingViewerScreen::buildToolbar()
     m_toolbar->setObjectName(QStringLiteral("drawingToolbar"));
     connect(m_toolbar, &DrawingToolbar::toolChosen, m_session, &ViewerSession::setTool);
     connect(m_toolbar, &DrawingToolbar::colorChosen, this,
-            [this](QRgb color) { m_session->viewer().setColor(color); });
+        [this](QRgb color) { m_session->viewer().setColor(color); });
     connect(m_toolbar, &DrawingToolbar::undoRequested, this,
-            [this] { m_actions->trigger(ViewerCommand::undo); });
+        [this] { m_actions->trigger(ViewerCommand::undo); });
     connect(m_toolbar, &DrawingToolbar::redoRequested, this,
-            [this] { m_actions->trigger(ViewerCommand::redo); });
+        [this] { m_actions->trigger(ViewerCommand::redo); });
     connect(m_toolbar, &DrawingToolbar::recognitionChosen, this, [this](RecognitionChoice choice) {
         m_actions->trigger(choice == RecognitionChoice::scanRegion ? ViewerCommand::scanRegion
                                                                    : ViewerCommand::fullPageScan);
@@ -218,9 +217,9 @@ void DrawingViewerScreen::buildToolbar()
     QAction *undo = m_actions->action(ViewerCommand::undo);
     QAction *redo = m_actions->action(ViewerCommand::redo);
     connect(undo, &QAction::changed, m_toolbar,
-            [this, undo] { m_toolbar->setUndoAvailable(undo->isEnabled()); });
+        [this, undo] { m_toolbar->setUndoAvailable(undo->isEnabled()); });
     connect(redo, &QAction::changed, m_toolbar,
-            [this, redo] { m_toolbar->setRedoAvailable(redo->isEnabled()); });
+        [this, redo] { m_toolbar->setRedoAvailable(redo->isEnabled()); });
     m_toolbar->setUndoAvailable(undo->isEnabled());
     m_toolbar->setRedoAvailable(redo->isEnabled());
 
@@ -263,15 +262,15 @@ void DrawingViewerScreen::connectParts()
         m_session->setTool(ToolMode::select);
     });
     connect(m_canvas, &ViewerCanvasPane::minimapCloseRequested, this,
-            [this] { setMinimapShown(false); });
+        [this] { setMinimapShown(false); });
     connect(m_canvas, &ViewerCanvasPane::showTableRequested, this,
-            [this] { setBottomPanelShown(true); });
+        [this] { setBottomPanelShown(true); });
     connect(m_canvas, &ViewerCanvasPane::floatingBandChanged, this,
-            &DrawingViewerScreen::refitIfFitted);
+        &DrawingViewerScreen::refitIfFitted);
     connect(m_canvas, &ViewerCanvasPane::relinkRequested, this, &DrawingViewerScreen::relinkFile);
     connect(m_dock, &ViewerPanelDock::resized, this, [this] { fitToScreen(); });
     connect(m_dock, &ViewerPanelDock::bottomPanelCloseRequested, this,
-            [this] { setBottomPanelShown(false); });
+        [this] { setBottomPanelShown(false); });
     connect(m_dock, &ViewerPanelDock::locateRequested, this, &DrawingViewerScreen::zoomOntoBalloon);
 }
 
@@ -290,9 +289,8 @@ void DrawingViewerScreen::connectSession()
         m_appBar->setContinuousScan(m_session->isContinuousScan());
         m_appBar->setRecognitionOn(recognition);
     };
-    const auto showPlacement = [this] {
-        m_toolbar->setPlacementColor(m_session->state().selectedColor);
-    };
+    const auto showPlacement
+        = [this] { m_toolbar->setPlacementColor(m_session->state().selectedColor); };
     connect(s, &ViewerSession::balloonsChanged, this, showCount);
     connect(s, &ViewerSession::toolChanged, this, showTool);
     connect(s, &ViewerSession::modesChanged, this, showModes);
@@ -302,7 +300,7 @@ void DrawingViewerScreen::connectSession()
         fitToScreen();
     });
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this,
-            [this] { m_actions->setIconColor(ActiveTheme::instance().theme().text); });
+        [this] { m_actions->setIconColor(ActiveTheme::instance().theme().text); });
     m_actions->setIconColor(ActiveTheme::instance().theme().text);
     showCount();
     showTool();
@@ -359,8 +357,8 @@ void DrawingViewerScreen::fitToScreen(bool withBottomPanel)
 
 void DrawingViewerScreen::fitNow(bool withBottomPanel)
 {
-    const double bottom =
-        (withBottomPanel && m_dock->isBottomPanelShown() ? m_dock->bottomPanelHeight() : 0.0)
+    const double bottom
+        = (withBottomPanel && m_dock->isBottomPanelShown() ? m_dock->bottomPanelHeight() : 0.0)
         + m_canvas->area()->floatingBottomBand();
     m_controller->fitToScreen(
         CanvasInteractionController::availableArea(QSizeF(size()), m_dock->sideRoom(), bottom));
@@ -373,8 +371,8 @@ void DrawingViewerScreen::zoomOntoBalloon(const Balloon &balloon)
 {
     m_session->selectBalloon(balloon);
     const double bottom = m_dock->isBottomPanelShown()
-                              ? m_dock->bottomPanelHeight() + PanelResizeHandle::thickness
-                              : 0.0;
+        ? m_dock->bottomPanelHeight() + PanelResizeHandle::thickness
+        : 0.0;
     m_controller->zoomOnto(
         CanvasInteractionController::availableArea(QSizeF(size()), m_dock->sideRoom(), bottom),
         QPointF(balloon.normalizedX, balloon.normalizedY));
@@ -453,8 +451,8 @@ void DrawingViewerScreen::cyclePanes(bool forward)
         }
     }
     for (qsizetype step = 1; step <= panes.size(); ++step) {
-        QWidget *pane = panes.at((current + (forward ? step : -step) + panes.size() * 2)
-                                 % panes.size());
+        QWidget *pane
+            = panes.at((current + (forward ? step : -step) + panes.size() * 2) % panes.size());
         if (pane == this) {
             setFocus(Qt::TabFocusReason);
             return;
@@ -462,8 +460,8 @@ void DrawingViewerScreen::cyclePanes(bool forward)
         // The pane's first control in the focus chain that takes Tab.
         QWidget *candidate = pane->nextInFocusChain();
         for (int guard = 0; candidate && candidate != pane && guard < 2000; ++guard) {
-            if (pane->isAncestorOf(candidate) && candidate->isVisible()
-                && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            if (pane->isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled()
+                && (candidate->focusPolicy() & Qt::TabFocus)) {
                 candidate->setFocus(Qt::TabFocusReason);
                 return;
             }
@@ -479,7 +477,7 @@ void DrawingViewerScreen::relinkFile()
     if (path.isEmpty())
         return;
     if (!guarded(this, operationFailedTitle(),
-                 [&] { m_context.providers->dbProvider().updateDrawingPath(current.id, path); })) {
+            [&] { m_context.providers->dbProvider().updateDrawingPath(current.id, path); })) {
         return;
     }
     // The project's list still holds the old path: reload it, so the project screen and the

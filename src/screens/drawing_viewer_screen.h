@@ -66,8 +66,8 @@ public:
     // Normalised rectangle on the page on view.
     using RegionHandler = std::function<void(QRectF rect)>;
 
-    DrawingViewerScreen(AppContext context, Drawing drawing, QString projectId,
-                        QWidget *parent = nullptr);
+    DrawingViewerScreen(
+        AppContext context, Drawing drawing, QString projectId, QWidget *parent = nullptr);
     ~DrawingViewerScreen() override;
 
     const Drawing &drawing() const;

@@ -40,8 +40,7 @@ QLabel *makeChip(const QString &name, const QString &text)
 
 } // namespace
 
-ForceUpdateScreen::ForceUpdateScreen(AppContext context, VersionCheckResult result,
-                                     QWidget *parent)
+ForceUpdateScreen::ForceUpdateScreen(AppContext context, VersionCheckResult result, QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
     , m_result(std::move(result))
@@ -188,15 +187,16 @@ void ForceUpdateScreen::applyTheme()
     const QColor green = theme.isDark ? QColor::fromRgba(0xFF4ADE80) : QColor::fromRgba(0xFF16A34A);
 
     m_icon->setPixmap(MaterialIcon::pixmap(u"system_update"_s, 50, kCritical, dpr));
-    m_icon->setStyleSheet(u"QLabel { background: %1; border: 1.5px solid %2; border-radius: 48px; }"_s
-                              .arg(cssColor(withAlpha(kCritical, theme.isDark ? 0.14 : 0.12)),
-                                   cssColor(withAlpha(kCritical, 0.45))));
+    m_icon->setStyleSheet(
+        u"QLabel { background: %1; border: 1.5px solid %2; border-radius: 48px; }"_s.arg(
+            cssColor(withAlpha(kCritical, theme.isDark ? 0.14 : 0.12)),
+            cssColor(withAlpha(kCritical, 0.45))));
     m_title->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.displayText)));
 
     const auto chipStyle = [](const QColor &tone) {
         return u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 14px;"
                " padding: 0 14px; }"_s.arg(cssColor(tone), cssColor(withAlpha(tone, 0.12)),
-                                             cssColor(withAlpha(tone, 0.40)));
+                   cssColor(withAlpha(tone, 0.40)));
     };
     m_yourVersion->setStyleSheet(chipStyle(red));
     m_required->setStyleSheet(chipStyle(green));
@@ -205,23 +205,24 @@ void ForceUpdateScreen::applyTheme()
                             " border-radius: 12px; }"_s.arg(
                                 cssColor(theme.surface), cssColor(withAlpha(kCritical, 0.45))));
     m_noticeIcon->setPixmap(MaterialIcon::pixmap(u"warning_amber"_s, 20, kCritical, dpr));
-    m_noticeTitle->setStyleSheet(u"color: %1; background: transparent;"_s.arg(
-        cssColor(theme.displayText)));
+    m_noticeTitle->setStyleSheet(
+        u"color: %1; background: transparent;"_s.arg(cssColor(theme.displayText)));
     m_noticeText->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(muted)));
 
     m_storeButton->setIcon(MaterialIcon::icon(u"storefront"_s, Qt::white, 19));
-    m_storeButton->setStyleSheet(AppFonts::scaledStyleSheet(u"QPushButton { background: %1; color: white; border-radius: 10px;"
-                                 " padding: 10px 22px; font-size: 14px; }"
-                                 " QPushButton:hover { background: %2; }"_s.arg(
-                                     cssColor(kStoreBlue), cssColor(kStoreBlue.lighter(112)))));
+    m_storeButton->setStyleSheet(AppFonts::scaledStyleSheet(
+        u"QPushButton { background: %1; color: white; border-radius: 10px;"
+        " padding: 10px 22px; font-size: 14px; }"
+        " QPushButton:hover { background: %2; }"_s.arg(
+            cssColor(kStoreBlue), cssColor(kStoreBlue.lighter(112)))));
     // Outlined, so the two ways on do not read as one blue block.
     m_inAppButton->setIcon(MaterialIcon::icon(u"download"_s, theme.primary, 19));
-    m_inAppButton->setStyleSheet(AppFonts::scaledStyleSheet(u"QPushButton { background: transparent; color: %1;"
-                                 " border: 1.5px solid %1; border-radius: 10px;"
-                                 " padding: 10px 22px; font-size: 14px; }"
-                                 " QPushButton:hover { background: %2; }"_s.arg(
-                                     cssColor(theme.primary),
-                                     cssColor(withAlpha(theme.primary, 0.10)))));
+    m_inAppButton->setStyleSheet(AppFonts::scaledStyleSheet(
+        u"QPushButton { background: transparent; color: %1;"
+        " border: 1.5px solid %1; border-radius: 10px;"
+        " padding: 10px 22px; font-size: 14px; }"
+        " QPushButton:hover { background: %2; }"_s.arg(
+            cssColor(theme.primary), cssColor(withAlpha(theme.primary, 0.10)))));
     update();
 }
 

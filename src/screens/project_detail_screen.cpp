@@ -88,7 +88,7 @@ ProjectDetailScreen::ProjectDetailScreen(AppContext context, Project project, QW
     layout->addWidget(new GridBackground(m_body, std::nullopt), 1);
 
     m_demoButton = new QPushButton(MaterialIcon::icon(QStringLiteral("science"), Qt::white, 20),
-                                   QStringLiteral("Open Demo Drawing"), this);
+        QStringLiteral("Open Demo Drawing"), this);
     m_demoButton->setObjectName(QStringLiteral("openDemoDrawingButton"));
     m_demoButton->setMinimumHeight(46);
     m_demoButton->setCursor(Qt::PointingHandCursor);
@@ -96,14 +96,15 @@ ProjectDetailScreen::ProjectDetailScreen(AppContext context, Project project, QW
 
     if (m_context.providers) {
         connect(&m_context.providers->drawingsProvider(m_project.id), &DrawingsNotifier::changed,
-                this, &ProjectDetailScreen::refresh);
+            this, &ProjectDetailScreen::refresh);
         connect(&m_context.providers->projectsProvider(), &ProjectsNotifier::changed, this,
-                &ProjectDetailScreen::refresh);
+            &ProjectDetailScreen::refresh);
         // The stored choices of the drawings known now, so the first frame already asks for
         // the right pages; they are read again once the list has been reloaded.
         m_choices->load(idsOf(drawings()));
     }
-    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &ProjectDetailScreen::applyTheme);
+    connect(
+        &ActiveTheme::instance(), &ActiveTheme::changed, this, &ProjectDetailScreen::applyTheme);
     applyTheme();
     refresh();
 }
@@ -137,9 +138,11 @@ void ProjectDetailScreen::buildTitleBar()
     column->addWidget(m_titleDetails);
     m_titleBar->addTitleWidget(titles);
 
-    m_setThumbnails = new IconButton(QStringLiteral("photo_library"), QStringLiteral("Set Thumbnails"));
+    m_setThumbnails
+        = new IconButton(QStringLiteral("photo_library"), QStringLiteral("Set Thumbnails"));
     m_setThumbnails->setObjectName(QStringLiteral("setThumbnailsButton"));
-    connect(m_setThumbnails, &QToolButton::clicked, this, &ProjectDetailScreen::openThumbnailManager);
+    connect(
+        m_setThumbnails, &QToolButton::clicked, this, &ProjectDetailScreen::openThumbnailManager);
     m_titleBar->addAction(m_setThumbnails);
     m_firstArticle = new IconButton(QStringLiteral("fact_check"), QStringLiteral("First Article"));
     m_firstArticle->setObjectName(QStringLiteral("firstArticleButton"));
@@ -219,10 +222,11 @@ void ProjectDetailScreen::applyTheme()
     muted.setAlphaF(0.65f);
     m_emptyState->findChild<QLabel *>(QStringLiteral("emptyText"))
         ->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
-    m_demoButton->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
-                                               " border-radius: 23px; padding: 0 22px; font-size: 14px; }"
-                                               "QPushButton:hover { background: %2; }")
-                                    .arg(cssColor(kDemoButton), cssColor(kDemoButton.darker(110)))));
+    m_demoButton->setStyleSheet(AppFonts::scaledStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white;"
+                       " border-radius: 23px; padding: 0 22px; font-size: 14px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(cssColor(kDemoButton), cssColor(kDemoButton.darker(110)))));
 }
 
 Project ProjectDetailScreen::shownProject() const
@@ -244,7 +248,7 @@ QList<Drawing> ProjectDetailScreen::drawings() const
 
 Drawing ProjectDetailScreen::demoDrawing() const
 {
-    return Drawing{
+    return Drawing {
         .id = QStringLiteral("demo_") + m_project.id,
         .projectId = m_project.id,
         .name = QStringLiteral("Demo — Bracket Assembly"),
@@ -266,8 +270,8 @@ void ProjectDetailScreen::refresh()
 {
     const Project shown = shownProject();
     m_titleName->setText(shown.name);
-    m_titleDetails->setText(QStringLiteral("P/N: ") + shown.partNumber + QStringLiteral("  Rev: ")
-                            + shown.revision);
+    m_titleDetails->setText(
+        QStringLiteral("P/N: ") + shown.partNumber + QStringLiteral("  Rev: ") + shown.revision);
     m_banner->setProject(shown);
     const QList<Drawing> list = drawings();
     m_setThumbnails->setVisible(!list.isEmpty());
@@ -345,21 +349,21 @@ void ProjectDetailScreen::openDemoDrawing()
 void ProjectDetailScreen::confirmDelete(const Drawing &drawing)
 {
     QPointer<ProjectDetailScreen> self(this);
-    const bool yes = MessageDialog::confirm(
-        this, {.title = QStringLiteral("Delete Drawing"),
-               .icon = QStringLiteral("delete_outline"),
-               .iconColor = kDanger,
-               .text = QStringLiteral("Delete \"") + drawing.name
-                       + QStringLiteral("\"? All balloons will be lost."),
-               .cancelText = QStringLiteral("Cancel"),
-               .confirmText = QStringLiteral("Delete"),
-               .confirmColor = kDanger});
+    const bool yes = MessageDialog::confirm(this,
+        {.title = QStringLiteral("Delete Drawing"),
+            .icon = QStringLiteral("delete_outline"),
+            .iconColor = kDanger,
+            .text = QStringLiteral("Delete \"") + drawing.name
+                + QStringLiteral("\"? All balloons will be lost."),
+            .cancelText = QStringLiteral("Cancel"),
+            .confirmText = QStringLiteral("Delete"),
+            .confirmColor = kDanger});
     if (!yes || !self || !m_context.providers)
         return;
     // Only the record goes: the copied file, the balloons and the thumbnail choices stay, so a
     // restored backup or a re-import under the same id finds them again.
     guarded(this, QStringLiteral("Operation Failed"),
-            [&] { m_context.providers->drawingsProvider(m_project.id).deleteDrawing(drawing.id); });
+        [&] { m_context.providers->drawingsProvider(m_project.id).deleteDrawing(drawing.id); });
 }
 
 void ProjectDetailScreen::changeStatus(ProjectStatus status)
@@ -367,9 +371,10 @@ void ProjectDetailScreen::changeStatus(ProjectStatus status)
     if (!m_context.providers)
         return;
     guarded(this, QStringLiteral("Operation Failed"), [&] {
-        m_context.providers->projectsProvider().updateProject(shownProject().copyWith({.status = status}));
+        m_context.providers->projectsProvider().updateProject(
+            shownProject().copyWith({.status = status}));
         AppToast::golden(this, QStringLiteral("Status Updated"),
-                         QStringLiteral("Project marked as ") + ProjectStatusStyle::of(status).label);
+            QStringLiteral("Project marked as ") + ProjectStatusStyle::of(status).label);
     });
 }
 
@@ -408,9 +413,8 @@ void ProjectDetailScreen::saveFirstArticle(const FirstArticle &facts)
 void ProjectDetailScreen::choosePage(const Drawing &drawing)
 {
     QPointer<ProjectDetailScreen> self(this);
-    const std::optional<int> page = ThumbnailPagePicker::pick(this, drawing.filePath,
-                                                              drawing.pageCount,
-                                                              m_grid->shownPage(drawing));
+    const std::optional<int> page = ThumbnailPagePicker::pick(
+        this, drawing.filePath, drawing.pageCount, m_grid->shownPage(drawing));
     if (page && self)
         m_choices->setPage(drawing.id, *page);
 }

@@ -1,17 +1,16 @@
 #include "screens/projects_screen.h"
 
-#include "services/update/version_enforcement_service.h"
 #include "common/app_info.h"
 #include "common/clock.h"
 #include "common/error.h"
 #include "common/preferences.h"
+#include "main/backup_flow.h"
 #include "main/navigator.h"
 #include "models/project_status_style.h"
 #include "providers/app_theme_preset_notifier.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "screens/project_detail_screen.h"
-#include "main/backup_flow.h"
 #include "services/backup/backup_dialogs.h"
 #include "services/update/version_enforcement_service.h"
 #include "theme/active_theme.h"
@@ -51,8 +50,8 @@ const QColor kCyan = QColor::fromRgba(0xFF00D4FF);
 
 } // namespace
 
-ProjectsScreen::ProjectsScreen(AppContext context, std::optional<VersionCheckResult> updateResult,
-                               QWidget *parent)
+ProjectsScreen::ProjectsScreen(
+    AppContext context, std::optional<VersionCheckResult> updateResult, QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
     , m_initialResult(std::move(updateResult))
@@ -134,10 +133,10 @@ ProjectsScreen::ProjectsScreen(AppContext context, std::optional<VersionCheckRes
     column->addLayout(searchRow);
     m_chips = new StatusFilterBar;
     connect(m_chips, &StatusFilterBar::filterChanged, this,
-            [this](std::optional<ProjectStatus> filter) {
-                m_filter = filter;
-                refresh();
-            });
+        [this](std::optional<ProjectStatus> filter) {
+            m_filter = filter;
+            refresh();
+        });
     column->addWidget(m_chips);
     m_gridStack = new QStackedWidget;
     auto *gridHolder = m_gridStack;
@@ -158,7 +157,7 @@ ProjectsScreen::ProjectsScreen(AppContext context, std::optional<VersionCheckRes
     outer->addWidget(background, 1);
 
     m_newProject = new QPushButton(MaterialIcon::icon(QStringLiteral("add"), Qt::white, 20),
-                                   QStringLiteral("New Project"), this);
+        QStringLiteral("New Project"), this);
     m_newProject->setObjectName(QStringLiteral("newProjectButton"));
     m_newProject->setMinimumHeight(46);
     m_newProject->setCursor(Qt::PointingHandCursor);
@@ -166,7 +165,7 @@ ProjectsScreen::ProjectsScreen(AppContext context, std::optional<VersionCheckRes
 
     if (m_context.providers) {
         connect(&m_context.providers->projectsProvider(), &ProjectsNotifier::changed, this,
-                &ProjectsScreen::refresh);
+            &ProjectsScreen::refresh);
     }
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, [this] {
         refreshTitleActions();
@@ -191,7 +190,8 @@ void ProjectsScreen::buildTitleBar()
     });
     m_titleBar->addAction(m_updateButton);
 
-    m_bell = new IconButton(QStringLiteral("notifications"), QStringLiteral("Notifications & Alerts"));
+    m_bell
+        = new IconButton(QStringLiteral("notifications"), QStringLiteral("Notifications & Alerts"));
     m_bell->setObjectName(QStringLiteral("bellButton"));
     connect(m_bell, &QToolButton::clicked, this, &ProjectsScreen::openNotifications);
     m_titleBar->addAction(m_bell);
@@ -222,11 +222,11 @@ void ProjectsScreen::buildTitleBar()
 void ProjectsScreen::refreshTitleActions()
 {
     const AppTheme &theme = ActiveTheme::instance().theme();
-    const AppThemePreset preset = m_context.themePreset ? m_context.themePreset->state()
-                                                        : theme.preset;
+    const AppThemePreset preset
+        = m_context.themePreset ? m_context.themePreset->state() : theme.preset;
     m_palette->setToolTip(QStringLiteral("Theme Studio (") + presetLabel(preset) + u')');
-    m_toggle->setIcon(isLightPreset(preset) ? QStringLiteral("dark_mode")
-                                            : QStringLiteral("light_mode"));
+    m_toggle->setIcon(
+        isLightPreset(preset) ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"));
     if (m_hasUnread) {
         m_bell->setIcon(QStringLiteral("notifications_active"));
         m_bell->setIconColor(kCyan);
@@ -248,33 +248,35 @@ void ProjectsScreen::refreshTitleActions()
     QColor tint = theme.primary;
     tint.setAlphaF(0.14f);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(cssColor(tint)));
-    tile->setPixmap(MaterialIcon::pixmap(QStringLiteral("architecture"), 38, theme.primary,
-                                         devicePixelRatioF()));
+    tile->setPixmap(MaterialIcon::pixmap(
+        QStringLiteral("architecture"), 38, theme.primary, devicePixelRatioF()));
     QColor muted = theme.text;
     muted.setAlphaF(0.65f);
     m_emptyState->findChild<QLabel *>(QStringLiteral("emptyText"))
         ->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
     m_noMatch->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
-    m_newProject->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("QPushButton { border-radius: 23px; padding: 0 22px;"
-                                               " font-size: 14px; }")));
+    m_newProject->setStyleSheet(AppFonts::scaledStyleSheet(
+        QStringLiteral("QPushButton { border-radius: 23px; padding: 0 22px;"
+                       " font-size: 14px; }")));
 }
 
-bool ProjectsScreen::passes(const Project &project, std::optional<ProjectStatus> filter,
-                            const QString &query)
+bool ProjectsScreen::passes(
+    const Project &project, std::optional<ProjectStatus> filter, const QString &query)
 {
     if (filter && project.status != *filter)
         return false;
     if (query.isEmpty())
         return true;
-    const auto has = [&](const QString &field) { return field.contains(query, Qt::CaseInsensitive); };
+    const auto has
+        = [&](const QString &field) { return field.contains(query, Qt::CaseInsensitive); };
     return has(project.name) || has(project.partNumber) || has(project.customer)
-           || has(project.revision) || has(ProjectStatusStyle::of(project.status).label);
+        || has(project.revision) || has(ProjectStatusStyle::of(project.status).label);
 }
 
 void ProjectsScreen::refresh()
 {
-    const QList<Project> all = m_context.providers ? m_context.providers->projectsProvider().state()
-                                                   : QList<Project>();
+    const QList<Project> all
+        = m_context.providers ? m_context.providers->projectsProvider().state() : QList<Project>();
     m_visible.clear();
     QList<int> perStatus(int(enumCount<ProjectStatus>()), 0);
     for (const Project &project : all) {
@@ -287,11 +289,11 @@ void ProjectsScreen::refresh()
     // tab order; a floating one beside it would offer the same action twice.
     m_newProject->setVisible(!all.isEmpty());
     m_counter->setText(QString::number(m_visible.size()) + QStringLiteral(" / ")
-                       + QString::number(all.size()) + QStringLiteral(" Projects"));
+        + QString::number(all.size()) + QStringLiteral(" Projects"));
     m_chips->setCounts(int(all.size()), perStatus);
     m_grid->setProjects(m_visible);
-    m_gridStack->setCurrentWidget(m_visible.isEmpty() ? static_cast<QWidget *>(m_noMatch)
-                                                      : static_cast<QWidget *>(m_grid));
+    m_gridStack->setCurrentWidget(
+        m_visible.isEmpty() ? static_cast<QWidget *>(m_noMatch) : static_cast<QWidget *>(m_grid));
 }
 
 void ProjectsScreen::resizeEvent(QResizeEvent *event)
@@ -348,7 +350,7 @@ void ProjectsScreen::applyUpdateResult()
     refreshTitleActions();
     if (alertUpdate && isVisible()) {
         AppToast::golden(this, QStringLiteral("New Update Available"),
-                         u'v' + result.version + QStringLiteral(" is ready to download."));
+            u'v' + result.version + QStringLiteral(" is ready to download."));
         openUpdateDialog(result);
     }
     if (alertAnnouncement && isVisible())
@@ -378,7 +380,7 @@ void ProjectsScreen::openNotifications()
     if (m_panel)
         return;
     // The open panel keeps what it showed when it opened until "Mark read" inside it.
-    const NotificationsContent shown{m_versionResult, m_updateRead, m_announcement, m_hasUnread};
+    const NotificationsContent shown {m_versionResult, m_updateRead, m_announcement, m_hasUnread};
     QWidget *overlay = AppToast::findOverlayLayer(this);
     m_panel = new NotificationsPanel(shown, overlay ? overlay : window());
     markAsRead();
@@ -391,16 +393,16 @@ void ProjectsScreen::openNotifications()
         if (m_versionResult)
             QTimer::singleShot(0, this, [this] { openUpdateDialog(*m_versionResult); });
     });
-    connect(m_panel, &NotificationsPanel::checkForUpdatesRequested, this, [this] {
-        QTimer::singleShot(0, this, &ProjectsScreen::runManualUpdateCheck);
-    });
+    connect(m_panel, &NotificationsPanel::checkForUpdatesRequested, this,
+        [this] { QTimer::singleShot(0, this, &ProjectsScreen::runManualUpdateCheck); });
 }
 
 void ProjectsScreen::runManualUpdateCheck()
 {
     if (!m_context.checkVersion)
         return;
-    AppToast::info(this, QStringLiteral("Checking for Updates..."), QStringLiteral("Contacting server..."));
+    AppToast::info(
+        this, QStringLiteral("Checking for Updates..."), QStringLiteral("Contacting server..."));
     QPointer<ProjectsScreen> self(this);
     QCoro::connect(m_context.checkVersion(), this, [self](const VersionCheckResult &result) {
         if (!self)
@@ -411,34 +413,35 @@ void ProjectsScreen::runManualUpdateCheck()
         }
         // "Up to date" only on the update site's word: no site, or no answer, says so.
         if (result.outcome == UpdateCheckOutcome::notConfigured) {
-            MessageDialog::inform(
-                self, {.title = QStringLiteral("Updates Not Configured"),
-                       .icon = QStringLiteral("info"),
-                       .iconColor = QColor::fromRgba(0xFF2196F3),
-                       .text = QStringLiteral("Updates are not configured: no update site is set. "
-                                              "Set its https address as %1 in %2.")
-                                   .arg(VersionEnforcementService::siteBaseUrlKey(),
-                                        Preferences::instance().filePath()),
-                       .confirmText = QStringLiteral("OK")});
+            MessageDialog::inform(self,
+                {.title = QStringLiteral("Updates Not Configured"),
+                    .icon = QStringLiteral("info"),
+                    .iconColor = QColor::fromRgba(0xFF2196F3),
+                    .text = QStringLiteral("Updates are not configured: no update site is set. "
+                                           "Set its https address as %1 in %2.")
+                                .arg(VersionEnforcementService::siteBaseUrlKey(),
+                                    Preferences::instance().filePath()),
+                    .confirmText = QStringLiteral("OK")});
             return;
         }
         if (result.outcome == UpdateCheckOutcome::failed) {
-            MessageDialog::inform(
-                self, {.title = QStringLiteral("Update Check Failed"),
-                       .icon = QStringLiteral("cloud_off"),
-                       .iconColor = QColor::fromRgba(0xFFF59E0B),
-                       .text = QStringLiteral("The update site did not answer with a readable "
-                                              "version list, so it is not known whether a newer "
-                                              "version exists. Try again later."),
-                       .confirmText = QStringLiteral("OK")});
+            MessageDialog::inform(self,
+                {.title = QStringLiteral("Update Check Failed"),
+                    .icon = QStringLiteral("cloud_off"),
+                    .iconColor = QColor::fromRgba(0xFFF59E0B),
+                    .text = QStringLiteral("The update site did not answer with a readable "
+                                           "version list, so it is not known whether a newer "
+                                           "version exists. Try again later."),
+                    .confirmText = QStringLiteral("OK")});
             return;
         }
-        MessageDialog::inform(self, {.title = QStringLiteral("Up to Date"),
-                                     .icon = QStringLiteral("check_circle"),
-                                     .iconColor = QColor::fromRgba(0xFF10B981),
-                                     .text = QStringLiteral("You are running the latest version of Markora (")
-                                             + appVersionLabel() + QStringLiteral(")."),
-                                     .confirmText = QStringLiteral("OK")});
+        MessageDialog::inform(self,
+            {.title = QStringLiteral("Up to Date"),
+                .icon = QStringLiteral("check_circle"),
+                .iconColor = QColor::fromRgba(0xFF10B981),
+                .text = QStringLiteral("You are running the latest version of Markora (")
+                    + appVersionLabel() + QStringLiteral(")."),
+                .confirmText = QStringLiteral("OK")});
     });
 }
 
@@ -459,7 +462,7 @@ void ProjectsScreen::createDemoProject()
         demo.updatedAt = now;
         m_context.providers->projectsProvider().addProject(demo);
         AppToast::golden(this, QStringLiteral("Demo Project Created"),
-                         QStringLiteral("Tap to open and start ballooning."));
+            QStringLiteral("Tap to open and start ballooning."));
     });
 }
 
@@ -470,25 +473,25 @@ void ProjectsScreen::changeStatus(const Project &project, ProjectStatus status)
     guarded(this, QStringLiteral("Operation Failed"), [&] {
         m_context.providers->projectsProvider().updateProject(project.copyWith({.status = status}));
         AppToast::golden(this, QStringLiteral("Status Updated"),
-                         QStringLiteral("Project marked as ") + ProjectStatusStyle::of(status).label);
+            QStringLiteral("Project marked as ") + ProjectStatusStyle::of(status).label);
     });
 }
 
 void ProjectsScreen::confirmDelete(const Project &project)
 {
-    const bool yes = MessageDialog::confirm(
-        this, {.title = QStringLiteral("Delete Project"),
-               .icon = QStringLiteral("delete_outline"),
-               .iconColor = QColor::fromRgba(0xFFEF4444),
-               .text = QStringLiteral("Delete \"") + project.name
-                       + QStringLiteral("\"? This cannot be undone."),
-               .cancelText = QStringLiteral("Cancel"),
-               .confirmText = QStringLiteral("Delete"),
-               .confirmColor = QColor::fromRgba(0xFFEF4444)});
+    const bool yes = MessageDialog::confirm(this,
+        {.title = QStringLiteral("Delete Project"),
+            .icon = QStringLiteral("delete_outline"),
+            .iconColor = QColor::fromRgba(0xFFEF4444),
+            .text = QStringLiteral("Delete \"") + project.name
+                + QStringLiteral("\"? This cannot be undone."),
+            .cancelText = QStringLiteral("Cancel"),
+            .confirmText = QStringLiteral("Delete"),
+            .confirmColor = QColor::fromRgba(0xFFEF4444)});
     if (!yes || !m_context.providers)
         return;
     guarded(this, QStringLiteral("Operation Failed"),
-            [&] { m_context.providers->projectsProvider().deleteProject(project.id); });
+        [&] { m_context.providers->projectsProvider().deleteProject(project.id); });
 }
 
 void ProjectsScreen::openCreateDialog()
@@ -506,8 +509,8 @@ void ProjectsScreen::openCreateDialog()
         this);
     dialog.exec();
     // The keyboard carries on from the new card, so Enter opens the project just made.
-    const auto created = std::find_if(m_visible.cbegin(), m_visible.cend(),
-                                      [&](const Project &p) { return p.id == createdId; });
+    const auto created = std::find_if(
+        m_visible.cbegin(), m_visible.cend(), [&](const Project &p) { return p.id == createdId; });
     if (!createdId.isEmpty() && created != m_visible.cend()) {
         m_grid->setFocus(Qt::OtherFocusReason);
         m_grid->setFocusedIndex(int(created - m_visible.cbegin()));
@@ -550,13 +553,14 @@ bool ProjectsScreen::confirmRestore(QWidget *parent, const QString &fileName)
                                   "and the restored data will be loaded.");
     if (!fileName.isEmpty())
         text = QStringLiteral("Restore from \"%1\"?\n\n").arg(fileName) + text;
-    return MessageDialog::confirm(parent, {.title = QStringLiteral("Restore Backup"),
-                                           .icon = QStringLiteral("warning_amber"),
-                                           .iconColor = QColor::fromRgba(0xFFF97316),
-                                           .text = text,
-                                           .cancelText = QStringLiteral("Cancel"),
-                                           .confirmText = QStringLiteral("Restore"),
-                                           .confirmColor = QColor::fromRgba(0xFFF97316)});
+    return MessageDialog::confirm(parent,
+        {.title = QStringLiteral("Restore Backup"),
+            .icon = QStringLiteral("warning_amber"),
+            .iconColor = QColor::fromRgba(0xFFF97316),
+            .text = text,
+            .cancelText = QStringLiteral("Cancel"),
+            .confirmText = QStringLiteral("Restore"),
+            .confirmColor = QColor::fromRgba(0xFFF97316)});
 }
 
 void ProjectsScreen::runRestore()
@@ -566,7 +570,7 @@ void ProjectsScreen::runRestore()
     if (!confirmRestore(this))
         return;
     AppToast::info(this, QStringLiteral("Restoring Backup..."),
-                   QStringLiteral("Reading archive and restoring database"));
+        QStringLiteral("Reading archive and restoring database"));
     BackupFlow *flow = m_context.backupFlow;
     const QString path = flow->dialogs().openFileName(QStringLiteral("Open Backup File"));
     if (path.isEmpty())

@@ -32,20 +32,23 @@ class ProjectsScreen final : public QWidget
 public:
     // Preference keys of the alert-once rules.
     static QString lastReadUpdateKey() { return QStringLiteral("last_read_update_version"); }
-    static QString lastNotifiedUpdateKey() { return QStringLiteral("last_notified_update_version"); }
+    static QString lastNotifiedUpdateKey()
+    {
+        return QStringLiteral("last_notified_update_version");
+    }
     static QString lastReadAnnouncementKey() { return QStringLiteral("last_read_announcement"); }
     static QString lastSeenBroadcastKey() { return QStringLiteral("last_seen_server_broadcast"); }
 
     ProjectsScreen(AppContext context, std::optional<VersionCheckResult> updateResult,
-                   QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~ProjectsScreen() override;
 
     // Asks before a restore overwrites everything; names the backup file when it is known.
     static bool confirmRestore(QWidget *parent, const QString &fileName = QString());
 
     // Does a project pass the status filter and the (trimmed) query?
-    static bool passes(const Project &project, std::optional<ProjectStatus> filter,
-                       const QString &query);
+    static bool passes(
+        const Project &project, std::optional<ProjectStatus> filter, const QString &query);
 
     QString query() const { return m_query; }
     std::optional<ProjectStatus> statusFilter() const { return m_filter; }

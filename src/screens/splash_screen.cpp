@@ -108,8 +108,8 @@ void SplashScreen::maybeLeave()
     if (!m_context.navigator)
         return;
     QWidget *next = result.forceUpdate
-                        ? static_cast<QWidget *>(new ForceUpdateScreen(m_context, result))
-                        : static_cast<QWidget *>(new ProjectsScreen(m_context, result));
+        ? static_cast<QWidget *>(new ForceUpdateScreen(m_context, result))
+        : static_cast<QWidget *>(new ProjectsScreen(m_context, result));
     m_context.navigator->replace(next, Transition::fade);
 }
 
@@ -126,8 +126,12 @@ void SplashScreen::paintSplash(QPainter &p, const QSize &area)
     const qreal logoCy = area.height() / 2.0 - 110;
 
     // Rings that grow out of the logo and fade.
-    const struct { QColor color; qreal opacity; qreal begin, end; } rings[] = {
-        {kCyan, 0.7, 0.10, 0.55}, {kTeal, 0.5, 0.20, 0.65}, {kDeepTeal, 0.3, 0.30, 0.75}};
+    const struct
+    {
+        QColor color;
+        qreal opacity;
+        qreal begin, end;
+    } rings[] = {{kCyan, 0.7, 0.10, 0.55}, {kTeal, 0.5, 0.20, 0.65}, {kDeepTeal, 0.3, 0.30, 0.75}};
     for (const auto &ring : rings) {
         const qreal k = intervalProgress(t, ring.begin, ring.end);
         if (k <= 0.0 || k >= 1.0)
@@ -182,7 +186,7 @@ void SplashScreen::paintSplash(QPainter &p, const QSize &area)
     if (bracketFade > 0.0) {
         const qreal open = eased(QEasingCurve::OutCubic, intervalProgress(t, 0.25, 0.50));
         paintCornerBrackets(p, logoRect.translated(cx, logoCy), open, 14, 18,
-                            faded(kCyan, bracketFade * (0.75 + 0.25 * pulse)), 2.0);
+            faded(kCyan, bracketFade * (0.75 + 0.25 * pulse)), 2.0);
     }
 
     // Accent line, title, maker line and tagline.
@@ -210,23 +214,25 @@ void SplashScreen::paintSplash(QPainter &p, const QSize &area)
         return h;
     };
     y += drawCentred(QStringLiteral("Markora"), AppFonts::inter(44, QFont::ExtraBold, 1.5),
-                     Qt::white, y, intervalProgress(t, 0.50, 0.70), intervalProgress(t, 0.50, 0.72));
+        Qt::white, y, intervalProgress(t, 0.50, 0.70), intervalProgress(t, 0.50, 0.72));
     y += 8;
 
     const QFont makerFont = AppFonts::inter(12, QFont::DemiBold, 4.0);
     const QString maker = QStringLiteral("CORVEL ENGINEERING");
     const qreal makerFade = intervalProgress(t, 0.62, 0.80);
-    const qreal makerHeight = drawCentred(maker, makerFont, kCyan, y, makerFade,
-                                          intervalProgress(t, 0.62, 0.82));
+    const qreal makerHeight
+        = drawCentred(maker, makerFont, kCyan, y, makerFade, intervalProgress(t, 0.62, 0.82));
     if (makerFade > 0.0) {
         const qreal half = QFontMetricsF(makerFont).horizontalAdvance(maker) / 2.0;
-        p.fillRect(QRectF(cx - half - 40, y + makerHeight / 2, 28, 1.5), faded(kCyan, makerFade * 0.7));
-        p.fillRect(QRectF(cx + half + 12, y + makerHeight / 2, 28, 1.5), faded(kCyan, makerFade * 0.7));
+        p.fillRect(
+            QRectF(cx - half - 40, y + makerHeight / 2, 28, 1.5), faded(kCyan, makerFade * 0.7));
+        p.fillRect(
+            QRectF(cx + half + 12, y + makerHeight / 2, 28, 1.5), faded(kCyan, makerFade * 0.7));
     }
     y += makerHeight + 10;
     y += drawCentred(QStringLiteral("PRECISION INSPECTION PLATFORM"),
-                     AppFonts::inter(11, QFont::Medium, 3.0), QColor::fromRgba(0xFF94A3B8), y,
-                     intervalProgress(t, 0.75, 0.90), 1.0);
+        AppFonts::inter(11, QFont::Medium, 3.0), QColor::fromRgba(0xFF94A3B8), y,
+        intervalProgress(t, 0.75, 0.90), 1.0);
 
     // Progress bar with its label and percentage.
     y += 40;
@@ -238,10 +244,10 @@ void SplashScreen::paintSplash(QPainter &p, const QSize &area)
         p.setFont(labelFont);
         p.setPen(faded(QColor::fromRgba(0xFF64748B), barFade));
         p.drawText(QRectF(cx - 100, y, 200, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("INITIALIZING"));
+            QStringLiteral("INITIALIZING"));
         p.setPen(faded(kCyan, barFade));
         p.drawText(QRectF(cx - 100, y, 200, 16), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(progressPercent(t)) + u'%');
+            QString::number(progressPercent(t)) + u'%');
         p.setPen(Qt::NoPen);
         p.setBrush(faded(QColor::fromRgba(0xFF1E293B), barFade));
         p.drawRoundedRect(bar, 1.5, 1.5);
@@ -250,7 +256,8 @@ void SplashScreen::paintSplash(QPainter &p, const QSize &area)
         g.setColorAt(1.0, kCyan);
         p.setBrush(g);
         p.setOpacity(barFade);
-        p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * fill, bar.height()), 1.5, 1.5);
+        p.drawRoundedRect(
+            QRectF(bar.left(), bar.top(), bar.width() * fill, bar.height()), 1.5, 1.5);
         p.setOpacity(1.0);
     }
 
@@ -267,7 +274,8 @@ void SplashScreen::paintSplash(QPainter &p, const QSize &area)
     p.setBrush(faded(QColor::fromRgba(0xFF10B981), 0.5 + 0.5 * pulse));
     p.drawEllipse(QPointF(readyLeft - 12, footY + 10), 3.5, 3.5);
     p.setPen(QColor::fromRgba(0xFF64748B));
-    p.drawText(QRectF(readyLeft, footY, readyWidth + 2, 20), Qt::AlignLeft | Qt::AlignVCenter, ready);
+    p.drawText(
+        QRectF(readyLeft, footY, readyWidth + 2, 20), Qt::AlignLeft | Qt::AlignVCenter, ready);
 }
 
 } // namespace markora

@@ -125,7 +125,7 @@ QPointF ViewerRecognition::PageFit::imageToCanvas(QPointF imagePoint) const
     const double gx = (kCanvasWidth - w * s) / 2;
     const double gy = (kCanvasHeight - h * s) / 2;
     return {(imagePoint.x() * w * s + gx) / kCanvasWidth,
-            (imagePoint.y() * h * s + gy) / kCanvasHeight};
+        (imagePoint.y() * h * s + gy) / kCanvasHeight};
 }
 
 QRectF ViewerRecognition::widenScanRegion(const QRectF &imageRect, QSizeF imageSize)
@@ -174,7 +174,8 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
     QPointer<ViewerRecognition> self(this);
     const Drawing drawing = m_host.drawing();
     if (drawing.filePath.isEmpty()) {
-        AppToast::info(m_screen, u"Load Drawing First"_s, u"Load a real blueprint drawing file first"_s);
+        AppToast::info(
+            m_screen, u"Load Drawing First"_s, u"Load a real blueprint drawing file first"_s);
         co_return 0;
     }
     m_scanning = true;
@@ -211,7 +212,8 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
             AppToast::error(m_screen, u"Drawing File Not Found"_s, drawing.name);
             co_return 0;
         }
-        QCoro::Task<QByteArray> rendering = AiBalloonService::instance().ensureImageBytes(file.bytes, page);
+        QCoro::Task<QByteArray> rendering
+            = AiBalloonService::instance().ensureImageBytes(file.bytes, page);
         const QByteArray image = co_await std::move(rendering);
         if (!self || cancel->isCancelled())
             co_return 0;
@@ -227,13 +229,15 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
         // A text layer, where one can be read, beats any picture of it.
         std::optional<QList<DetectedFeature>> features;
         if (pdf) {
-            features = PdfRegionExtractor::instance().extractFeatures(drawing.filePath, page, imageRect);
+            features
+                = PdfRegionExtractor::instance().extractFeatures(drawing.filePath, page, imageRect);
             if (features && features->isEmpty())
                 features.reset();
         }
         if (!features) {
-            QCoro::Task<QList<DetectedFeature>> detecting = AiBalloonService::instance().detectFeaturesInRegion(
-                m_host.quarterTurns(), image, size, imageRect, cancel);
+            QCoro::Task<QList<DetectedFeature>> detecting
+                = AiBalloonService::instance().detectFeaturesInRegion(
+                    m_host.quarterTurns(), image, size, imageRect, cancel);
             features = co_await std::move(detecting);
             // A region seldom holds the notes that give the unit; a text layer may.
             if (pdf && self && !cancel->isCancelled())
@@ -263,8 +267,8 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
         review->setPage(pageImage);
         review->open();
         const int outcome = co_await qCoro(review.data(), &QDialog::finished);
-        const QList<DetectedFeature> accepted = review ? review->acceptedFeatures()
-                                                       : QList<DetectedFeature>();
+        const QList<DetectedFeature> accepted
+            = review ? review->acceptedFeatures() : QList<DetectedFeature>();
         if (review)
             review->deleteLater();
         if (!self || outcome != QDialog::Accepted || accepted.isEmpty())
@@ -296,7 +300,7 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
             detectGdtInBackground(pairs, image, imageRect);
         }
         AppToast::golden(m_screen, u"AI Dimensions Placed"_s,
-                         QString::number(pairs.size()) + u" balloons generated with limits and callouts"_s);
+            QString::number(pairs.size()) + u" balloons generated with limits and callouts"_s);
         afterScan();
         co_return int(pairs.size());
     } catch (const RecognitionCancelled &) {
@@ -334,10 +338,11 @@ std::optional<Balloon> ViewerRecognition::placeFeature(const DetectedFeature &f,
         if (existing.pageIndex != page)
             continue;
         const QString existingNominal = existing.inspectionData
-                                            ? existing.inspectionData->nominalValue.value_or(QString())
-                                            : QString();
+            ? existing.inspectionData->nominalValue.value_or(QString())
+            : QString();
         if (std::abs(existing.normalizedX - x) <= kDuplicateDistance
-            && std::abs(existing.normalizedY - y) <= kDuplicateDistance && existingNominal == nominal)
+            && std::abs(existing.normalizedY - y) <= kDuplicateDistance
+            && existingNominal == nominal)
             return std::nullopt;
     }
 
@@ -376,22 +381,22 @@ void ViewerRecognition::fillInspection(const Balloon &balloon, const DetectedFea
     if (f.unit)
         data.uom = f.unit;
     data.criticality = criticalityOf(f.criticality);
-    if (std::optional<QString> datum = GdtDetector::instance().detectDatum(
-            f.featureDescription.value_or(QString())))
+    if (std::optional<QString> datum
+        = GdtDetector::instance().detectDatum(f.featureDescription.value_or(QString())))
         data.datumReference = std::move(datum);
     m_host.balloons().updateInspection(data);
 }
 
-QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByteArray pageImage,
-                                                       QRectF imageRect)
+QCoro::Task<> ViewerRecognition::detectGdtInBackground(
+    QList<Placed> pairs, QByteArray pageImage, QRectF imageRect)
 {
     QPointer<ViewerRecognition> self(this);
     int updated = 0;
     static quint64 scans = 0;
     const QString runKey = u"gdt-scan:"_s + QString::number(++scans);
     try {
-        QCoro::Task<AiBalloonService::Crop> cutting = AiBalloonService::instance().prepareCropImage(
-            std::move(pageImage), imageRect);
+        QCoro::Task<AiBalloonService::Crop> cutting
+            = AiBalloonService::instance().prepareCropImage(std::move(pageImage), imageRect);
         const AiBalloonService::Crop crop = co_await std::move(cutting);
         for (const Placed &pair : std::as_const(pairs)) {
             if (!self)
@@ -401,8 +406,9 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
             std::optional<QString> name;
             bool failed = false;
             try {
-                QCoro::Task<std::optional<QString>> asking = AiBalloonService::instance().identifyGdtForFeature(
-                    crop.bytes, pair.feature, crop.actualRect);
+                QCoro::Task<std::optional<QString>> asking
+                    = AiBalloonService::instance().identifyGdtForFeature(
+                        crop.bytes, pair.feature, crop.actualRect);
                 name = co_await std::move(asking);
             } catch (const std::exception &e) {
                 qCInfo(lcRecognition) << "symbol identification failed, retrying:" << e.what();
@@ -413,8 +419,9 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
                 if (!self)
                     co_return;
                 try {
-                    QCoro::Task<std::optional<QString>> askingAgain = AiBalloonService::instance().identifyGdtForFeature(
-                        crop.bytes, pair.feature, crop.actualRect);
+                    QCoro::Task<std::optional<QString>> askingAgain
+                        = AiBalloonService::instance().identifyGdtForFeature(
+                            crop.bytes, pair.feature, crop.actualRect);
                     name = co_await std::move(askingAgain);
                 } catch (const std::exception &e) {
                     qCInfo(lcRecognition) << "symbol identification failed again:" << e.what();
@@ -445,7 +452,7 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
             co_return;
         if (updated > 0) {
             AppToast::golden(m_screen, u"GD&T Symbols Identified"_s,
-                             u"Feature tolerances and datum references updated"_s);
+                u"Feature tolerances and datum references updated"_s);
         }
     } catch (const std::exception &e) {
         qCInfo(lcRecognition) << "background GD&T identification ended:" << e.what();
@@ -454,15 +461,16 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(QList<Placed> pairs, QByt
         Q_EMIT backgroundIdentificationFinished(updated);
 }
 
-QCoro::Task<> ViewerRecognition::onAiRectSelected(QRectF canvasRect, std::optional<QString> balloonId)
+QCoro::Task<> ViewerRecognition::onAiRectSelected(
+    QRectF canvasRect, std::optional<QString> balloonId)
 {
     QPointer<ViewerRecognition> self(this);
     const auto finished = [&self] {
         if (self)
             Q_EMIT self->rectReadingFinished();
     };
-    AppToast::golden(m_screen, u"Extracting CAD callout & limits"_s, {}, kExtractingToastMs,
-                     u"radar"_s);
+    AppToast::golden(
+        m_screen, u"Extracting CAD callout & limits"_s, {}, kExtractingToastMs, u"radar"_s);
     const Drawing drawing = m_host.drawing();
     if (drawing.filePath.isEmpty()) {
         finished();
@@ -478,9 +486,10 @@ QCoro::Task<> ViewerRecognition::onAiRectSelected(QRectF canvasRect, std::option
             throw Error(u"Drawing file not found: "_s + drawing.name);
         QByteArray image = file.bytes;
         const bool pdf = drawing.filePath.endsWith(u".pdf"_s, Qt::CaseInsensitive)
-                         || (file.bytes.size() >= 10 && file.bytes.startsWith("%P"));
+            || (file.bytes.size() >= 10 && file.bytes.startsWith("%P"));
         if (pdf) {
-            QCoro::Task<QImage> rendering = ImageThreadUtil::renderPdfPageInWorker(file.bytes, page);
+            QCoro::Task<QImage> rendering
+                = ImageThreadUtil::renderPdfPageInWorker(file.bytes, page);
             const QImage rendered = co_await std::move(rendering);
             if (!self)
                 co_return;
@@ -514,8 +523,8 @@ QCoro::Task<> ViewerRecognition::onAiRectSelected(QRectF canvasRect, std::option
         }
         Balloon target = list.last();
         if (balloonId) {
-            const auto found = std::find_if(list.cbegin(), list.cend(),
-                                            [&](const Balloon &b) { return b.id == *balloonId; });
+            const auto found = std::find_if(
+                list.cbegin(), list.cend(), [&](const Balloon &b) { return b.id == *balloonId; });
             if (found != list.cend())
                 target = *found;
         }
@@ -543,13 +552,13 @@ QCoro::Task<> ViewerRecognition::onAiRectSelected(QRectF canvasRect, std::option
             }
         }
         const QString captured = feature->nominalValue && !feature->nominalValue->isEmpty()
-                                     ? *feature->nominalValue
-                                 : feature->featureDescription && !feature->featureDescription->isEmpty()
-                                     ? *feature->featureDescription
-                                     : u"Feature"_s;
+            ? *feature->nominalValue
+            : feature->featureDescription && !feature->featureDescription->isEmpty()
+            ? *feature->featureDescription
+            : u"Feature"_s;
         AppToast::golden(m_screen,
-                         u"Balloon #"_s + QString::number(target.number) + u" Captured: "_s + captured,
-                         u"Inspection limits & tool auto-populated"_s, std::nullopt, u"check_circle"_s);
+            u"Balloon #"_s + QString::number(target.number) + u" Captured: "_s + captured,
+            u"Inspection limits & tool auto-populated"_s, std::nullopt, u"check_circle"_s);
     } catch (const std::exception &e) {
         if (!self)
             co_return;

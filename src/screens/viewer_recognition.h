@@ -80,8 +80,8 @@ public:
         DetectedFeature feature;
     };
     // Runs detached from the scan; writes only the records of the balloons it was given.
-    QCoro::Task<> detectGdtInBackground(QList<Placed> pairs, QByteArray pageImage,
-                                        QRectF imageRect);
+    QCoro::Task<> detectGdtInBackground(
+        QList<Placed> pairs, QByteArray pageImage, QRectF imageRect);
 
     // The wait before the one retry of a failed identification (3 s; tests shorten it).
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }

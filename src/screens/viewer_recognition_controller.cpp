@@ -15,9 +15,8 @@
 
 namespace markora {
 
-ViewerRecognitionController::ViewerRecognitionController(ViewerSession &session,
-                                                         ViewerActions &actions,
-                                                         ViewerCanvasPane &canvas, QWidget *host)
+ViewerRecognitionController::ViewerRecognitionController(
+    ViewerSession &session, ViewerActions &actions, ViewerCanvasPane &canvas, QWidget *host)
     : QObject(host)
     , m_session(session)
     , m_canvas(canvas)
@@ -31,9 +30,8 @@ ViewerRecognitionController::ViewerRecognitionController(ViewerSession &session,
     recognitionHost.quarterTurns = [&session] { return session.quarterTurns(); };
     recognitionHost.continuousScan = [&session] { return session.isContinuousScan(); };
     recognitionHost.setTool = [&session](ToolMode tool) { session.setTool(tool); };
-    recognitionHost.selectBalloon = [&session](const Balloon &balloon) {
-        session.selectBalloon(balloon);
-    };
+    recognitionHost.selectBalloon
+        = [&session](const Balloon &balloon) { session.selectBalloon(balloon); };
     m_recognition = new ViewerRecognition(host, std::move(recognitionHost));
 
     canvas.setRegionScanHandler([this](QRectF rect) { m_recognition->runAiRegionScan(rect); });
@@ -45,7 +43,7 @@ ViewerRecognitionController::ViewerRecognitionController(ViewerSession &session,
     actions.setHandler(ViewerCommand::fullPageScan, [this] {
         if (!m_session.hasDrawingFile()) {
             AppToast::info(m_host, QStringLiteral("Load Drawing First"),
-                           QStringLiteral("Please load a valid drawing file"));
+                QStringLiteral("Please load a valid drawing file"));
             return;
         }
         m_session.setTool(ToolMode::select);
@@ -77,10 +75,10 @@ void ViewerRecognitionController::toggleRecognition()
     m_session.setRecognitionEnabled(enabled);
     if (enabled) {
         AppToast::golden(m_host, QStringLiteral("AI Inspection Enabled"),
-                         QStringLiteral("Region balloons will auto-read blueprint GD&T dimensions"));
+            QStringLiteral("Region balloons will auto-read blueprint GD&T dimensions"));
     } else {
         AppToast::info(m_host, QStringLiteral("AI Inspection Disabled"),
-                       QStringLiteral("Manual ballooning mode — no AI or API prompts"));
+            QStringLiteral("Manual ballooning mode — no AI or API prompts"));
     }
 }
 

@@ -21,8 +21,8 @@ class ViewerRecognitionController final : public QObject
 
 public:
     // `host` is the screen: the parent, and the owner of the dialogs and toasts.
-    ViewerRecognitionController(ViewerSession &session, ViewerActions &actions,
-                                ViewerCanvasPane &canvas, QWidget *host);
+    ViewerRecognitionController(
+        ViewerSession &session, ViewerActions &actions, ViewerCanvasPane &canvas, QWidget *host);
 
     ViewerRecognition *recognition() const { return m_recognition; }
 

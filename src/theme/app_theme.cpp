@@ -17,19 +17,19 @@ constexpr QRgb kBlack = 0xFF000000;
 
 constexpr DarkRow kDarkRows[] = {
     {AppThemePreset::aerospaceDark, 0xFF00D4FF, 0xFF090D16, 0xFF263554, 0xFF1A2640, kWhite,
-     0xFFF1F5F9, 0xFF0284C7, 0xFF38BDF8, 0xFF131D31},
+        0xFFF1F5F9, 0xFF0284C7, 0xFF38BDF8, 0xFF131D31},
     {AppThemePreset::twentyFirstDark, 0xFF5F8787, 0xFF121113, 0xFF2E2C33, 0xFF222125, 0xFF121113,
-     0xFFE4E4E7, 0xFFE78A53, 0xFFFBCB97, 0xFF1A191C},
+        0xFFE4E4E7, 0xFFE78A53, 0xFFFBCB97, 0xFF1A191C},
     {AppThemePreset::goldDark, 0xFFFFE066, 0xFF100E0A, 0xFF3D3422, 0xFF241F16, kBlack, 0xFFFDF7E7,
-     0xFFD4AF37, 0xFFFFD700, 0xFF1B1711},
+        0xFFD4AF37, 0xFFFFD700, 0xFF1B1711},
     {AppThemePreset::emeraldDark, 0xFF34D399, 0xFF061412, 0xFF1B453E, 0xFF122E2A, kBlack,
-     0xFFECFDF5, 0xFF059669, 0xFF10B981, 0xFF0C221F},
-    {AppThemePreset::cobaltDark, 0xFF38BDF8, 0xFF080D1A, 0xFF20345E, 0xFF152240, kWhite,
-     0xFFEFF6FF, 0xFF2563EB, 0xFF60A5FA, 0xFF0F182E},
+        0xFFECFDF5, 0xFF059669, 0xFF10B981, 0xFF0C221F},
+    {AppThemePreset::cobaltDark, 0xFF38BDF8, 0xFF080D1A, 0xFF20345E, 0xFF152240, kWhite, 0xFFEFF6FF,
+        0xFF2563EB, 0xFF60A5FA, 0xFF0F182E},
     {AppThemePreset::crimsonDark, 0xFFFDA4AF, 0xFF140A0E, 0xFF45202E, 0xFF2B161F, kWhite,
-     0xFFFFF1F2, 0xFFE11D48, 0xFFFB7185, 0xFF201017},
+        0xFFFFF1F2, 0xFFE11D48, 0xFFFB7185, 0xFF201017},
     {AppThemePreset::amethystDark, 0xFFE879F9, 0xFF0E0A18, 0xFF37295E, 0xFF221A3B, kWhite,
-     0xFFFAF5FF, 0xFF9333EA, 0xFFC084FC, 0xFF171128},
+        0xFFFAF5FF, 0xFF9333EA, 0xFFC084FC, 0xFF171128},
 };
 
 struct LightRow
@@ -53,11 +53,10 @@ QColor c(QRgb rgba)
 qreal contrastRatio(const QColor &a, const QColor &b)
 {
     const auto luminance = [](const QColor &c) {
-        const auto channel = [](qreal v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
+        const auto channel
+            = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
-               + 0.0722 * channel(c.blueF());
+            + 0.0722 * channel(c.blueF());
     };
     const qreal la = luminance(a);
     const qreal lb = luminance(b);
@@ -228,7 +227,8 @@ QDialog { background: %surface%; }
         {QStringLiteral("%surface%"), cssColor(surface)},
         {QStringLiteral("%border%"), cssColor(border)},
         {QStringLiteral("%button%"), cssColor(button)},
-        {QStringLiteral("%buttonHover%"), cssColor(isDark ? button.lighter(115) : button.darker(110))},
+        {QStringLiteral("%buttonHover%"),
+            cssColor(isDark ? button.lighter(115) : button.darker(110))},
         {QStringLiteral("%onPrimary%"), cssColor(onPrimary)},
         {QStringLiteral("%hint%"), cssColor(hintText)},
         {QStringLiteral("%outlined%"), cssColor(outlinedButtonText)},

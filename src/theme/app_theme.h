@@ -16,18 +16,18 @@ struct AppTheme
     AppThemePreset preset = AppThemePreset::aerospaceDark;
     bool isDark = true;
 
-    QColor accent;          // the scheme's secondary colour
-    QColor background;      // screen background
-    QColor border;          // dividers, card and outlined-button borders
-    QColor container;       // primary container
-    QColor onPrimary;       // text on primary-coloured buttons
-    QColor text;            // body text (on-surface)
-    QColor button;          // filled-button background
-    QColor primary;         // focused field border, tab indicator, selected tab label
-    QColor surface;         // cards and tooltips
+    QColor accent; // the scheme's secondary colour
+    QColor background; // screen background
+    QColor border; // dividers, card and outlined-button borders
+    QColor container; // primary container
+    QColor onPrimary; // text on primary-coloured buttons
+    QColor text; // body text (on-surface)
+    QColor button; // filled-button background
+    QColor primary; // focused field border, tab indicator, selected tab label
+    QColor surface; // cards and tooltips
     QColor error;
-    QColor displayText;     // large titles
-    QColor titleBar;        // title bar background
+    QColor displayText; // large titles
+    QColor titleBar; // title bar background
     QColor titleBarText;
     QColor inputFill;
     QColor inputBorder;

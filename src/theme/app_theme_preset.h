@@ -19,13 +19,19 @@ enum class AppThemePreset {
     goldLight,
 };
 
-template<>
-struct EnumTraits<AppThemePreset>
+template<> struct EnumTraits<AppThemePreset>
 {
     static constexpr std::u16string_view typeName = u"AppThemePreset";
-    static constexpr std::array<std::u16string_view, 9> names{
-        u"aerospaceDark", u"twentyFirstDark", u"goldDark",       u"emeraldDark", u"cobaltDark",
-        u"crimsonDark",   u"amethystDark",    u"blueprintLight", u"goldLight",
+    static constexpr std::array<std::u16string_view, 9> names {
+        u"aerospaceDark",
+        u"twentyFirstDark",
+        u"goldDark",
+        u"emeraldDark",
+        u"cobaltDark",
+        u"crimsonDark",
+        u"amethystDark",
+        u"blueprintLight",
+        u"goldLight",
     };
 };
 

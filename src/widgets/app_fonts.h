@@ -14,8 +14,8 @@ public:
 
     // Inter at a pixel size and weight, with optional letter spacing in pixels; the size is
     // multiplied by the text scale.
-    static QFont inter(qreal pixelSize, QFont::Weight weight = QFont::Normal,
-                       qreal letterSpacing = 0.0);
+    static QFont inter(
+        qreal pixelSize, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0.0);
     // Inter for text drawn in canvas units (balloon numbers, annotations, the canvas's own
     // notes): it grows with the zoom and belongs to the drawing that reports capture, so it
     // never follows the text scale.

@@ -73,7 +73,7 @@ void AppLogoLoader::hideEvent(QHideEvent *event)
 void AppLogoLoader::paintEvent(QPaintEvent *)
 {
     const qint64 t = now();
-    const qreal sweep = qreal(t % 2200) / 2200.0;  // beam, repeating
+    const qreal sweep = qreal(t % 2200) / 2200.0; // beam, repeating
     const qreal breathe = QEasingCurve(QEasingCurve::InOutSine).valueForProgress(pingPong(t, 1500));
     const qreal scan = QEasingCurve(QEasingCurve::InOutSine).valueForProgress(pingPong(t, 1800));
 
@@ -158,8 +158,8 @@ void AppLogoLoader::paintEvent(QPaintEvent *)
     const QFont font = AppFonts::inter(12, QFont::Bold);
     const QFontMetricsF fm(font);
     const qreal pillWidth = fm.horizontalAdvance(m_message) + 44;
-    const QRectF pill((width() - pillWidth) / 2.0, logoAreaHeight + kPillGap, pillWidth,
-                      kPillHeight);
+    const QRectF pill(
+        (width() - pillWidth) / 2.0, logoAreaHeight + kPillGap, pillWidth, kPillHeight);
     p.setPen(QPen(QColor(0, 212, 255, 80), 1));
     p.setBrush(QColor(7, 16, 30, 220));
     p.drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
@@ -178,7 +178,7 @@ void AppLogoLoader::paintEvent(QPaintEvent *)
     p.setPen(kMessage);
     p.setFont(font);
     p.drawText(QRectF(pill.left() + 28, pill.top(), pill.width() - 36, pill.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, m_message);
+        Qt::AlignVCenter | Qt::AlignLeft, m_message);
 }
 
 } // namespace markora

@@ -66,38 +66,38 @@ ToastStyle ToastStyle::of(ToastType type)
     switch (type) {
     case ToastType::golden:
         return {c(0xFF2A1C04), c(0xFF422C0A), c(0xFF1E1303), c(0xFFFFD700), c(0xFFFFF7D6),
-                withAlpha(c(0xFFD4AF37), 0.35), QStringLiteral("auto_awesome")};
+            withAlpha(c(0xFFD4AF37), 0.35), QStringLiteral("auto_awesome")};
     case ToastType::success:
         return {c(0xFF062817), c(0xFF0F472A), c(0xFF04180E), c(0xFF4ADE80), c(0xFFF0FDF4),
-                withAlpha(c(0xFF22C55E), 0.30), QStringLiteral("check_circle")};
+            withAlpha(c(0xFF22C55E), 0.30), QStringLiteral("check_circle")};
     case ToastType::error:
         return {c(0xFF330909), c(0xFF5C1717), c(0xFF200505), c(0xFFF87171), c(0xFFFEF2F2),
-                withAlpha(c(0xFFDC2626), 0.35), QStringLiteral("error")};
+            withAlpha(c(0xFFDC2626), 0.35), QStringLiteral("error")};
     case ToastType::info:
         return {c(0xFF0B1936), c(0xFF183160), c(0xFF091328), c(0xFF60A5FA), c(0xFFEFF6FF),
-                withAlpha(c(0xFF3B82F6), 0.35), QStringLiteral("info")};
+            withAlpha(c(0xFF3B82F6), 0.35), QStringLiteral("info")};
     }
     return {};
 }
 
 void AppToast::golden(QWidget *context, const QString &title, const QString &subtitle,
-                      std::optional<int> durationMs, const QString &icon)
+    std::optional<int> durationMs, const QString &icon)
 {
     show(context, title, durationMs.value_or(kGoldenDurationMs),
-         icon.isEmpty() ? ToastStyle::of(ToastType::golden).defaultIcon : icon, subtitle,
-         ToastType::golden);
+        icon.isEmpty() ? ToastStyle::of(ToastType::golden).defaultIcon : icon, subtitle,
+        ToastType::golden);
 }
 
 void AppToast::goldenWithAction(QWidget *context, const QString &title, const QString &subtitle,
-                                const QString &actionLabel, std::function<void()> action)
+    const QString &actionLabel, std::function<void()> action)
 {
     golden(context, title, subtitle, kActionDurationMs);
     if (ToastCard *card = current())
         card->setAction(actionLabel, std::move(action));
 }
 
-void AppToast::goldenWithActions(QWidget *context, const QString &title, const QString &subtitle,
-                                 QList<ToastAction> actions)
+void AppToast::goldenWithActions(
+    QWidget *context, const QString &title, const QString &subtitle, QList<ToastAction> actions)
 {
     golden(context, title, subtitle, kActionDurationMs);
     if (ToastCard *card = current())
@@ -107,13 +107,13 @@ void AppToast::goldenWithActions(QWidget *context, const QString &title, const Q
 void AppToast::info(QWidget *context, const QString &title, const QString &subtitle)
 {
     show(context, title, kInfoDurationMs, ToastStyle::of(ToastType::info).defaultIcon, subtitle,
-         ToastType::info);
+        ToastType::info);
 }
 
 void AppToast::error(QWidget *context, const QString &title, const QString &subtitle)
 {
     show(context, title, kErrorDurationMs, ToastStyle::of(ToastType::error).defaultIcon, subtitle,
-         ToastType::error);
+        ToastType::error);
 }
 
 void AppToast::setOverlayLayer(QWidget *layer)
@@ -145,7 +145,7 @@ ToastCard *AppToast::current()
 }
 
 void AppToast::show(QWidget *context, const QString &title, int durationMs, const QString &icon,
-                    const QString &subtitle, ToastType type)
+    const QString &subtitle, ToastType type)
 {
     if (ToastCard *old = slot().data()) {
         slot().clear();
@@ -172,7 +172,7 @@ void AppToast::show(QWidget *context, const QString &title, int durationMs, cons
 }
 
 ToastCard::ToastCard(QWidget *overlay, const QString &title, const QString &subtitle,
-                     const QString &icon, ToastType type, int durationMs)
+    const QString &icon, ToastType type, int durationMs)
     : QWidget(overlay)
     , m_title(title)
     , m_subtitle(subtitle)
@@ -197,8 +197,7 @@ QSize ToastCard::cardSize() const
     const QFontMetricsF titleMetrics(AppFonts::inter(13, QFont::Bold, 0.3));
     const QFontMetricsF subMetrics(AppFonts::inter(11));
     const qreal textWidth = qMax(titleMetrics.horizontalAdvance(m_title),
-                                 m_subtitle.isEmpty() ? 0.0
-                                                      : subMetrics.horizontalAdvance(m_subtitle));
+        m_subtitle.isEmpty() ? 0.0 : subMetrics.horizontalAdvance(m_subtitle));
     // padding 16 | icon 20 | gap 12 | text | gap 12 | [action | gap 10] close 14 | padding 14
     const int available = parentWidget() ? parentWidget()->width() - 2 * kSideMargin : kMaxWidth;
     const qreal beside = m_actions.size() == 1 ? actionWidth(0) + 10 : 0.0;
@@ -238,7 +237,9 @@ void ToastCard::placeAt(qreal progress)
     const int x = (parentWidget()->width() - card.width()) / 2 - kGlowMargin;
     const qreal restY = kTopOffset - kGlowMargin;
     const qreal startY = restY - 0.6 * card.height();
-    move(x, qRound(startY + (restY - startY) * QEasingCurve(QEasingCurve::OutBack).valueForProgress(progress)));
+    move(x,
+        qRound(startY
+            + (restY - startY) * QEasingCurve(QEasingCurve::OutBack).valueForProgress(progress)));
     m_opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress);
     update();
 }
@@ -250,7 +251,7 @@ void ToastCard::animateIn()
     m_animation->setEndValue(1.0);
     m_animation->setDuration(300);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { placeAt(v.toDouble()); });
+        [this](const QVariant &v) { placeAt(v.toDouble()); });
     m_animation->start();
 }
 
@@ -267,8 +268,8 @@ void ToastCard::dismiss()
         return;
     m_leaving = true;
     const qreal from = m_animation && m_animation->state() == QAbstractAnimation::Running
-                           ? m_animation->currentValue().toDouble()
-                           : 1.0;
+        ? m_animation->currentValue().toDouble()
+        : 1.0;
     if (m_animation)
         m_animation->stop();
     auto *exit = new QVariantAnimation(this);
@@ -276,7 +277,7 @@ void ToastCard::dismiss()
     exit->setEndValue(0.0);
     exit->setDuration(250);
     connect(exit, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { placeAt(v.toDouble()); });
+        [this](const QVariant &v) { placeAt(v.toDouble()); });
     connect(exit, &QVariantAnimation::finished, this, [this] {
         if (slot().data() == this)
             slot().clear();
@@ -295,7 +296,7 @@ bool ToastCard::eventFilter(QObject *watched, QEvent *event)
 
 void ToastCard::setAction(const QString &label, std::function<void()> action)
 {
-    setActions({ToastAction{label, std::move(action)}});
+    setActions({ToastAction {label, std::move(action)}});
 }
 
 QStringList ToastCard::actionLabels() const
@@ -330,14 +331,14 @@ void ToastCard::triggerAction(int index)
 QRectF ToastCard::cardRect() const
 {
     return {qreal(kGlowMargin), qreal(kGlowMargin), qreal(width() - 2 * kGlowMargin),
-            qreal(height() - 2 * kGlowMargin)};
+        qreal(height() - 2 * kGlowMargin)};
 }
 
 qreal ToastCard::actionWidth(int index) const
 {
     return QFontMetricsF(AppFonts::inter(12, QFont::Bold))
                .horizontalAdvance(m_actions.at(index).label)
-           + 24;
+        + 24;
 }
 
 qreal ToastCard::actionsWidth() const
@@ -382,8 +383,8 @@ void ToastCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_opacity);
-    const QRectF card(kGlowMargin, kGlowMargin, width() - 2 * kGlowMargin,
-                      height() - 2 * kGlowMargin);
+    const QRectF card(
+        kGlowMargin, kGlowMargin, width() - 2 * kGlowMargin, height() - 2 * kGlowMargin);
     constexpr qreal radius = 12.0;
 
     // Soft shadows drawn as stacked translucent outlines: a dark one 2 down (blur 10) and the
@@ -396,9 +397,9 @@ void ToastCard::paintEvent(QPaintEvent *)
             c.setAlphaF(float(color.alphaF() * (1.0 - qreal(i - 1) / steps) / steps * 1.6));
             p.setPen(Qt::NoPen);
             p.setBrush(c);
-            p.drawRoundedRect(card.translated(0, dy).adjusted(-spread / 2, -spread / 2,
-                                                                spread / 2, spread / 2),
-                              radius + spread / 2, radius + spread / 2);
+            p.drawRoundedRect(
+                card.translated(0, dy).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
+                radius + spread / 2, radius + spread / 2);
         }
     };
     softShadow(QColor(0, 0, 0, 89), 10, 2);
@@ -438,26 +439,26 @@ void ToastCard::paintEvent(QPaintEvent *)
     const QFontMetricsF tm(p.font());
     if (m_subtitle.isEmpty()) {
         p.drawText(QRectF(textLeft, textBand.top(), textRight - textLeft, textBand.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft,
-                   tm.elidedText(m_title, Qt::ElideRight, textRight - textLeft));
+            Qt::AlignVCenter | Qt::AlignLeft,
+            tm.elidedText(m_title, Qt::ElideRight, textRight - textLeft));
     } else {
         const QRectF titleRect(textLeft, card.top() + 12, textRight - textLeft, tm.height());
         p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   tm.elidedText(m_title, Qt::ElideRight, titleRect.width()));
+            tm.elidedText(m_title, Qt::ElideRight, titleRect.width()));
         QColor sub = m_style.text;
         sub.setAlphaF(0.75f);
         p.setPen(sub);
         p.setFont(AppFonts::inter(11));
         const QFontMetricsF sm(p.font());
         p.drawText(QRectF(textLeft, titleRect.bottom() + 3, titleRect.width(),
-                          textBand.bottom() - titleRect.bottom() - 3),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_subtitle);
+                       textBand.bottom() - titleRect.bottom() - 3),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_subtitle);
     }
 
     QColor close = m_style.text;
     close.setAlphaF(0.40f);
     MaterialIcon::paint(p, QStringLiteral("close"),
-                        QRectF(card.right() - 14 - 14, textBand.center().y() - 7, 14, 14), close);
+        QRectF(card.right() - 14 - 14, textBand.center().y() - 7, 14, 14), close);
 }
 
 } // namespace markora

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -47,18 +47,18 @@ public:
     static constexpr int kErrorDurationMs = 2800;
 
     static void golden(QWidget *context, const QString &title, const QString &subtitle = {},
-                       std::optional<int> durationMs = std::nullopt, const QString &icon = {});
+        std::optional<int> durationMs = std::nullopt, const QString &icon = {});
     static void info(QWidget *context, const QString &title, const QString &subtitle = {});
     static void error(QWidget *context, const QString &title, const QString &subtitle = {});
     static void show(QWidget *context, const QString &title, int durationMs, const QString &icon,
-                     const QString &subtitle, ToastType type);
+        const QString &subtitle, ToastType type);
     // A golden toast with one action on it ("Undo"), shown longer so it can be reached.
     static constexpr int kActionDurationMs = 5000;
     static void goldenWithAction(QWidget *context, const QString &title, const QString &subtitle,
-                                 const QString &actionLabel, std::function<void()> action);
+        const QString &actionLabel, std::function<void()> action);
     // The same with several actions, placed in a row under the text ("Open", "Show in folder").
     static void goldenWithActions(QWidget *context, const QString &title, const QString &subtitle,
-                                  QList<ToastAction> actions);
+        QList<ToastAction> actions);
 
     // The card in the slot, if any (tests and the screenshot tool look at it).
     static ToastCard *current();
@@ -75,7 +75,7 @@ class ToastCard final : public QWidget
 
 public:
     ToastCard(QWidget *overlay, const QString &title, const QString &subtitle, const QString &icon,
-              ToastType type, int durationMs);
+        ToastType type, int durationMs);
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
@@ -89,7 +89,10 @@ public:
     void setAction(const QString &label, std::function<void()> action);
     // Several buttons, in a row under the text.
     void setActions(QList<ToastAction> actions);
-    QString actionLabel() const { return m_actions.isEmpty() ? QString() : m_actions.first().label; }
+    QString actionLabel() const
+    {
+        return m_actions.isEmpty() ? QString() : m_actions.first().label;
+    }
     QStringList actionLabels() const;
     // Runs an action as a click on it does (tests, assistive technology).
     void triggerAction(int index = 0);

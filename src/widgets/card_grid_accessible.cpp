@@ -150,7 +150,8 @@ void CardGridAccessible::cardsChanged(CardGridView *view)
     // Only when an interface exists (assistive technology asked, or a test queried it).
     if (!QAccessible::isActive())
         return;
-    if (auto *iface = dynamic_cast<CardGridAccessible *>(QAccessible::queryAccessibleInterface(view)))
+    if (auto *iface
+        = dynamic_cast<CardGridAccessible *>(QAccessible::queryAccessibleInterface(view)))
         iface->dropItems();
     QAccessibleEvent event(view, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);

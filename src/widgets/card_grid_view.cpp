@@ -51,8 +51,8 @@ QRectF CardGridView::cardRect(int index) const
     const int row = index / columns;
     const int column = index % columns;
     return {padding() + column * (cell.width() + gap),
-            padding() + row * (cell.height() + gap) - verticalScrollBar()->value(), cell.width(),
-            cell.height()};
+        padding() + row * (cell.height() + gap) - verticalScrollBar()->value(), cell.width(),
+        cell.height()};
 }
 
 int CardGridView::indexAt(const QPointF &pos) const
@@ -85,8 +85,8 @@ void CardGridView::updateScrollRange()
 {
     const int columns = columnCount();
     const int rows = (cardCount() + columns - 1) / columns;
-    const qreal content = 2 * padding() + rows * cellSize().height()
-                          + qMax(0, rows - 1) * spacing() + kBottomRoom;
+    const qreal content
+        = 2 * padding() + rows * cellSize().height() + qMax(0, rows - 1) * spacing() + kBottomRoom;
     verticalScrollBar()->setRange(0, qMax(0, qCeil(content) - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
 }
@@ -132,7 +132,8 @@ void CardGridView::setFocusedIndex(int index)
         if (rect.top() < 0)
             bar->setValue(bar->value() + qFloor(rect.top()) - int(padding()));
         else if (rect.bottom() > viewport()->height())
-            bar->setValue(bar->value() + qCeil(rect.bottom() - viewport()->height()) + int(padding()));
+            bar->setValue(
+                bar->value() + qCeil(rect.bottom() - viewport()->height()) + int(padding()));
     }
     viewport()->update();
     notifyAccessibleFocus();
@@ -177,9 +178,8 @@ void CardGridView::keyPressEvent(QKeyEvent *event)
     const int current = qMax(0, m_focused);
     const int columns = columnCount();
     const int rowsPerPage = qMax(1, int(viewport()->height() / (cellSize().height() + spacing())));
-    const auto menuPos = [this, current] {
-        return viewport()->mapToGlobal(cardRect(current).center().toPoint());
-    };
+    const auto menuPos
+        = [this, current] { return viewport()->mapToGlobal(cardRect(current).center().toPoint()); };
     switch (event->key()) {
     case Qt::Key_Left:
         setFocusedIndex(m_focused < 0 ? 0 : qMax(0, current - 1));
@@ -191,7 +191,8 @@ void CardGridView::keyPressEvent(QKeyEvent *event)
         setFocusedIndex(m_focused < 0 ? 0 : (current >= columns ? current - columns : current));
         break;
     case Qt::Key_Down:
-        setFocusedIndex(m_focused < 0 ? 0 : (current + columns < count ? current + columns : current));
+        setFocusedIndex(
+            m_focused < 0 ? 0 : (current + columns < count ? current + columns : current));
         break;
     case Qt::Key_PageUp:
         setFocusedIndex(qMax(current % columns, current - rowsPerPage * columns));

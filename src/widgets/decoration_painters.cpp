@@ -7,11 +7,11 @@
 
 namespace markora {
 
-void paintCornerBrackets(QPainter &p, const QRectF &rect, qreal openness, qreal spread,
-                         qreal arm, const QColor &color, qreal width)
+void paintCornerBrackets(QPainter &p, const QRectF &rect, qreal openness, qreal spread, qreal arm,
+    const QColor &color, qreal width)
 {
-    const QRectF r = rect.adjusted(-spread * openness, -spread * openness, spread * openness,
-                                   spread * openness);
+    const QRectF r = rect.adjusted(
+        -spread * openness, -spread * openness, spread * openness, spread * openness);
     p.save();
     p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap));
     p.setBrush(Qt::NoBrush);

@@ -10,7 +10,7 @@ namespace markora {
 // Four L-shaped brackets at the corners of rect; openness 0 draws them tight, 1 pushes them
 // outwards by `spread`.
 void paintCornerBrackets(QPainter &painter, const QRectF &rect, qreal openness, qreal spread,
-                         qreal armLength, const QColor &color, qreal width = 2.0);
+    qreal armLength, const QColor &color, qreal width = 2.0);
 
 // A horizontal glowing line across rect at the height fraction `position` (0 top, 1 bottom).
 void paintScanLine(QPainter &painter, const QRectF &rect, qreal position, const QColor &color);

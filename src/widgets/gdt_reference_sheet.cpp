@@ -71,8 +71,8 @@ protected:
 
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        setCursor(glyphArea().contains(event->position()) ? Qt::PointingHandCursor
-                                                          : Qt::ArrowCursor);
+        setCursor(
+            glyphArea().contains(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -98,8 +98,8 @@ protected:
             }
         }
         const QColor surface = theme.isDark ? QColor::fromRgba(0xFF0F172A) : QColor(Qt::white);
-        const QColor border = theme.isDark ? QColor::fromRgba(0xFF1E293B)
-                                           : QColor::fromRgba(0xFFE2E8F0);
+        const QColor border
+            = theme.isDark ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFE2E8F0);
         p.setPen(QPen(lift > 0 ? alpha(color, 0.8 * lift + 0.2) : border, 1.2));
         p.setBrush(surface);
         p.drawRoundedRect(card, 12, 12);
@@ -108,18 +108,18 @@ protected:
         p.setPen(QPen(color, 1.4));
         p.setBrush(theme.isDark ? QColor::fromRgba(0xFF070D18) : QColor(Qt::white));
         p.drawRoundedRect(tile, 10, 10);
-        GdtSymbolPainter::paint(p, m_symbol, QRectF(tile.center() - QPointF(19, 19), QSizeF(38, 38)),
-                                color);
+        GdtSymbolPainter::paint(
+            p, m_symbol, QRectF(tile.center() - QPointF(19, 19), QSizeF(38, 38)), color);
 
         const qreal left = tile.right() + 12;
         const qreal right = card.right() - 12;
         p.setFont(AppFonts::inter(13.5, QFont::Bold));
         p.setPen(theme.text);
         const QString name = GdtCatalogue::displayName(m_symbol);
-        const qreal nameWidth = std::min(p.fontMetrics().horizontalAdvance(name) + 1.0,
-                                         right - left - 90);
+        const qreal nameWidth
+            = std::min(p.fontMetrics().horizontalAdvance(name) + 1.0, right - left - 90);
         p.drawText(QRectF(left, card.top() + 10, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(name, Qt::ElideRight, int(nameWidth)));
+            p.fontMetrics().elidedText(name, Qt::ElideRight, int(nameWidth)));
         const QString tag = GdtCatalogue::categoryName(category).toUpper();
         const QFont tagFont = AppFonts::inter(9.5, QFont::Bold, 0.6);
         const qreal tagWidth = QFontMetricsF(tagFont).horizontalAdvance(tag) + 14;
@@ -134,26 +134,27 @@ protected:
         p.setFont(AppFonts::inter(11.5));
         p.setPen(theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF475569));
         p.drawText(QRectF(left, card.top() + 33, right - left, 34),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GdtCatalogue::summary(m_symbol));
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GdtCatalogue::summary(m_symbol));
 
         const QString rule = GdtCatalogue::datumRule(category);
         const bool noDatum = category == GdtCategory::form;
         const QColor ruleColor = noDatum ? QColor::fromRgba(0xFF9E9E9E) : QColor::fromRgba(cyan);
         const qreal baseline = card.bottom() - 22;
-        MaterialIcon::paint(p, noDatum ? u"block"_s : u"flag"_s, QRectF(left, baseline, 14, 14),
-                            ruleColor);
+        MaterialIcon::paint(
+            p, noDatum ? u"block"_s : u"flag"_s, QRectF(left, baseline, 14, 14), ruleColor);
         p.setFont(AppFonts::inter(11, QFont::DemiBold));
         p.setPen(noDatum ? ruleColor : (theme.isDark ? ruleColor : QColor::fromRgba(0xFF0891B2)));
-        p.drawText(QRectF(left + 18, baseline - 3, 140, 20), Qt::AlignLeft | Qt::AlignVCenter, rule);
+        p.drawText(
+            QRectF(left + 18, baseline - 3, 140, 20), Qt::AlignLeft | Qt::AlignVCenter, rule);
 
         const QRectF glyph = glyphArea();
         p.setFont(AppFonts::inter(16, QFont::Bold));
         p.setPen(color);
         p.drawText(QRectF(glyph.left(), glyph.top(), 36, glyph.height()), Qt::AlignCenter,
-                   GdtCatalogue::glyph(m_symbol));
+            GdtCatalogue::glyph(m_symbol));
         MaterialIcon::paint(p, u"content_copy"_s,
-                            QRectF(glyph.left() + 38, glyph.top() + 4, 14, 14),
-                            theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF64748B));
+            QRectF(glyph.left() + 38, glyph.top() + 4, 14, 14),
+            theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF64748B));
     }
 
 private:
@@ -218,16 +219,17 @@ GdtReferenceSheet::GdtReferenceSheet(QWidget *parent)
     auto *standard = new QLabel(u"ASME Y14.5 / ISO 1101"_s);
     standard->setObjectName(u"standardChip"_s);
     standard->setFont(AppFonts::inter(10.5, QFont::Bold, 0.4));
-    standard->setStyleSheet(u"color: %1; background: %2; border: 1px solid %3; border-radius: 9px;"
-                            " padding: 2px 8px;"_s
-                                .arg(cssColor(theme.isDark ? QColor::fromRgba(cyan)
-                                                           : QColor::fromRgba(0xFF0891B2)),
-                                     cssColor(alpha(QColor::fromRgba(cyan), 0.12)),
-                                     cssColor(alpha(QColor::fromRgba(cyan), 0.6))));
+    standard->setStyleSheet(
+        u"color: %1; background: %2; border: 1px solid %3; border-radius: 9px;"
+        " padding: 2px 8px;"_s.arg(
+            cssColor(theme.isDark ? QColor::fromRgba(cyan) : QColor::fromRgba(0xFF0891B2)),
+            cssColor(alpha(QColor::fromRgba(cyan), 0.12)),
+            cssColor(alpha(QColor::fromRgba(cyan), 0.6))));
     titleRow->addWidget(standard);
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
-    auto *subtitle = new QLabel(u"Geometric Dimensioning & Tolerancing visual vector specification & rules"_s);
+    auto *subtitle
+        = new QLabel(u"Geometric Dimensioning & Tolerancing visual vector specification & rules"_s);
     subtitle->setFont(AppFonts::inter(12));
     subtitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(muted)));
     titles->addWidget(subtitle);
@@ -254,7 +256,7 @@ GdtReferenceSheet::GdtReferenceSheet(QWidget *parent)
     chips->setSpacing(8);
     for (const std::optional<GdtCategory> &category : GdtCatalogue::filterChips()) {
         auto *chip = new InspectionChip(GdtCatalogue::filterChipName(category) + u"  "_s
-                                        + QString::number(GdtCatalogue::symbolsIn(category).size()));
+            + QString::number(GdtCatalogue::symbolsIn(category).size()));
         chip->setObjectName(u"filterChip_"_s + GdtCatalogue::filterChipName(category));
         chip->setCheckable(true);
         chip->setAccent(GdtCatalogue::filterChipColor(category));
@@ -314,7 +316,8 @@ GdtReferenceSheet::GdtReferenceSheet(QWidget *parent)
     auto *info = new QLabel;
     info->setPixmap(MaterialIcon::pixmap(u"info_outline"_s, 18, muted, devicePixelRatioF()));
     footer->addWidget(info);
-    auto *note = new QLabel(u"Form tolerances do not reference datums. Orientation & Location tolerances require datum references."_s);
+    auto *note = new QLabel(
+        u"Form tolerances do not reference datums. Orientation & Location tolerances require datum references."_s);
     note->setWordWrap(true);
     note->setFont(AppFonts::inter(11.5));
     note->setStyleSheet(u"color: %1;"_s.arg(cssColor(muted)));
@@ -367,7 +370,7 @@ void GdtReferenceSheet::copyGlyph(GdtSymbol symbol)
     const QString glyph = GdtCatalogue::glyph(symbol);
     QGuiApplication::clipboard()->setText(glyph);
     AppToast::golden(this, u"Symbol Copied"_s,
-                     glyph + u" ("_s + GdtCatalogue::displayName(symbol) + u") copied to clipboard"_s);
+        glyph + u" ("_s + GdtCatalogue::displayName(symbol) + u") copied to clipboard"_s);
 }
 
 void GdtReferenceSheet::resizeEvent(QResizeEvent *event)

@@ -4,8 +4,8 @@
 #include "theme/active_theme.h"
 
 #include <QEvent>
-#include <QPaintEvent>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -25,7 +25,7 @@ struct GearSpec
     qreal radius;
     int teeth;
 };
-constexpr std::array<GearSpec, 3> kGears{{{104, 16}, {65, 10}, {52, 8}}};
+constexpr std::array<GearSpec, 3> kGears {{{104, 16}, {65, 10}, {52, 8}}};
 
 QColor alpha(QColor c, qreal a)
 {
@@ -60,28 +60,22 @@ QPainterPath gearPath(qreal radius, int teeth)
 
 const std::array<QPainterPath, 3> &gearPaths()
 {
-    static const std::array<QPainterPath, 3> paths{gearPath(kGears[0].radius, kGears[0].teeth),
-                                                   gearPath(kGears[1].radius, kGears[1].teeth),
-                                                   gearPath(kGears[2].radius, kGears[2].teeth)};
+    static const std::array<QPainterPath, 3> paths {gearPath(kGears[0].radius, kGears[0].teeth),
+        gearPath(kGears[1].radius, kGears[1].teeth), gearPath(kGears[2].radius, kGears[2].teeth)};
     return paths;
 }
 
 struct Bubble
 {
-    qreal x;      // fraction of the width
-    qreal phase;  // fraction of the rise period
+    qreal x; // fraction of the width
+    qreal phase; // fraction of the rise period
     qreal radius;
     qreal periodMs;
 };
-constexpr std::array<Bubble, 9> kBubbles{{{0.08, 0.10, 14, 26000},
-                                          {0.21, 0.55, 8, 31000},
-                                          {0.34, 0.30, 18, 38000},
-                                          {0.47, 0.80, 10, 29000},
-                                          {0.58, 0.15, 6, 24000},
-                                          {0.66, 0.62, 16, 35000},
-                                          {0.78, 0.40, 9, 27000},
-                                          {0.88, 0.90, 12, 33000},
-                                          {0.95, 0.25, 7, 22000}}};
+constexpr std::array<Bubble, 9> kBubbles {
+    {{0.08, 0.10, 14, 26000}, {0.21, 0.55, 8, 31000}, {0.34, 0.30, 18, 38000},
+        {0.47, 0.80, 10, 29000}, {0.58, 0.15, 6, 24000}, {0.66, 0.62, 16, 35000},
+        {0.78, 0.40, 9, 27000}, {0.88, 0.90, 12, 33000}, {0.95, 0.25, 7, 22000}}};
 
 QPointF bubblePosition(const Bubble &b, qint64 t, QSize area)
 {
@@ -197,8 +191,9 @@ QPointF GridBackground::gearCentre(int index) const
     const QPointF first(width() - 210.0, height() - 170.0);
     if (index == 0)
         return first;
-    const QPointF second = first + QPointF(-(kGears[0].radius + kGears[1].radius - 4) * 0.8,
-                                           -(kGears[0].radius + kGears[1].radius - 4) * 0.6);
+    const QPointF second = first
+        + QPointF(-(kGears[0].radius + kGears[1].radius - 4) * 0.8,
+            -(kGears[0].radius + kGears[1].radius - 4) * 0.6);
     if (index == 1)
         return second;
     return second + QPointF(-(kGears[1].radius + kGears[2].radius - 4), 0);

@@ -23,8 +23,7 @@ public:
     static constexpr int kGearPeriodMs = 40000;
 
     explicit GridBackground(QWidget *child = nullptr,
-                            std::optional<QColor> background = std::nullopt,
-                            QWidget *parent = nullptr);
+        std::optional<QColor> background = std::nullopt, QWidget *parent = nullptr);
 
     void setChild(QWidget *child);
     QWidget *child() const { return m_child; }

@@ -53,8 +53,8 @@ QString MaterialIcon::glyph(const QString &name)
     return QString::fromUcs4(&code, 1);
 }
 
-void MaterialIcon::paint(QPainter &painter, const QString &name, const QRectF &rect,
-                         const QColor &color)
+void MaterialIcon::paint(
+    QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)
 {
     const QString g = glyph(name);
     if (g.isEmpty())

@@ -17,8 +17,8 @@ public:
     // The glyph for an icon name; an empty string for an unknown name.
     static QString glyph(const QString &name);
 
-    static void paint(QPainter &painter, const QString &name, const QRectF &rect,
-                      const QColor &color);
+    static void paint(
+        QPainter &painter, const QString &name, const QRectF &rect, const QColor &color);
     static QPixmap pixmap(const QString &name, int size, const QColor &color, qreal dpr = 1.0);
     static QIcon icon(const QString &name, const QColor &color, int size = 24);
 };

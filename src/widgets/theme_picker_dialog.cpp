@@ -73,13 +73,13 @@ void ThemePresetTile::paintEvent(QPaintEvent *)
     p.setPen(light ? QColor::fromRgba(0xFF0F172A) : QColor(Qt::white));
     p.setFont(AppFonts::inter(13, QFont::Bold));
     p.drawText(QRectF(r.left() + 12, r.bottom() - 46, r.width() - 24, 20),
-               Qt::AlignLeft | Qt::AlignVCenter, presetLabel(m_preset));
+        Qt::AlignLeft | Qt::AlignVCenter, presetLabel(m_preset));
     QColor tag = accent;
     p.setPen(tag);
     p.setFont(AppFonts::inter(9, QFont::Bold, 1.2));
     p.drawText(QRectF(r.left() + 12, r.bottom() - 24, r.width() - 24, 14),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               light ? QStringLiteral("LIGHT MODE") : QStringLiteral("DARK MODE"));
+        Qt::AlignLeft | Qt::AlignVCenter,
+        light ? QStringLiteral("LIGHT MODE") : QStringLiteral("DARK MODE"));
 
     if (m_current) {
         const QRectF badge(r.right() - 30, r.top() + 10, 20, 20);
@@ -114,8 +114,8 @@ ThemePickerDialog::ThemePickerDialog(AppThemePresetNotifier &presets, QWidget *p
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("palette"), 28, theme.primary,
-                                         devicePixelRatioF()));
+    icon->setPixmap(
+        MaterialIcon::pixmap(QStringLiteral("palette"), 28, theme.primary, devicePixelRatioF()));
     header->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -141,7 +141,7 @@ ThemePickerDialog::ThemePickerDialog(AppThemePresetNotifier &presets, QWidget *p
         tile->setMinimumHeight(tile->heightForWidth(tileWidth));
         tile->setObjectName(QStringLiteral("tile_") + enumName(presetsInOrder[i]));
         connect(tile, &QAbstractButton::clicked, this,
-                [this, preset = presetsInOrder[i]] { m_presets.setPreset(preset); });
+            [this, preset = presetsInOrder[i]] { m_presets.setPreset(preset); });
         grid->addWidget(tile, int(i / 2), int(i % 2));
         m_tiles.append(tile);
     }

@@ -56,9 +56,9 @@ void IconButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = ActiveTheme::instance().theme();
-    const QColor fg = m_iconColor.value_or(parentWidget() && parentWidget()->property("onTitleBar").toBool()
-                                               ? theme.titleBarText
-                                               : theme.text);
+    const QColor fg = m_iconColor.value_or(
+        parentWidget() && parentWidget()->property("onTitleBar").toBool() ? theme.titleBarText
+                                                                          : theme.text);
     if (underMouse() || isDown()) {
         QColor hover = fg;
         hover.setAlphaF(isDown() ? 0.18f : 0.10f);

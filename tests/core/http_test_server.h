@@ -60,11 +60,10 @@ public:
     QTcpSocket *socket() const { return m_socket; }
 
     // A response head; no Content-Length when length is empty.
-    static QByteArray head(int status, std::optional<qint64> length,
-                           const QByteArray &extra = {})
+    static QByteArray head(int status, std::optional<qint64> length, const QByteArray &extra = {})
     {
         QByteArray h = "HTTP/1.1 " + QByteArray::number(status) + " X\r\n"
-                       + "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+            + "Content-Type: application/octet-stream\r\nConnection: close\r\n";
         if (length)
             h += "Content-Length: " + QByteArray::number(*length) + "\r\n";
         return h + extra + "\r\n";
@@ -74,9 +73,9 @@ public:
     static Respond answer(int status, const QByteArray &body, bool announceLength = true)
     {
         return [=](QTcpSocket *socket) {
-            socket->write(head(status, announceLength ? std::optional<qint64>(body.size())
-                                                      : std::nullopt)
-                          + body);
+            socket->write(
+                head(status, announceLength ? std::optional<qint64>(body.size()) : std::nullopt)
+                + body);
             socket->disconnectFromHost();
         };
     }

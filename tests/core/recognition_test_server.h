@@ -25,13 +25,12 @@
 namespace markora::test {
 
 // QCoro::waitFor never returns when the task throws; this one hands the exception on.
-template<typename T>
-T awaitTask(QCoro::Task<T> task)
+template<typename T> T awaitTask(QCoro::Task<T> task)
 {
     std::exception_ptr error;
     std::optional<T> value;
     auto run = [](QCoro::Task<T> inner, std::exception_ptr &err,
-                  std::optional<T> &out) -> QCoro::Task<> {
+                   std::optional<T> &out) -> QCoro::Task<> {
         try {
             out = co_await std::move(inner);
         } catch (...) {
@@ -72,7 +71,8 @@ struct RecordedRequest
     bool isOcr() const { return type() == QStringLiteral("paddleocr"); }
     QByteArray image() const
     {
-        return QByteArray::fromBase64(body.value(QStringLiteral("imageBase64")).toString().toLatin1());
+        return QByteArray::fromBase64(
+            body.value(QStringLiteral("imageBase64")).toString().toLatin1());
     }
 };
 
@@ -97,14 +97,17 @@ public:
                 auto buffer = std::make_shared<QByteArray>();
                 QObject::connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_closed; });
                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket, buffer] { readMore(socket, *buffer); });
+                    [this, socket, buffer] { readMore(socket, *buffer); });
             }
         });
         m_server.listen(QHostAddress::LocalHost);
     }
 
     void setScript(Script script) { m_script = std::move(script); }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString address() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
     const QList<RecordedRequest> &requests() const { return m_requests; }
     int closedConnections() const { return m_closed; }
     qsizetype count(const std::function<bool(const RecordedRequest &)> &which) const
@@ -115,7 +118,7 @@ public:
     static QByteArray chatAnswer(const QString &content)
     {
         const QJsonObject message {{QStringLiteral("role"), QStringLiteral("assistant")},
-                                   {QStringLiteral("content"), content}};
+            {QStringLiteral("content"), content}};
         const QJsonObject choice {{QStringLiteral("message"), message}};
         return QJsonDocument(QJsonObject {{QStringLiteral("choices"), QJsonArray {choice}}})
             .toJson(QJsonDocument::Compact);
@@ -167,8 +170,8 @@ private:
         if (answer.hang)
             return;
         socket->write("HTTP/1.1 " + QByteArray::number(answer.status)
-                      + " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                      + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
+            + " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
         socket->disconnectFromHost();
     }
 
@@ -192,11 +195,12 @@ inline QByteArray ocrAnswer(const QList<OcrToken> &tokens)
     for (const OcrToken &t : tokens) {
         QJsonArray points;
         for (const auto &[x, y] : {std::pair {t.x1, t.y1}, std::pair {t.x2, t.y1},
-                                   std::pair {t.x2, t.y2}, std::pair {t.x1, t.y2}})
+                 std::pair {t.x2, t.y2}, std::pair {t.x1, t.y2}})
             points.append(QJsonObject {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}});
         detections.append(QJsonObject {
             {QStringLiteral("text_prediction"),
-             QJsonObject {{QStringLiteral("text"), t.text}, {QStringLiteral("confidence"), t.confidence}}},
+                QJsonObject {{QStringLiteral("text"), t.text},
+                    {QStringLiteral("confidence"), t.confidence}}},
             {QStringLiteral("bounding_box"), QJsonObject {{QStringLiteral("points"), points}}},
         });
     }

@@ -380,14 +380,14 @@ private Q_SLOTS:
         file.close();
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        process.start(office, {u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
-                                  u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
-                                  u"--outdir"_s, dir.path(), file.fileName()});
+        process.start(office,
+            {u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s), u"--headless"_s,
+                u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, dir.path(), file.fileName()});
         QVERIFY(process.waitForFinished(120000));
         QFile pdfFile(dir.filePath(u"fai.pdf"_s));
         QVERIFY2(pdfFile.open(QIODevice::ReadOnly), process.readAllStandardError().constData());
-        const std::unique_ptr<Poppler::Document> pdf =
-            Poppler::Document::loadFromData(pdfFile.readAll());
+        const std::unique_ptr<Poppler::Document> pdf
+            = Poppler::Document::loadFromData(pdfFile.readAll());
         QVERIFY(pdf);
         QStringList titles;
         int charactersPages = 0;
@@ -404,7 +404,7 @@ private Q_SLOTS:
             if (text.contains(u"Characteristic"_s) && text.contains(u"Designator"_s))
                 ++charactersPages;
         }
-        QCOMPARE(titles, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(titles, (QStringList {u"1"_s, u"2"_s, u"3"_s}));
         // 120 rows do not fit one page; the header row comes back on each further page.
         QVERIFY2(pdf->numPages() > 3, qPrintable(QString::number(pdf->numPages())));
         QCOMPARE(charactersPages, pdf->numPages() - 2);

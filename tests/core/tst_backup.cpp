@@ -12,12 +12,12 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QtConcurrentRun>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrentRun>
 
 #include <filesystem>
 
@@ -207,7 +207,7 @@ QByteArray TestBackup::archiveWith(
     ZipArchiveWriter writer(path);
     if (withDatabase) {
         m_db->getAllProjects(); // make sure the file exists
-        m_db->close();          // and holds every commit, with no log beside it
+        m_db->close(); // and holds every commit, with no log beside it
         writer.addFile(m_db->dbPath(), u"markora.db"_s);
     }
     for (const auto &[name, bytes] : entries)
@@ -286,7 +286,8 @@ void TestBackup::restoreBringsBackDeletedProject()
     Project withFacts = m_db->getAllProjects().constFirst();
     withFacts.firstArticle = FirstArticle {.serialNumber = u"SN-7"_s,
         .reportNumber = u"FAI-7"_s,
-        .materials = {FirstArticleMaterial {.name = u"Ti-6Al-4V"_s, .specification = u"AMS 4911"_s}}};
+        .materials
+        = {FirstArticleMaterial {.name = u"Ti-6Al-4V"_s, .specification = u"AMS 4911"_s}}};
     m_db->updateProject(withFacts);
     m_dialogs.saveAnswer = saved(u"backup.mkbak"_s);
     QVERIFY(m_backup->createBackup(m_dialogs));
@@ -511,13 +512,14 @@ void TestBackup::hostileArchiveIsRefused()
             patchFirstEntry(bytes, 22, 24, 1000);
         }
     } else if (kind == u"duplicate") {
-        bytes = archiveWith({{u"drawings/p1/a.pdf"_s, "first"}, {u"drawings/p1/b.pdf"_s, "second"}});
+        bytes
+            = archiveWith({{u"drawings/p1/a.pdf"_s, "first"}, {u"drawings/p1/b.pdf"_s, "second"}});
         bytes.replace("drawings/p1/b.pdf", "drawings/p1/a.pdf");
     } else if (kind == u"link") {
         writeFile(outside + u"/keep.txt"_s, "mine");
         QVERIFY(QFile::link(outside, docs() + u"/drawings/p2"_s));
-        bytes = archiveWith({{u"drawings/p2/keep.txt"_s, "overwritten"},
-            {u"drawings/p2/new.pdf"_s, "planted"}});
+        bytes = archiveWith(
+            {{u"drawings/p2/keep.txt"_s, "overwritten"}, {u"drawings/p2/new.pdf"_s, "planted"}});
     } else if (kind == u"corrupt" || kind == u"newer") {
         const QString other = m_sandbox->filePath(u"other.db"_s);
         {

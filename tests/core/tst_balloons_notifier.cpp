@@ -446,8 +446,11 @@ void TestBalloonsNotifier::everyEditIsOneStep()
         {.color = 0xFFF44336, .x = 0.2, .y = 0.2, .rectWidth = 0.1, .rectHeight = 0.05});
     const Balloon c = place(0.3, 0.3);
     // A balloon seeded without a record, as older drawings hold them.
-    m_store->db().insertBalloon(Balloon {.id = u"bare"_s, .drawingId = drawing, .normalizedX = 0.9,
-        .normalizedY = 0.9, .number = 4});
+    m_store->db().insertBalloon(Balloon {.id = u"bare"_s,
+        .drawingId = drawing,
+        .normalizedX = 0.9,
+        .normalizedY = 0.9,
+        .number = 4});
     m_notifier->load();
     m_notifier->updateInspection(a.inspectionData->copyWith({.nominalValue = u"12.5"_s}));
     const QList<Balloon> before = stored();
@@ -456,13 +459,15 @@ void TestBalloonsNotifier::everyEditIsOneStep()
     const std::map<QString, std::function<void()>> steps {
         {u"sample"_s,
             [&] {
-                m_notifier->updateInspection(
-                    a.inspectionData->copyWith({.nominalValue = u"12.5"_s, .supplier3 = u"12.62"_s}));
+                m_notifier->updateInspection(a.inspectionData->copyWith(
+                    {.nominalValue = u"12.5"_s, .supplier3 = u"12.62"_s}));
             }},
         {u"tolerance and limits"_s,
             [&] {
-                m_notifier->updateInspection(a.inspectionData->copyWith({.tolerancePlus = u"+0.100"_s,
-                    .nominalValue = u"12.5"_s, .upperLimit = u"12.600"_s}));
+                m_notifier->updateInspection(
+                    a.inspectionData->copyWith({.tolerancePlus = u"+0.100"_s,
+                        .nominalValue = u"12.5"_s,
+                        .upperLimit = u"12.600"_s}));
             }},
         {u"group edit"_s,
             [&] {
@@ -473,7 +478,8 @@ void TestBalloonsNotifier::everyEditIsOneStep()
         {u"first record"_s,
             [&] {
                 m_notifier->updateInspection(InspectionData {.id = u"insp_bare"_s,
-                    .balloonId = u"bare"_s, .status = InspectionStatus::pass});
+                    .balloonId = u"bare"_s,
+                    .status = InspectionStatus::pass});
             }},
         {u"place"_s, [&] { place(0.5, 0.5); }},
         {u"move"_s,
@@ -487,7 +493,10 @@ void TestBalloonsNotifier::everyEditIsOneStep()
                 m_notifier->rotateBalloon(b.id, 15.0);
                 m_notifier->rotateBalloon(b.id, 30.0);
             }},
-        {u"delete"_s, [&] { m_notifier->deleteBalloons({a.id, c.id}); }},
+        {u"delete"_s,
+            [&] {
+                m_notifier->deleteBalloons({a.id, c.id});
+            }},
         {u"renumber"_s, [&] { m_notifier->renumberByPosition(0, 10); }},
     };
     steps.at(step)();
@@ -544,7 +553,8 @@ void TestBalloonsNotifier::resultsUndoneBeforeBalloons()
     for (int i = 0; i < 3; ++i)
         placed.append(place(0.1 * (i + 1), 0.5));
     m_notifier->updateInspection(placed[0].inspectionData->copyWith({.supplier1 = u"10.01"_s}));
-    m_notifier->updateInspection(placed[1].inspectionData->copyWith({.status = InspectionStatus::pass}));
+    m_notifier->updateInspection(
+        placed[1].inspectionData->copyWith({.status = InspectionStatus::pass}));
 
     m_notifier->undo();
     m_notifier->undo();

@@ -39,7 +39,7 @@ QRectF drawText(QPainter &painter, const QString &text, QPointF centre, double d
 {
     const QFontMetricsF metrics(painter.font());
     const QRectF local(QPointF(-metrics.horizontalAdvance(text) / 2, -metrics.height() / 2),
-                       QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+        QSizeF(metrics.horizontalAdvance(text), metrics.height()));
     painter.save();
     painter.translate(centre);
     painter.rotate(degrees);
@@ -139,9 +139,8 @@ private Q_SLOTS:
 
         const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
         for (const Placed &p : placed) {
-            const auto it = std::find_if(tokens.begin(), tokens.end(), [&p](const OcrToken &t) {
-                return t.text.contains(p.text);
-            });
+            const auto it = std::find_if(tokens.begin(), tokens.end(),
+                [&p](const OcrToken &t) { return t.text.contains(p.text); });
             QVERIFY2(it != tokens.end(), qPrintable(p.text + u" not read"_s));
             const QRectF box = QRectF(it->points[0], it->points[2]).normalized();
             QVERIFY2(box.intersects(p.box), qPrintable(p.text + u" boxed elsewhere"_s));
@@ -152,8 +151,8 @@ private Q_SLOTS:
         }
         // Each place is read once, not once per pass.
         QCOMPARE(std::count_if(tokens.begin(), tokens.end(),
-                               [](const OcrToken &t) { return t.text.contains(u"60.75"_s); }),
-                 1);
+                     [](const OcrToken &t) { return t.text.contains(u"60.75"_s); }),
+            1);
     }
 
     // Feature control frames are read cell by cell: the symbol by the matcher, the strokes
@@ -165,8 +164,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("plain") << u"plain"_s << QStringList {u"\u2295 0.25 A B"_s};
-        QTest::newRow("composite") << u"composite"_s
-                                   << QStringList {u"\u2313 0.4 A B C"_s, u"\u2313 0.1 A"_s};
+        QTest::newRow("composite")
+            << u"composite"_s << QStringList {u"\u2313 0.4 A B C"_s, u"\u2313 0.1 A"_s};
         QTest::newRow("on a 3D plane")
             << u"plane"_s << QStringList {u"\u2295 0.25 A B"_s, u"12.50"_s};
         // The inspector draws a region round one callout of a 3D view.
@@ -217,7 +216,7 @@ private Q_SLOTS:
             for (const double x : {480, 530})
                 line(x, top, x, top + row);
             GdtSymbolPainter::paint(painter, GdtSymbol::profileOfSurface,
-                                    QRectF(210, top + row - 18, 36, 36), Qt::black);
+                QRectF(210, top + row - 18, 36, 36), Qt::black);
             text(u"0.4"_s, 318, top + 28);
             text(u"A"_s, 405, top + 28);
             text(u"B"_s, 455, top + 28);
@@ -230,8 +229,8 @@ private Q_SLOTS:
             line(edges.first(), top + row, edges.last(), top + row);
             for (const double x : edges)
                 line(x, top, x, top + row);
-            GdtSymbolPainter::paint(painter, GdtSymbol::position, QRectF(210, 180, 36, 36),
-                                    Qt::black);
+            GdtSymbolPainter::paint(
+                painter, GdtSymbol::position, QRectF(210, 180, 36, 36), Qt::black);
             text(u"0.25"_s, 318, 198);
             text(u"A"_s, 405, 198);
             text(u"B"_s, 455, 198);
@@ -415,7 +414,8 @@ private Q_SLOTS:
         QCOMPARE(marks.size(), read.size());
         TesseractEngine::EvidencedText text {read, {}};
         for (const QChar m : marks)
-            text.evidence.append({m == u'?' ? 0.4 : 0.97, m == u'=', m == u'o', m == u'p', m == u'b'});
+            text.evidence.append(
+                {m == u'?' ? 0.4 : 0.97, m == u'=', m == u'o', m == u'p', m == u'b'});
         QCOMPARE(TesseractEngine::repair(text, style).text, repaired);
     }
 
@@ -580,8 +580,8 @@ private Q_SLOTS:
                 + u"]"_s);
         const QString all = texts.join(u" | "_s);
         QCOMPARE(features.size(), 3);
-        const auto has = [&features](const QString &nominal, const QString &lower,
-                             const QString &upper) {
+        const auto has = [&features](
+                             const QString &nominal, const QString &lower, const QString &upper) {
             return std::any_of(features.begin(), features.end(), [&](const DetectedFeature &f) {
                 return f.nominalValue.value_or(QString()).endsWith(nominal) && f.lowerLimit == lower
                     && f.upperLimit == upper;
@@ -616,7 +616,7 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(u"25.40 ±0.05"_s), qPrintable(texts.join(u" | "_s)));
         for (const QString &text : std::as_const(texts)) {
             QVERIFY2(!text.contains(u"SURFACES"_s) && !text.contains(u"INDIVIDUALLY"_s),
-                     qPrintable(text));
+                qPrintable(text));
         }
     }
 
@@ -783,13 +783,13 @@ private Q_SLOTS:
             << json(bodyOf(image, {{u"prompt"_s, u"Find dimensions"_s}, {u"isArray"_s, true}}))
             << 501;
         QTest::newRow("not JSON") << u"/api/ai-scan"_s << QByteArray("{oops") << 400;
-        QTest::newRow("no image") << u"/api/ai-scan"_s
-                                  << json({{u"type"_s, u"paddleocr"_s}}) << 400;
+        QTest::newRow("no image") << u"/api/ai-scan"_s << json({{u"type"_s, u"paddleocr"_s}})
+                                  << 400;
         QTest::newRow("image is not an image")
             << u"/api/ai-scan"_s
             << json({{u"type"_s, u"paddleocr"_s}, {u"imageBase64"_s, u"aGVsbG8="_s}}) << 400;
-        QTest::newRow("other path") << u"/api/other"_s
-                                    << json(bodyOf(image, {{u"type"_s, u"paddleocr"_s}})) << 404;
+        QTest::newRow("other path")
+            << u"/api/other"_s << json(bodyOf(image, {{u"type"_s, u"paddleocr"_s}})) << 404;
     }
 
     void transportRefuses()
@@ -842,8 +842,8 @@ private Q_SLOTS:
         QCOMPARE(GdtSymbolMatcher::identify(cell), name);
 
         BuiltInRecognitionTransport transport;
-        const QByteArray body = json(bodyOf(png(cell), {{u"prompt"_s, kSymbolPrompt},
-                                                        {u"isArray"_s, false}}));
+        const QByteArray body
+            = json(bodyOf(png(cell), {{u"prompt"_s, kSymbolPrompt}, {u"isArray"_s, false}}));
         const TransportReply reply
             = QCoro::waitFor(transport.postJson(u"/api/ai-scan"_s, body, 30s));
         QCOMPARE(reply.status, 200);

@@ -270,7 +270,6 @@ void TestCanvasInteraction::pointerPositionsStayInUnturnedCanvasUnits()
     }
 }
 
-
 void TestCanvasInteraction::revealPansTheLeastThatShowsTheTarget_data()
 {
     // A 1000 x 600 viewport with a margin of 50 leaves 50…950 across and 50…550 down.

@@ -608,7 +608,8 @@ void TestDatabase::deletingAProjectTakesEverythingOfIt()
     for (const QString &p : {u"p"_s, u"keep"_s}) {
         m_db->insertProject(project(p, m_now));
         m_db->insertDrawing(drawing(p + u"_d"_s, p, m_now));
-        m_db->syncBalloonsForDrawing(p + u"_d"_s, {balloon(p + u"_d"_s, 1), balloon(p + u"_d"_s, 2)});
+        m_db->syncBalloonsForDrawing(
+            p + u"_d"_s, {balloon(p + u"_d"_s, 1), balloon(p + u"_d"_s, 2)});
         m_db->insertAnnotation(DrawingAnnotation {.id = p + u"_a"_s, .drawingId = p + u"_d"_s});
     }
     SqliteDatabase &db = m_db->db();

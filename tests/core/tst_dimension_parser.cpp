@@ -125,8 +125,8 @@ void TestDimensionParser::parse_data()
     row(u"25.00 0.05"_s, glued);
     row(u"25.000.05"_s, glued);
     // Below 1 the spaced form does not apply and the bare number rule reads "0.5".
-    const P half = numeric(u"0.5"_s, 0.5, u"+0.200"_s, u"-0.200"_s, 0.7, 0.3, u"minor"_s,
-        kCaliper, u"0.5 (+0.200 / -0.200)"_s);
+    const P half = numeric(u"0.5"_s, 0.5, u"+0.200"_s, u"-0.200"_s, 0.7, 0.3, u"minor"_s, kCaliper,
+        u"0.5 (+0.200 / -0.200)"_s);
     row(u"0.5 0.05"_s, half);
 
     // Asymmetric: a separator must come before the minus sign.

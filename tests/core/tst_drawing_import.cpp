@@ -1,7 +1,7 @@
 #include "common/clock.h"
 #include "common/error.h"
-#include "tests/fixtures/pdf_fixture.h"
 #include "services/drawings/drawing_importer.h"
+#include "tests/fixtures/pdf_fixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -75,7 +75,8 @@ void TestDrawingImport::cleanup()
     Clock::setSource({});
 }
 
-QString TestDrawingImport::picked(const QString &name, const QByteArray &bytes, const QString &subfolder)
+QString TestDrawingImport::picked(
+    const QString &name, const QByteArray &bytes, const QString &subfolder)
 {
     const QString folder = m_dir->filePath(u"picked/"_s + subfolder);
     QDir().mkpath(folder);
@@ -89,13 +90,15 @@ void TestDrawingImport::copyName_data()
     QTest::addColumn<QString>("picked");
     QTest::addColumn<QString>("copy");
 
-    QTest::newRow("keeps its own extension") << u"bracket.pdf"_s << u"bracket.pdf_1741170000123.pdf"_s;
+    QTest::newRow("keeps its own extension")
+        << u"bracket.pdf"_s << u"bracket.pdf_1741170000123.pdf"_s;
     QTest::newRow("extension in lower case") << u"Plan.JPEG"_s << u"Plan.JPEG_1741170000123.jpeg"_s;
-    QTest::newRow("refused characters") << u"rev<2>:a|b?\"c\"*.pdf"_s
-                                        << u"rev_2__a_b__c__.pdf_1741170000123.pdf"_s;
+    QTest::newRow("refused characters")
+        << u"rev<2>:a|b?\"c\"*.pdf"_s << u"rev_2__a_b__c__.pdf_1741170000123.pdf"_s;
     QTest::newRow("a backslash is a separator elsewhere")
         << u"..\\..\\evil.png"_s << u".._.._evil.png_1741170000123.png"_s;
-    QTest::newRow("control characters") << u"tab\there.png"_s << u"tab_here.png_1741170000123.png"_s;
+    QTest::newRow("control characters")
+        << u"tab\there.png"_s << u"tab_here.png_1741170000123.png"_s;
     QTest::newRow("reserved device name") << u"CON.pdf"_s << u"_CON.pdf_1741170000123.pdf"_s;
     QTest::newRow("reserved, any case") << u"lpt1.png"_s << u"_lpt1.png_1741170000123.png"_s;
     QTest::newRow("not reserved") << u"console.pdf"_s << u"console.pdf_1741170000123.pdf"_s;
@@ -142,7 +145,8 @@ void TestDrawingImport::importsAPdfWithItsPages()
     const DrawingImporter importer(m_dir->filePath(u"Documents"_s));
     const Drawing drawing = importer.importFile(source, u"project-1"_s);
 
-    const QString expected = m_dir->filePath(u"Documents/drawings/project-1/bracket.pdf_1741170000123.pdf"_s);
+    const QString expected
+        = m_dir->filePath(u"Documents/drawings/project-1/bracket.pdf_1741170000123.pdf"_s);
     QCOMPARE(drawing.filePath, expected);
     QCOMPARE(contentOf(expected), pdf);
     QCOMPARE(drawing.name, u"bracket"_s);
@@ -164,8 +168,9 @@ void TestDrawingImport::typesAndPageCounts_data()
     QTest::addColumn<QString>("drawingName");
     QTest::addColumn<QString>("copySuffix");
 
-    QTest::newRow("12 pages") << u"sheet set.PDF"_s << fixtures::pdfWithPages(12) << DrawingType::pdf
-                              << 12 << u"sheet set"_s << u".PDF_1741170000123.pdf"_s;
+    QTest::newRow("12 pages") << u"sheet set.PDF"_s << fixtures::pdfWithPages(12)
+                              << DrawingType::pdf << 12 << u"sheet set"_s
+                              << u".PDF_1741170000123.pdf"_s;
     QTest::newRow("JPEG is jpg") << u"Plan.JPEG"_s << imageBytes("JPG") << DrawingType::jpg << 1
                                  << u"Plan"_s << u".JPEG_1741170000123.jpeg"_s;
     QTest::newRow("jpg") << u"photo.jpg"_s << imageBytes("JPG") << DrawingType::jpg << 1
@@ -186,8 +191,8 @@ void TestDrawingImport::typesAndPageCounts()
     QFETCH(int, pages);
     QFETCH(QString, drawingName);
     QFETCH(QString, copySuffix);
-    const Drawing drawing = DrawingImporter(m_dir->filePath(u"Documents"_s))
-                                .importFile(picked(name, bytes), u"p"_s);
+    const Drawing drawing
+        = DrawingImporter(m_dir->filePath(u"Documents"_s)).importFile(picked(name, bytes), u"p"_s);
     QCOMPARE(drawing.type, type);
     QCOMPARE(drawing.pageCount, pages);
     QCOMPARE(drawing.name, drawingName);
@@ -273,8 +278,9 @@ void TestDrawingImport::projectFolderStaysInsideDrawings()
         QCOMPARE(QFileInfo(folder).absolutePath(), drawings);
     }
     // An ordinary id is the folder name itself.
-    QCOMPARE(QFileInfo(importer.projectFolder(u"3f2b0c1e-9a8d-4c7b-a6e5-1d2c3b4a5f60"_s)).fileName(),
-             u"3f2b0c1e-9a8d-4c7b-a6e5-1d2c3b4a5f60"_s);
+    QCOMPARE(
+        QFileInfo(importer.projectFolder(u"3f2b0c1e-9a8d-4c7b-a6e5-1d2c3b4a5f60"_s)).fileName(),
+        u"3f2b0c1e-9a8d-4c7b-a6e5-1d2c3b4a5f60"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDrawingImport)

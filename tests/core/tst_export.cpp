@@ -84,10 +84,13 @@ InspectionData full(InspectionStatus status = InspectionStatus::pass)
 ReportContext context()
 {
     ReportContext c;
-    c.project = Project{.id = QStringLiteral("p"), .name = QStringLiteral("Bracket"),
-        .partNumber = QStringLiteral("BR-100"), .revision = QStringLiteral("C"),
+    c.project = Project {.id = QStringLiteral("p"),
+        .name = QStringLiteral("Bracket"),
+        .partNumber = QStringLiteral("BR-100"),
+        .revision = QStringLiteral("C"),
         .customer = QStringLiteral("Acme Aero")};
-    c.drawing = Drawing{.id = QStringLiteral("d"), .projectId = QStringLiteral("p"),
+    c.drawing = Drawing {.id = QStringLiteral("d"),
+        .projectId = QStringLiteral("p"),
         .name = QStringLiteral("BR-100 sheet")};
     c.fingerprint = QStringLiteral("0123456789abcdef");
     c.organization = QStringLiteral("Norda Machining");
@@ -258,14 +261,14 @@ private Q_SLOTS:
         QCOMPARE(row.at(13), u"12.51 "_s);
         QCOMPARE(row.at(18), u"05/03/2027"_s);
         QCOMPARE(row.at(21), u"31/12/2027"_s);
-        QCOMPARE(row.mid(22, 3), (QStringList{u"N"_s, u"Y"_s, u"N"_s}));
+        QCOMPARE(row.mid(22, 3), (QStringList {u"N"_s, u"Y"_s, u"N"_s}));
         QCOMPARE(row.at(25), u"NCR-7"_s);
         QCOMPARE(row.at(26), u"fail"_s);
         const QStringList &bare = records.at(2);
         QCOMPARE(bare.at(0), u"2"_s);
         QCOMPARE(bare.at(7), u"1"_s);
         QCOMPARE(bare.at(8), u"MIN"_s);
-        QCOMPARE(bare.mid(22, 3), (QStringList{u"N"_s, u"N"_s, u"N"_s}));
+        QCOMPARE(bare.mid(22, 3), (QStringList {u"N"_s, u"N"_s, u"N"_s}));
         QCOMPARE(bare.at(26), u"pending"_s);
         int filled = 0;
         for (qsizetype i = 0; i < bare.size(); ++i)
@@ -286,12 +289,12 @@ private Q_SLOTS:
         cpk.supplier4 = QStringLiteral("10.2");
         cpk.upperLimit = QStringLiteral("10.5");
         cpk.lowerLimit = QStringLiteral("9.5");
-        const QList<Balloon> list{balloon(1, full(InspectionStatus::pass)), balloon(2),
+        const QList<Balloon> list {balloon(1, full(InspectionStatus::pass)), balloon(2),
             balloon(3, full(InspectionStatus::fail)), balloon(4, fromTolerance), balloon(5, cpk)};
         const Workbook book = readWorkbook(XlsxReportWriter::generateExcelReport(list, context()));
 
         // No empty sheet before the report: it would print as a blank first page.
-        QCOMPARE(book.sheetNames, QStringList{u"Inspection Report"_s});
+        QCOMPARE(book.sheetNames, QStringList {u"Inspection Report"_s});
         const Sheet &s = book.sheets.at(0);
         QCOMPARE(s.values.value(u"A1"_s), u"Markora — Quality Inspection Report"_s);
         QCOMPARE(s.values.value(u"A3"_s), u"Part: Bracket"_s);
@@ -346,7 +349,8 @@ private Q_SLOTS:
         QVERIFY(book.customXml.contains(u"0123456789abcdef"_s));
         QVERIFY(book.coreXml.contains(u"Quality Inspection Report"_s));
 
-        const Sheet empty = readWorkbook(XlsxReportWriter::generateExcelReport({}, context())).sheets.at(0);
+        const Sheet empty
+            = readWorkbook(XlsxReportWriter::generateExcelReport({}, context())).sheets.at(0);
         QVERIFY(empty.values.contains(u"AA7"_s));
         QVERIFY(!empty.values.contains(u"A8"_s));
     }
@@ -428,7 +432,7 @@ private Q_SLOTS:
         const QString huge = QString(u'7').repeated(160);
         r.upperLimit = huge;
         r.tolerancePlus = u"+0.100"_s;
-        const QList<Balloon> list{balloon(1, r)};
+        const QList<Balloon> list {balloon(1, r)};
         PdfReportWriter::Options options;
         options.includeDrawing = false;
         options.landscape = true;
@@ -490,7 +494,7 @@ private Q_SLOTS:
         tolerances.upperLimit.reset();
         tolerances.lowerLimit = QString();
         tolerances.featureDescription = QStringLiteral("tolerance only");
-        QList<Balloon> list{balloon(1, cpk), balloon(2, full(InspectionStatus::pass)), balloon(3),
+        QList<Balloon> list {balloon(1, cpk), balloon(2, full(InspectionStatus::pass)), balloon(3),
             balloon(4, tolerances)};
         for (int i = 5; i < 100; ++i)
             list << balloon(i, full(InspectionStatus::fail));
@@ -543,7 +547,7 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("second"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"a.xlsx"_s});
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {u"a.xlsx"_s});
 
         QVERIFY_THROWS_EXCEPTION(Error, ExportService::writeFile(folder, u"../x.pdf"_s, "x"));
         // A folder that cannot be made: nothing written, an error to show.
@@ -593,7 +597,8 @@ private Q_SLOTS:
         ReportSettings::setOrganization(u"  Norda Machining "_s);
         ReportSettings::setInspector(u"J. Doe"_s);
         QCOMPARE(ReportSettings::organization(), u"Norda Machining"_s);
-        const ReportContext c = ExportService::instance().reportContextNow(context().drawing, context().project);
+        const ReportContext c
+            = ExportService::instance().reportContextNow(context().drawing, context().project);
         QCOMPARE(c.organization, u"Norda Machining"_s);
         QCOMPARE(c.inspector, u"J. Doe"_s);
         QCOMPARE(c.date, QDate(2027, 3, 5));
@@ -609,7 +614,7 @@ private Q_SLOTS:
         failedNoNcr.ncrNumber = QStringLiteral(" ");
         InspectionData bare;
         bare.status = InspectionStatus::pass;
-        QList<Balloon> list{balloon(1, full()), balloon(2), balloon(2, failedNoNcr),
+        QList<Balloon> list {balloon(1, full()), balloon(2), balloon(2, failedNoNcr),
             balloon(4, full(InspectionStatus::fail)), balloon(5, bare)};
         list[2].id = QStringLiteral("second_2");
         const QList<PreExportFinding> findings = preExportCheck(list);

@@ -613,31 +613,29 @@ void TestInspectionEvaluation::limitsFollowEdits_data()
     QTest::addColumn<QStringList>("given"); // nominal, plus, minus, upper, lower
     QTest::addColumn<int>("edited");
     QTest::addColumn<QStringList>("expected");
-    const auto row = [](const char *name, QStringList given, LimitField edited,
-                         QStringList expected) {
-        QTest::newRow(name) << given << int(edited) << expected;
-    };
+    const auto row
+        = [](const char *name, QStringList given, LimitField edited, QStringList expected) {
+              QTest::newRow(name) << given << int(edited) << expected;
+          };
     // Inch, three decimals: the tolerance moves the limit.
     row("inch plus tolerance", {u".234"_s, u"+.010"_s, u"-.008"_s, u"0.242"_s, u"0.226"_s},
         LimitField::tolerancePlus, {u".234"_s, u"+.010"_s, u"-.008"_s, u"0.244"_s, u"0.226"_s});
     row("four decimals kept", {u"Ø.2500"_s, u"+.0005"_s, u"-.0000"_s, u""_s, u""_s},
         LimitField::tolerancePlus, {u"Ø.2500"_s, u"+.0005"_s, u"-.0000"_s, u"0.2505"_s, u""_s});
     row("metric minus tolerance", {u"Ø 12.5"_s, u"+0.1"_s, u"-0.05"_s, u"12.600"_s, u"12.400"_s},
-        LimitField::toleranceMinus,
-        {u"Ø 12.5"_s, u"+0.1"_s, u"-0.05"_s, u"12.600"_s, u"12.450"_s});
+        LimitField::toleranceMinus, {u"Ø 12.5"_s, u"+0.1"_s, u"-0.05"_s, u"12.600"_s, u"12.450"_s});
     row("unsigned minus lies below", {u"40"_s, u""_s, u"0.2"_s, u""_s, u""_s},
         LimitField::toleranceMinus, {u"40"_s, u""_s, u"0.2"_s, u""_s, u"39.800"_s});
-    row("unilateral +0/-0.1", {u"10"_s, u"0"_s, u"-0.1"_s, u""_s, u""_s},
-        LimitField::tolerancePlus, {u"10"_s, u"0"_s, u"-0.1"_s, u"10.000"_s, u""_s});
+    row("unilateral +0/-0.1", {u"10"_s, u"0"_s, u"-0.1"_s, u""_s, u""_s}, LimitField::tolerancePlus,
+        {u"10"_s, u"0"_s, u"-0.1"_s, u"10.000"_s, u""_s});
     row("both deviations above", {u"20"_s, u"+0.3"_s, u"+0.1"_s, u""_s, u""_s},
         LimitField::toleranceMinus, {u"20"_s, u"+0.3"_s, u"+0.1"_s, u""_s, u"20.100"_s});
     row("limit moves tolerance", {u"12.5"_s, u"+0.100"_s, u"-0.100"_s, u"12.620"_s, u"12.400"_s},
-        LimitField::upperLimit,
-        {u"12.5"_s, u"+0.120"_s, u"-0.100"_s, u"12.620"_s, u"12.400"_s});
+        LimitField::upperLimit, {u"12.5"_s, u"+0.120"_s, u"-0.100"_s, u"12.620"_s, u"12.400"_s});
     row("lower limit above nominal", {u"6.00"_s, u""_s, u""_s, u"6.15"_s, u"6.05"_s},
         LimitField::lowerLimit, {u"6.00"_s, u""_s, u"+0.050"_s, u"6.15"_s, u"6.05"_s});
-    row("lower limit at nominal", {u"8"_s, u""_s, u"-0.2"_s, u""_s, u"8"_s},
-        LimitField::lowerLimit, {u"8"_s, u""_s, u"-0.000"_s, u""_s, u"8"_s});
+    row("lower limit at nominal", {u"8"_s, u""_s, u"-0.2"_s, u""_s, u"8"_s}, LimitField::lowerLimit,
+        {u"8"_s, u""_s, u"-0.000"_s, u""_s, u"8"_s});
     row("nominal moves limits", {u"12.5"_s, u"+0.100"_s, u"-0.050"_s, u"12.600"_s, u"12.450"_s},
         LimitField::nominal, {u"12.5"_s, u"+0.100"_s, u"-0.050"_s, u"12.600"_s, u"12.450"_s});
     row("new nominal", {u"13"_s, u"+0.100"_s, u"-0.050"_s, u"12.600"_s, u"12.450"_s},
@@ -658,10 +656,11 @@ void TestInspectionEvaluation::limitsFollowEdits()
     QFETCH(int, edited);
     QFETCH(QStringList, expected);
     const inspection::InspectionEditFields fields {.nominal = given[0],
-        .tolerancePlus = given[1], .toleranceMinus = given[2], .upperLimit = given[3],
+        .tolerancePlus = given[1],
+        .toleranceMinus = given[2],
+        .upperLimit = given[3],
         .lowerLimit = given[4]};
-    const inspection::InspectionEditFields out
-        = inspection::followEdit(fields, LimitField(edited));
+    const inspection::InspectionEditFields out = inspection::followEdit(fields, LimitField(edited));
     QCOMPARE((QStringList {out.nominal, out.tolerancePlus, out.toleranceMinus, out.upperLimit,
                  out.lowerLimit}),
         expected);
@@ -671,8 +670,11 @@ void TestInspectionEvaluation::recordEditsFollowTheChangedField_data()
 {
     QTest::addColumn<InspectionData>("after");
     QTest::addColumn<QStringList>("expected"); // plus, minus, upper, lower
-    const InspectionData before {.tolerancePlus = u"+0.100"_s, .toleranceMinus = u"-0.100"_s,
-        .nominalValue = u"12.5"_s, .upperLimit = u"12.600"_s, .lowerLimit = u"12.400"_s};
+    const InspectionData before {.tolerancePlus = u"+0.100"_s,
+        .toleranceMinus = u"-0.100"_s,
+        .nominalValue = u"12.5"_s,
+        .upperLimit = u"12.600"_s,
+        .lowerLimit = u"12.400"_s};
     QTest::newRow("tolerance") << before.copyWith({.tolerancePlus = u"+0.2"_s})
                                << QStringList {u"+0.2"_s, u"-0.100"_s, u"12.700"_s, u"12.400"_s};
     QTest::newRow("limit") << before.copyWith({.lowerLimit = u"12.45"_s})
@@ -682,28 +684,34 @@ void TestInspectionEvaluation::recordEditsFollowTheChangedField_data()
     QTest::newRow("tolerance and limit given together")
         << before.copyWith({.tolerancePlus = u"+0.3"_s, .upperLimit = u"12.9"_s})
         << QStringList {u"+0.3"_s, u"-0.100"_s, u"12.9"_s, u"12.400"_s};
-    QTest::newRow("a sample only") << before.copyWith({.supplier1 = u"12.55"_s})
-                                   << QStringList {u"+0.100"_s, u"-0.100"_s, u"12.600"_s,
-                                          u"12.400"_s};
+    QTest::newRow("a sample only")
+        << before.copyWith({.supplier1 = u"12.55"_s})
+        << QStringList {u"+0.100"_s, u"-0.100"_s, u"12.600"_s, u"12.400"_s};
 }
 
 void TestInspectionEvaluation::recordEditsFollowTheChangedField()
 {
     QFETCH(InspectionData, after);
     QFETCH(QStringList, expected);
-    const InspectionData before {.tolerancePlus = u"+0.100"_s, .toleranceMinus = u"-0.100"_s,
-        .nominalValue = u"12.5"_s, .upperLimit = u"12.600"_s, .lowerLimit = u"12.400"_s};
+    const InspectionData before {.tolerancePlus = u"+0.100"_s,
+        .toleranceMinus = u"-0.100"_s,
+        .nominalValue = u"12.5"_s,
+        .upperLimit = u"12.600"_s,
+        .lowerLimit = u"12.400"_s};
     const InspectionData out = inspection::followEdit(before, after);
-    QCOMPARE((QStringList {*out.tolerancePlus, *out.toleranceMinus, *out.upperLimit,
-                 *out.lowerLimit}),
+    QCOMPARE(
+        (QStringList {*out.tolerancePlus, *out.toleranceMinus, *out.upperLimit, *out.lowerLimit}),
         expected);
     QCOMPARE(out.supplier1, after.supplier1);
 }
 
 void TestInspectionEvaluation::staleLimitsAreFoundAndFixed()
 {
-    const InspectionData stale {.tolerancePlus = u"+.010"_s, .toleranceMinus = u"-.008"_s,
-        .nominalValue = u".234"_s, .upperLimit = u"0.242"_s, .lowerLimit = u"0.226"_s};
+    const InspectionData stale {.tolerancePlus = u"+.010"_s,
+        .toleranceMinus = u"-.008"_s,
+        .nominalValue = u".234"_s,
+        .upperLimit = u"0.242"_s,
+        .lowerLimit = u"0.226"_s};
     QVERIFY(inspection::limitsDisagree(stale));
     const InspectionData fixed = inspection::withLimitsFromTolerances(stale);
     QCOMPARE(fixed.upperLimit, u"0.244"_s);
@@ -712,9 +720,11 @@ void TestInspectionEvaluation::staleLimitsAreFoundAndFixed()
     // Limits written with fewer decimals agree at their own precision; records without
     // tolerances or without a readable nominal have nothing to disagree with.
     QVERIFY(!inspection::limitsDisagree(stale.copyWith({.tolerancePlus = u"+0.006"_s,
-        .toleranceMinus = u"-0.004"_s, .upperLimit = u"0.24"_s, .lowerLimit = u"0.23"_s})));
-    QVERIFY(!inspection::limitsDisagree(InspectionData {.nominalValue = u"6.15/6.00"_s,
-        .upperLimit = u"6.15"_s, .lowerLimit = u"6.00"_s}));
+        .toleranceMinus = u"-0.004"_s,
+        .upperLimit = u"0.24"_s,
+        .lowerLimit = u"0.23"_s})));
+    QVERIFY(!inspection::limitsDisagree(InspectionData {
+        .nominalValue = u"6.15/6.00"_s, .upperLimit = u"6.15"_s, .lowerLimit = u"6.00"_s}));
     QVERIFY(!inspection::limitsDisagree(stale.copyWith({.nominalValue = u""_s})));
 }
 
@@ -729,13 +739,14 @@ void TestInspectionEvaluation::measuredVerdictAndConflicts_data()
     QTest::newRow("no limits") << InspectionData {.supplier1 = u"12.5"_s} << -1 << QString()
                                << QString();
     QTest::newRow("all inside")
-        << band.copyWith({.supplier1 = u"12.51"_s, .supplier2 = u"12.49"_s, .supplier3 = u"12.60"_s})
+        << band.copyWith(
+               {.supplier1 = u"12.51"_s, .supplier2 = u"12.49"_s, .supplier3 = u"12.60"_s})
         << int(InspectionStatus::pass) << QString()
         << u"All 3 measured values lie within the limits (12.40 – 12.60). Mark as FAIL anyway?"_s;
-    QTest::newRow("one above")
-        << band.copyWith({.supplier1 = u"12.51"_s, .supplier3 = u"12.62"_s})
-        << int(InspectionStatus::fail)
-        << u"S3 12.62 is above the upper limit 12.60. Mark as PASS anyway?"_s << QString();
+    QTest::newRow("one above") << band.copyWith({.supplier1 = u"12.51"_s, .supplier3 = u"12.62"_s})
+                               << int(InspectionStatus::fail)
+                               << u"S3 12.62 is above the upper limit 12.60. Mark as PASS anyway?"_s
+                               << QString();
     QTest::newRow("below, unreadable ignored")
         << band.copyWith({.supplier1 = u"abc"_s, .supplier2 = u"12.1"_s})
         << int(InspectionStatus::fail)

@@ -31,9 +31,10 @@ QList<Balloon> fixture()
         balloon(12, InspectionData {}),
         balloon(120, InspectionData {.status = InspectionStatus::pass}),
         balloon(7, InspectionData {.nominalValue = u"Ø 6.5"_s, .status = InspectionStatus::pass}),
-        balloon(8, InspectionData {.measurementMethod = u"CMM Prog 12"_s,
-                                   .criticality = Criticality::critical,
-                                   .status = InspectionStatus::fail}),
+        balloon(8,
+            InspectionData {.measurementMethod = u"CMM Prog 12"_s,
+                .criticality = Criticality::critical,
+                .status = InspectionStatus::fail}),
         balloon(9, std::nullopt),
     };
 }
@@ -68,8 +69,8 @@ void TestInspectionTableRules::filtering_data()
     QTest::addColumn<TableState>("state");
     QTest::addColumn<QList<int>>("expected");
     QTest::newRow("nothing") << TableState {} << QList<int> {12, 120, 7, 8, 9};
-    QTest::newRow("12 finds 12, 120 and the method") << TableState {.search = u"12"_s}
-                                                      << QList<int> {12, 120, 8};
+    QTest::newRow("12 finds 12, 120 and the method")
+        << TableState {.search = u"12"_s} << QList<int> {12, 120, 8};
     QTest::newRow("diameter sign") << TableState {.search = u"ø"_s} << QList<int> {7};
     QTest::newRow("letters ignore case") << TableState {.search = u"cmm"_s} << QList<int> {8};
     QTest::newRow("number equals") << TableState {.search = u"9"_s} << QList<int> {9};
@@ -80,8 +81,9 @@ void TestInspectionTableRules::filtering_data()
         << TableState {.statusFilter = u"pending"_s} << QList<int> {12};
     QTest::newRow("class") << TableState {.criticalityFilter = u"minor"_s}
                            << QList<int> {12, 120, 7};
-    QTest::newRow("all three") << TableState {.search = u"12"_s, .criticalityFilter = u"minor"_s,
-                                              .statusFilter = u"pass"_s}
+    QTest::newRow("all three") << TableState {.search = u"12"_s,
+        .criticalityFilter = u"minor"_s,
+        .statusFilter = u"pass"_s}
                                << QList<int> {120};
 }
 
@@ -159,8 +161,9 @@ void TestInspectionTableRules::tableNotifierKeepsTheOtherHalf()
     QSignalSpy spy(&notifier, &TableNotifier::changed);
     notifier.setFilter(u"major"_s, u"fail"_s);
     notifier.setSearch(u"Ø"_s);
-    QCOMPARE(notifier.state(), (TableState {.search = u"Ø"_s, .criticalityFilter = u"major"_s,
-                                            .statusFilter = u"fail"_s}));
+    QCOMPARE(notifier.state(),
+        (TableState {
+            .search = u"Ø"_s, .criticalityFilter = u"major"_s, .statusFilter = u"fail"_s}));
     notifier.setFilter(std::nullopt, u"pass"_s);
     QCOMPARE(notifier.state().search, u"Ø"_s);
     QCOMPARE(notifier.state().criticalityFilter, std::nullopt);

@@ -73,8 +73,8 @@ void TestInstallerDownload::fileNameFor_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("plain") << u"1.0.17"_s << u"Markora_Setup_v1.0.17.exe"_s;
     QTest::newRow("pre-release") << u"1.1.0-beta_2"_s << u"Markora_Setup_v1.1.0-beta_2.exe"_s;
-    QTest::newRow("path separators") << u"../../startup/x"_s
-                                     << u"Markora_Setup_v.._.._startup_x.exe"_s;
+    QTest::newRow("path separators")
+        << u"../../startup/x"_s << u"Markora_Setup_v.._.._startup_x.exe"_s;
     QTest::newRow("drive and backslash") << u"C:\\evil"_s << u"Markora_Setup_vC__evil.exe"_s;
 }
 
@@ -129,11 +129,11 @@ void TestInstallerDownload::streamsIntoTheTargetFolder()
     download.setTargetFolder(m_folder->path());
     QList<qreal> progress;
     QList<qint64> expectedSeen;
-    connect(&download, &InstallerDownload::progressChanged, this,
-            [&](qint64 received, qint64 total) {
-                progress.append(InstallerDownload::progressOf(received, total));
-                expectedSeen.append(total);
-            });
+    connect(
+        &download, &InstallerDownload::progressChanged, this, [&](qint64 received, qint64 total) {
+            progress.append(InstallerDownload::progressOf(received, total));
+            expectedSeen.append(total);
+        });
     QSignalSpy finished(&download, &InstallerDownload::finished);
     QSignalSpy failed(&download, &InstallerDownload::failed);
 
@@ -156,8 +156,8 @@ void TestInstallerDownload::streamsIntoTheTargetFolder()
         QVERIFY(progress.at(i) >= progress.at(i - 1));
     QVERIFY(progress.last() <= 1.0);
     QCOMPARE(progress.last(), InstallerDownload::progressOf(size, expected));
-    QVERIFY(std::all_of(expectedSeen.cbegin(), expectedSeen.cend(),
-                        [&](qint64 e) { return e == expected; }));
+    QVERIFY(std::all_of(
+        expectedSeen.cbegin(), expectedSeen.cend(), [&](qint64 e) { return e == expected; }));
 }
 
 void TestInstallerDownload::failures_data()
@@ -168,11 +168,11 @@ void TestInstallerDownload::failures_data()
     QTest::newRow("server error") << u"500"_s << u"Server returned HTTP 500"_s;
     QTest::newRow("not found") << u"404"_s << u"Server returned HTTP 404"_s;
     QTest::newRow("dropped mid-body") << u"dropped"_s << QString();
-    QTest::newRow("more than announced") << u"larger"_s
-                                         << u"The server sent more data than announced"_s;
+    QTest::newRow("more than announced")
+        << u"larger"_s << u"The server sent more data than announced"_s;
     QTest::newRow("empty body") << u"empty"_s << u"The server sent an empty installer."_s;
-    QTest::newRow("not a web address") << u"file"_s
-                                       << u"No valid download address is configured."_s;
+    QTest::newRow("not a web address")
+        << u"file"_s << u"No valid download address is configured."_s;
     QTest::newRow("no address") << u"none"_s << u"No valid download address is configured."_s;
     QTest::newRow("plain http across the network")
         << u"plainHttp"_s << u"The update address http://updates.example.com"_s;
@@ -210,8 +210,8 @@ void TestInstallerDownload::failures()
     } else if (scenario == u"downgrade") {
         // The installer would then come from anywhere on the way.
         server.setRespond([](QTcpSocket *socket) {
-            socket->write(HttpTestServer::head(
-                302, 0, "Location: http://updates.example.com/setup.exe\r\n"));
+            socket->write(
+                HttpTestServer::head(302, 0, "Location: http://updates.example.com/setup.exe\r\n"));
             socket->disconnectFromHost();
         });
     } else {
@@ -317,9 +317,9 @@ void TestInstallerDownload::retryAfterAnErrorReplacesTheOldFile()
 void TestInstallerDownload::verification_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
-    QTest::addColumn<qint64>("announced");   // -1: none announced
-    QTest::addColumn<QString>("reason");     // empty: the platform's signature verdict
-    QTest::addColumn<QString>("signer");     // the configured signer name
+    QTest::addColumn<qint64>("announced"); // -1: none announced
+    QTest::addColumn<QString>("reason"); // empty: the platform's signature verdict
+    QTest::addColumn<QString>("signer"); // the configured signer name
     const QString signer = u"Corvel Engineering"_s;
 
     QTest::newRow("missing") << QByteArray() << qint64(-1)
@@ -349,8 +349,8 @@ void TestInstallerDownload::verification()
     QFETCH(QString, reason);
     QFETCH(QString, signer);
     Preferences::instance().setValue(InstallerVerifier::signerKey(), signer);
-    const auto forget = qScopeGuard(
-        [] { Preferences::instance().remove(InstallerVerifier::signerKey()); });
+    const auto forget
+        = qScopeGuard([] { Preferences::instance().remove(InstallerVerifier::signerKey()); });
 
     const QString path = QDir(m_folder->path()).filePath(u"Markora_Setup_v1.0.17.exe"_s);
     if (!content.isEmpty()) {
@@ -358,8 +358,8 @@ void TestInstallerDownload::verification()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    const std::optional<qint64> length = announced < 0 ? std::nullopt
-                                                       : std::optional<qint64>(announced);
+    const std::optional<qint64> length
+        = announced < 0 ? std::nullopt : std::optional<qint64>(announced);
     // Nothing here is signed, so every case is refused; only the reason differs.
     try {
         InstallerVerifier::verify(path, length);

@@ -1,7 +1,7 @@
 #include "common/preferences.h"
-#include "tests/fixtures/pdf_fixture.h"
 #include "services/thumbnails/page_thumbnail_cache.h"
 #include "services/thumbnails/thumbnail_choices.h"
+#include "tests/fixtures/pdf_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -102,11 +102,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("plus");
         QTest::addColumn<QString>("minus");
         QTest::addColumn<QRectF>("where"); // the callout's box lies within this, in fractions
-        QTest::newRow("rotated") << QRectF(0, 0, 0.3, 0.5) << u"60.00"_s << u"+0.10"_s
-                                 << u"-0.10"_s << QRectF(0.05, 0.1, 0.1, 0.35);
-        QTest::newRow("stacked tolerance") << QRectF(0.5, 0, 0.5, 0.35) << u"4.00"_s
-                                           << u"+0.10"_s << u"-0.20"_s
-                                           << QRectF(0.55, 0.1, 0.2, 0.15);
+        QTest::newRow("rotated") << QRectF(0, 0, 0.3, 0.5) << u"60.00"_s << u"+0.10"_s << u"-0.10"_s
+                                 << QRectF(0.05, 0.1, 0.1, 0.35);
+        QTest::newRow("stacked tolerance") << QRectF(0.5, 0, 0.5, 0.35) << u"4.00"_s << u"+0.10"_s
+                                           << u"-0.20"_s << QRectF(0.55, 0.1, 0.2, 0.15);
         QTest::newRow("limits") << QRectF(0.3, 0, 0.2, 0.35) << u"R 11.250"_s << u"+0.050"_s
                                 << u"-0.050"_s << QRectF(0.3, 0.15, 0.2, 0.12);
         QTest::newRow("slanted") << QRectF(0.5, 0.35, 0.5, 0.3) << u"R 2.50"_s << u"+0.050"_s
@@ -127,12 +126,13 @@ private Q_SLOTS:
         QCOMPARE(f.nominalValue, nominal);
         QCOMPARE(f.tolerancePlus, plus);
         QCOMPARE(f.toleranceMinus, minus);
-        const QRectF box(QPointF(*f.normalizedX1, *f.normalizedY1),
-                         QPointF(*f.normalizedX2, *f.normalizedY2));
-        QVERIFY2(where.contains(box), qPrintable(u"box at %1 %2 %3 %4"_s.arg(box.x())
-                                                     .arg(box.y())
-                                                     .arg(box.width())
-                                                     .arg(box.height())));
+        const QRectF box(
+            QPointF(*f.normalizedX1, *f.normalizedY1), QPointF(*f.normalizedX2, *f.normalizedY2));
+        QVERIFY2(where.contains(box),
+            qPrintable(u"box at %1 %2 %3 %4"_s.arg(box.x())
+                           .arg(box.y())
+                           .arg(box.width())
+                           .arg(box.height())));
     }
 
     // A fit stacked as the hole's class over the shaft's reads as the fit, with the hole's
@@ -166,7 +166,7 @@ private Q_SLOTS:
         // The general note's frame is among them.
         QVERIFY(std::any_of(features->begin(), features->end(), [](const DetectedFeature &f) {
             return f.nominalValue.value_or(QString()).endsWith(u"0.06"_s)
-                   && f.datumReference == u"A B"_s;
+                && f.datumReference == u"A B"_s;
         }));
     }
 
@@ -176,8 +176,8 @@ private Q_SLOTS:
     {
         QVERIFY(!extract({0.05, 0.65, 0.3, 0.3}));
         QVERIFY(!extract({0, 0.95, 0.6, 0.05}));
-        QVERIFY(!PdfRegionExtractor::instance().extractFeatures(m_dir.path() + u"/none.pdf"_s, 0,
-                                                                {0, 0, 1, 1}));
+        QVERIFY(!PdfRegionExtractor::instance().extractFeatures(
+            m_dir.path() + u"/none.pdf"_s, 0, {0, 0, 1, 1}));
         QVERIFY(!PdfRegionExtractor::instance().extractFeatures(m_pdf, 3, {0, 0, 1, 1}));
     }
 };

@@ -60,12 +60,10 @@ QString visionList(const QList<std::array<double, 2>> &positions, const QStringL
 {
     QJsonArray list;
     for (qsizetype i = 0; i < positions.size(); ++i) {
-        list.append(QJsonObject {{u"balloonNumber"_s, int(i + 1)},
-                                 {u"normalizedX"_s, positions[i][0]},
-                                 {u"normalizedY"_s, positions[i][1]},
-                                 {u"featureDescription"_s, texts[i]},
-                                 {u"nominalValue"_s, texts[i]},
-                                 {u"criticality"_s, u"major"_s}});
+        list.append(
+            QJsonObject {{u"balloonNumber"_s, int(i + 1)}, {u"normalizedX"_s, positions[i][0]},
+                {u"normalizedY"_s, positions[i][1]}, {u"featureDescription"_s, texts[i]},
+                {u"nominalValue"_s, texts[i]}, {u"criticality"_s, u"major"_s}});
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
@@ -79,7 +77,8 @@ public:
     {
     }
     QString name() const override { return u"built-in"_s; }
-    QCoro::Task<TransportReply> postJson(QString, QByteArray body, std::chrono::milliseconds) override
+    QCoro::Task<TransportReply> postJson(
+        QString, QByteArray body, std::chrono::milliseconds) override
     {
         ++calls;
         if (QJsonDocument::fromJson(body).object().value(u"type"_s).toString() == u"paddleocr"_s)
@@ -170,22 +169,23 @@ void TestRecognitionClient::ocrAnswerWithThreeFeaturesIsUsedUnchanged()
     // A 200 × 160 region of a 1000 × 800 page: cut with 20-pixel margins (240 × 200) and
     // enlarged to 600 × 500 before it is sent.
     const QByteArray answer = ocrAnswer({{u"Ø12.5"_s, 40, 40, 160, 80},
-                                         {u"25.00±0.05"_s, 40, 200, 260, 240},
-                                         {u"R3"_s, 300, 400, 360, 440}});
+        {u"25.00±0.05"_s, 40, 200, 260, 240}, {u"R3"_s, 300, 400, 360, 440}});
     RecognitionTestServer server([&](const RecordedRequest &r) {
         return r.isOcr() ? ScriptedAnswer {200, answer} : ScriptedAnswer {500, "no"};
     });
     useAddresses({server.address()});
 
     const QRectF region(0.3, 0.3, 0.2, 0.2);
-    const QList<DetectedFeature> features = awaitTask(
-        AiBalloonService::instance().detectFeaturesInRegion(0, png(1000, 800), {1000, 800}, region));
+    const QList<DetectedFeature> features
+        = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
+            0, png(1000, 800), {1000, 800}, region));
 
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(pixelSize(server.requests().first().image()), QSize(600, 500));
     const QRectF actual(280 / 1000.0, 220 / 800.0, 240 / 1000.0, 200 / 800.0);
-    QCOMPARE(features, OcrAnswerParser::parsePaddleOCR(QJsonDocument::fromJson(answer).object(),
-                                                       actual, 0, 500, 600));
+    QCOMPARE(features,
+        OcrAnswerParser::parsePaddleOCR(
+            QJsonDocument::fromJson(answer).object(), actual, 0, 500, 600));
     QCOMPARE(features.size(), 3);
 }
 
@@ -195,8 +195,7 @@ void TestRecognitionClient::tallCropIsReadTurned()
     // turned 90 and then 270 degrees clockwise.
     const QByteArray thin = ocrAnswer({{u"Ø8"_s, 100, 100, 200, 140}});
     const QByteArray turned = ocrAnswer({{u"12.5"_s, 100, 100, 400, 160},
-                                         {u"Ø4.2"_s, 900, 100, 1100, 160},
-                                         {u"R1.5"_s, 2000, 300, 2200, 360}});
+        {u"Ø4.2"_s, 900, 100, 1100, 160}, {u"R1.5"_s, 2000, 300, 2200, 360}});
     int ocrCalls = 0;
     RecognitionTestServer server([&](const RecordedRequest &r) {
         if (!r.isOcr())
@@ -211,28 +210,32 @@ void TestRecognitionClient::tallCropIsReadTurned()
     useAddresses({server.address()});
 
     const QRectF region(0.45, 0.1, 0.05, 0.6);
-    const QList<DetectedFeature> features = awaitTask(
-        AiBalloonService::instance().detectFeaturesInRegion(0, png(1000, 800), {1000, 800}, region));
+    const QList<DetectedFeature> features
+        = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
+            0, png(1000, 800), {1000, 800}, region));
 
     QCOMPARE(server.requests().size(), 3);
     QCOMPARE(pixelSize(server.requests()[0].image()), QSize(600, 3000));
     QCOMPARE(pixelSize(server.requests()[1].image()), QSize(3000, 600));
     QCOMPARE(pixelSize(server.requests()[2].image()), QSize(3000, 600));
     const QRectF actual(430 / 1000.0, 60 / 800.0, 90 / 1000.0, 520 / 800.0);
-    QCOMPARE(features, OcrAnswerParser::parsePaddleOCR(QJsonDocument::fromJson(turned).object(),
-                                                       actual, 3, 600, 3000));
+    QCOMPARE(features,
+        OcrAnswerParser::parsePaddleOCR(
+            QJsonDocument::fromJson(turned).object(), actual, 3, 600, 3000));
 }
 
 void TestRecognitionClient::oneOrTwoOcrFeaturesSkipTheVisionModel()
 {
-    const QByteArray answer = ocrAnswer({{u"Ø12.5"_s, 40, 40, 160, 80}, {u"R3"_s, 300, 400, 360, 440}});
+    const QByteArray answer
+        = ocrAnswer({{u"Ø12.5"_s, 40, 40, 160, 80}, {u"R3"_s, 300, 400, 360, 440}});
     RecognitionTestServer server([&](const RecordedRequest &r) {
         return r.isOcr() ? ScriptedAnswer {200, answer}
                          : ScriptedAnswer {200, RecognitionTestServer::chatAnswer(u"[]"_s)};
     });
     useAddresses({server.address()});
-    const QList<DetectedFeature> features = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
-        0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
+    const QList<DetectedFeature> features
+        = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
+            0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
     QCOMPARE(features.size(), 2);
     QCOMPARE(server.requests().size(), 1); // the crop is wide: no turned retries, no vision
 }
@@ -242,14 +245,15 @@ void TestRecognitionClient::regularDiagonalIsLaidOutDownTheRegion()
     RecognitionTestServer server([&](const RecordedRequest &r) {
         if (r.isOcr())
             return ScriptedAnswer {200, ocrAnswer({})};
-        return ScriptedAnswer {200, RecognitionTestServer::chatAnswer(
-                                        u"Sure! "_s
-                                        + visionList({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}},
-                                                     {u"Ø10.5"_s, u"12.25"_s, u"R3.5"_s}))};
+        return ScriptedAnswer {200,
+            RecognitionTestServer::chatAnswer(u"Sure! "_s
+                + visionList(
+                    {{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}}, {u"Ø10.5"_s, u"12.25"_s, u"R3.5"_s}))};
     });
     useAddresses({server.address()});
-    const QList<DetectedFeature> features = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
-        0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
+    const QList<DetectedFeature> features
+        = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
+            0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
 
     QCOMPARE(server.requests().size(), 2);
     QCOMPARE(server.requests()[1].prompt(), RecognitionPrompts::region());
@@ -276,13 +280,14 @@ void TestRecognitionClient::visionPositionsMapBackThroughTheCrop()
     RecognitionTestServer server([&](const RecordedRequest &r) {
         if (r.isOcr())
             return ScriptedAnswer {503, "busy"};
-        return ScriptedAnswer {200, RecognitionTestServer::chatAnswer(
-                                        visionList({{0.1, 0.2}, {0.5, 0.25}, {0.7, 0.9}},
-                                                   {u"Ø10.5"_s, u"SCALE 1:2"_s, u"12"_s}))};
+        return ScriptedAnswer {200,
+            RecognitionTestServer::chatAnswer(visionList(
+                {{0.1, 0.2}, {0.5, 0.25}, {0.7, 0.9}}, {u"Ø10.5"_s, u"SCALE 1:2"_s, u"12"_s}))};
     });
     useAddresses({server.address()});
-    const QList<DetectedFeature> features = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
-        1, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
+    const QList<DetectedFeature> features
+        = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
+            1, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
     QCOMPARE(features.size(), 1);
     // Turned back from one quarter: [y1, 1 − x2, y2, 1 − x1] with x2 = x1 + 0.1, y2 = y1 + 0.05.
     const double L = 0.28, T = 0.275, W = 0.24, H = 0.25;
@@ -299,9 +304,8 @@ void TestRecognitionClient::parseArray_data()
     QTest::addColumn<int>("count");
     const QString item = u"{\"balloonNumber\":1,\"normalizedX\":0.2,\"normalizedY\":0.3,"
                          "\"featureDescription\":\"Ø5\",\"nominalValue\":\"5\"}"_s;
-    QTest::newRow("prose around the list") << u"Here is the list: ["_s + item + u","_s + item
-                                                  + u"] Hope this helps"_s
-                                           << true << 2;
+    QTest::newRow("prose around the list")
+        << u"Here is the list: ["_s + item + u","_s + item + u"] Hope this helps"_s << true << 2;
     QTest::newRow("numeric nominal spoils all")
         << u"["_s + item + u",{\"nominalValue\":0.05}]"_s << true << 0;
     QTest::newRow("no list") << u"I found nothing."_s << true << 0;
@@ -317,8 +321,8 @@ void TestRecognitionClient::parseArray()
     QFETCH(QString, text);
     QFETCH(bool, isArray);
     QFETCH(int, count);
-    const QList<DetectedFeature> features = isArray ? AiBalloonService::parseArray(text)
-                                                    : AiBalloonService::parseObject(text);
+    const QList<DetectedFeature> features
+        = isArray ? AiBalloonService::parseArray(text) : AiBalloonService::parseObject(text);
     QCOMPARE(features.size(), count);
 }
 
@@ -339,14 +343,17 @@ void TestRecognitionClient::addressFallback()
                                        : ScriptedAnswer {500, "down"};
     });
     const QByteArray answer = ocrAnswer({{u"Ø12.5"_s, 40, 40, 160, 80},
-                                         {u"25.00"_s, 40, 200, 260, 240},
-                                         {u"R3"_s, 300, 400, 360, 440}});
-    RecognitionTestServer second([&](const RecordedRequest &) { return ScriptedAnswer {200, answer}; });
-    useAddresses({failure == u"refused"_s ? RecognitionTestServer::refusedAddress() : first.address(),
-                  second.address()});
+        {u"25.00"_s, 40, 200, 260, 240}, {u"R3"_s, 300, 400, 360, 440}});
+    RecognitionTestServer second([&](const RecordedRequest &) {
+        return ScriptedAnswer {200, answer};
+    });
+    useAddresses(
+        {failure == u"refused"_s ? RecognitionTestServer::refusedAddress() : first.address(),
+            second.address()});
 
-    const QList<DetectedFeature> features = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
-        0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
+    const QList<DetectedFeature> features
+        = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
+            0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
     QCOMPARE(features.size(), 3);
     QCOMPARE(second.requests().size(), 1);
     QCOMPARE(first.requests().size(), failure == u"refused"_s ? 0 : 1);
@@ -356,8 +363,12 @@ void TestRecognitionClient::failureTexts()
 {
     AiBalloonService &service = AiBalloonService::instance();
     service.setTimeLimits({300ms, 300ms, 300ms});
-    RecognitionTestServer busy([](const RecordedRequest &) { return ScriptedAnswer {503, "busy"}; });
-    RecognitionTestServer silent([](const RecordedRequest &) { return ScriptedAnswer {200, {}, true}; });
+    RecognitionTestServer busy([](const RecordedRequest &) {
+        return ScriptedAnswer {503, "busy"};
+    });
+    RecognitionTestServer silent([](const RecordedRequest &) {
+        return ScriptedAnswer {200, {}, true};
+    });
     const QByteArray crop = png(600, 400);
 
     const auto ocrError = [&]() -> QString {
@@ -389,8 +400,8 @@ void TestRecognitionClient::failureTexts()
 
     // With every request failing a region scan ends quietly with nothing.
     useAddresses({busy.address()});
-    QVERIFY(awaitTask(service.detectFeaturesInRegion(0, png(1000, 800), {1000, 800},
-                                                          QRectF(0.3, 0.3, 0.2, 0.2)))
+    QVERIFY(awaitTask(
+        service.detectFeaturesInRegion(0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)))
                 .isEmpty());
 }
 
@@ -429,13 +440,13 @@ void TestRecognitionClient::wireFormat()
         return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
     };
     QCOMPARE(sha(RecognitionPrompts::region()),
-             "4a4a0ca7cc48ec9f8f382fd730c158ac0723e8a6b92d21ee6611ecfea45a3259");
+        "4a4a0ca7cc48ec9f8f382fd730c158ac0723e8a6b92d21ee6611ecfea45a3259");
     QCOMPARE(sha(RecognitionPrompts::precision()),
-             "ba76c0ef97fde88c14fcff9aad37357fda1294adc07ad36360ce1b6efc3c0dde");
+        "ba76c0ef97fde88c14fcff9aad37357fda1294adc07ad36360ce1b6efc3c0dde");
     QCOMPARE(sha(RecognitionPrompts::retry()),
-             "8a3daf211dcb2592e9f5f3e72212a26023209c06546e746a799c4609fbe07271");
+        "8a3daf211dcb2592e9f5f3e72212a26023209c06546e746a799c4609fbe07271");
     QCOMPARE(sha(RecognitionPrompts::symbol()),
-             "c148b874f1bc608be69b5aea6f37ff5560d600f14b3c97788409138083f96799");
+        "c148b874f1bc608be69b5aea6f37ff5560d600f14b3c97788409138083f96799");
     QVERIFY(RecognitionPrompts::precision().endsWith(u"\n      "_s));
     QVERIFY(RecognitionPrompts::retry().endsWith(u"\n        "_s));
 }
@@ -508,12 +519,14 @@ void TestRecognitionClient::builtInTransportGoesFirst()
     AiBalloonService::instance().setBuiltInTransport(builtIn);
     RecognitionTestServer server([](const RecordedRequest &r) {
         return r.isOcr() ? ScriptedAnswer {500, "unexpected"}
-                         : ScriptedAnswer {200, RecognitionTestServer::chatAnswer(
-                                                    u"[{\"featureDescription\":\"Ø6 H7\",\"nominalValue\":\"6\"}]"_s)};
+                         : ScriptedAnswer {200,
+                             RecognitionTestServer::chatAnswer(
+                                 u"[{\"featureDescription\":\"Ø6 H7\",\"nominalValue\":\"6\"}]"_s)};
     });
     useAddresses({server.address()});
-    const QList<DetectedFeature> features = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
-        0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
+    const QList<DetectedFeature> features
+        = awaitTask(AiBalloonService::instance().detectFeaturesInRegion(
+            0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2)));
     QCOMPARE(builtIn->calls, 2);
     QCOMPARE(server.requests().size(), 1);
     QVERIFY(!server.requests().first().isOcr());
@@ -526,14 +539,16 @@ void TestRecognitionClient::rectangleReading()
     // text goes through the dimension parser.
     RecognitionTestServer server([](const RecordedRequest &r) {
         if (r.prompt() == RecognitionPrompts::precision())
-            return ScriptedAnswer {200, RecognitionTestServer::chatAnswer(u"{\"featureDescription\":\"\"}"_s)};
-        return ScriptedAnswer {200, RecognitionTestServer::chatAnswer(
-                                        u"```json\n{\"featureDescription\":\"Ø10 ±0.1\",\"nominalValue\":\"9\"}\n```"_s)};
+            return ScriptedAnswer {
+                200, RecognitionTestServer::chatAnswer(u"{\"featureDescription\":\"\"}"_s)};
+        return ScriptedAnswer {200,
+            RecognitionTestServer::chatAnswer(
+                u"```json\n{\"featureDescription\":\"Ø10 ±0.1\",\"nominalValue\":\"9\"}\n```"_s)};
     });
     useAddresses({server.address()});
     const QRectF rect(0.4, 0.5, 0.1, 0.05);
-    const std::optional<DetectedFeature> feature = awaitTask(
-        AiBalloonService::instance().detectFeatureInRect(png(1000, 800), rect));
+    const std::optional<DetectedFeature> feature
+        = awaitTask(AiBalloonService::instance().detectFeatureInRect(png(1000, 800), rect));
     QVERIFY(feature);
     QCOMPARE(server.requests().size(), 2);
     QCOMPARE(server.requests()[1].prompt(), RecognitionPrompts::retry());
@@ -550,8 +565,8 @@ void TestRecognitionClient::rectangleReading()
     });
     QVERIFY(!awaitTask(AiBalloonService::instance().detectFeatureInRect(png(1000, 800), rect)));
     useAddresses({RecognitionTestServer::refusedAddress()});
-    QVERIFY_THROWS_EXCEPTION(Error, awaitTask(
-        AiBalloonService::instance().detectFeatureInRect(png(1000, 800), rect)));
+    QVERIFY_THROWS_EXCEPTION(
+        Error, awaitTask(AiBalloonService::instance().detectFeatureInRect(png(1000, 800), rect)));
 }
 
 void TestRecognitionClient::symbolAnswers_data()
@@ -560,10 +575,12 @@ void TestRecognitionClient::symbolAnswers_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("underscored name") << u"Total_Runout."_s << u"total runout"_s;
     QTest::newRow("glyph in prose") << u"I see ⊕ in the crop"_s << u"position"_s;
-    QTest::newRow("described shape") << u"the mark looks like a double arrow"_s << u"total runout"_s;
+    QTest::newRow("described shape")
+        << u"the mark looks like a double arrow"_s << u"total runout"_s;
     QTest::newRow("two arrows before one") << u"↗↗"_s << u"total runout"_s;
     QTest::newRow("bare name") << u"  flatness\n"_s << u"flatness"_s;
-    QTest::newRow("phrase order") << u"profile of a surface, not position"_s << u"profile of surface"_s;
+    QTest::newRow("phrase order") << u"profile of a surface, not position"_s
+                                  << u"profile of surface"_s;
     QTest::newRow("none") << u"none"_s << QString();
     QTest::newRow("empty") << QString() << QString();
 }
@@ -584,15 +601,17 @@ void TestRecognitionClient::symbolRequest()
     });
     useAddresses({server.address()});
     QCOMPARE(awaitTask(AiBalloonService::instance().identifyGdtSymbol(png(300, 300))),
-             std::optional(u"total runout"_s));
+        std::optional(u"total runout"_s));
     server.setScript([](const RecordedRequest &) { return ScriptedAnswer {500, "x"}; });
-    QCOMPARE(awaitTask(AiBalloonService::instance().identifyGdtSymbol(png(300, 300))),
-             std::nullopt);
+    QCOMPARE(
+        awaitTask(AiBalloonService::instance().identifyGdtSymbol(png(300, 300))), std::nullopt);
 }
 
 void TestRecognitionClient::cancelAbortsTheRequestInFlight()
 {
-    RecognitionTestServer server([](const RecordedRequest &) { return ScriptedAnswer {200, {}, true}; });
+    RecognitionTestServer server([](const RecordedRequest &) {
+        return ScriptedAnswer {200, {}, true};
+    });
     RecognitionTestServer later([](const RecordedRequest &) { return ScriptedAnswer {500, "x"}; });
     useAddresses({server.address(), later.address()});
     RecognitionCancel cancel;
@@ -601,8 +620,9 @@ void TestRecognitionClient::cancelAbortsTheRequestInFlight()
     auto run = [&]() -> QCoro::Task<> {
         try {
             // Built before the await: GCC 12 destroys temporaries of an awaited call twice.
-            QCoro::Task<QList<DetectedFeature>> scan = AiBalloonService::instance().detectFeaturesInRegion(
-                0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2), &cancel);
+            QCoro::Task<QList<DetectedFeature>> scan
+                = AiBalloonService::instance().detectFeaturesInRegion(
+                    0, png(1000, 800), {1000, 800}, QRectF(0.3, 0.3, 0.2, 0.2), &cancel);
             co_await std::move(scan);
         } catch (const RecognitionCancelled &) {
             cancelled = true;
@@ -621,9 +641,9 @@ void TestRecognitionClient::cancelAbortsTheRequestInFlight()
 void TestRecognitionClient::addressesSetting()
 {
     useAddresses({u"  10.0.0.5:8080/ "_s, u""_s, u"https://ocr.example.org"_s, u"ftp://nope"_s,
-                  u"10.0.0.5:8080"_s});
+        u"10.0.0.5:8080"_s});
     QCOMPARE(AiBalloonService::configuredAddresses(),
-             (QStringList {u"http://10.0.0.5:8080"_s, u"https://ocr.example.org"_s}));
+        (QStringList {u"http://10.0.0.5:8080"_s, u"https://ocr.example.org"_s}));
     auto builtIn = std::make_shared<InProcessOcr>(QByteArray());
     AiBalloonService::instance().setBuiltInTransport(builtIn);
     const auto transports = AiBalloonService::instance().transports();
@@ -639,13 +659,14 @@ void TestRecognitionClient::crop_data()
     QTest::addColumn<QRect>("cut"); // pixels actually cut
     QTest::addColumn<QSize>("sent"); // pixel size of the PNG
 
-    QTest::newRow("middle of 3000 × 2000") << QSize(3000, 2000)
-                                           << QRectF(1350 / 3000.0, 900 / 2000.0, 0.1, 0.1)
-                                           << QRect(1300, 860, 400, 280) << QSize(600, 420);
-    QTest::newRow("top-left corner loses margins") << QSize(1000, 800) << QRectF(0, 0, 0.1, 0.1)
-                                                   << QRect(0, 0, 120, 100) << QSize(600, 500);
-    QTest::newRow("520 wide keeps its size") << QSize(1000, 800) << QRectF(0.3, 0.3, 480.5 / 1000, 0.1)
-                                             << QRect(280, 220, 520, 120) << QSize(520, 120);
+    QTest::newRow("middle of 3000 × 2000")
+        << QSize(3000, 2000) << QRectF(1350 / 3000.0, 900 / 2000.0, 0.1, 0.1)
+        << QRect(1300, 860, 400, 280) << QSize(600, 420);
+    QTest::newRow("top-left corner loses margins")
+        << QSize(1000, 800) << QRectF(0, 0, 0.1, 0.1) << QRect(0, 0, 120, 100) << QSize(600, 500);
+    QTest::newRow("520 wide keeps its size")
+        << QSize(1000, 800) << QRectF(0.3, 0.3, 480.5 / 1000, 0.1) << QRect(280, 220, 520, 120)
+        << QSize(520, 120);
     QTest::newRow("499 wide becomes 600") << QSize(1000, 800) << QRectF(0.3, 0.3, 459.5 / 1000, 0.1)
                                           << QRect(280, 220, 499, 120) << QSize(600, 144);
     QTest::newRow("height capped at 3000") << QSize(1000, 3000) << QRectF(0.5, 0, 0.05, 1)
@@ -658,9 +679,9 @@ void TestRecognitionClient::crop()
     QFETCH(QRectF, region);
     QFETCH(QRect, cut);
     QFETCH(QSize, sent);
-    const std::optional<CropWorkerResult> result = ImageThreadUtil::cropAndPreprocessNow(
-        {png(image.width(), image.height()), region.left(), region.top(), region.width(),
-         region.height()});
+    const std::optional<CropWorkerResult> result
+        = ImageThreadUtil::cropAndPreprocessNow({png(image.width(), image.height()), region.left(),
+            region.top(), region.width(), region.height()});
     QVERIFY(result);
     QCOMPARE(qRound(result->left * image.width()), cut.left());
     QCOMPARE(qRound(result->top * image.height()), cut.top());
@@ -679,12 +700,14 @@ void TestRecognitionClient::cropFailureSendsTheWholeImage()
     const QByteArray page = png(1000, 800);
     const QRectF beyond(1.1, 0.2, 0.1, 0.1);
     QVERIFY(!ImageThreadUtil::cropAndPreprocessNow({page, 1.1, 0.2, 0.1, 0.1}));
-    const AiBalloonService::Crop crop = awaitTask(AiBalloonService::instance().cropImage(page, beyond));
+    const AiBalloonService::Crop crop
+        = awaitTask(AiBalloonService::instance().cropImage(page, beyond));
     QCOMPARE(crop.bytes, page);
     QCOMPARE(crop.actualRect, beyond);
 
     const QByteArray junk("not an image at all");
-    const std::optional<CropWorkerResult> undecodable = ImageThreadUtil::cropAndPreprocessNow({junk, 0.1, 0.2, 0.3, 0.4});
+    const std::optional<CropWorkerResult> undecodable
+        = ImageThreadUtil::cropAndPreprocessNow({junk, 0.1, 0.2, 0.3, 0.4});
     QVERIFY(undecodable);
     QCOMPARE(undecodable->pngBytes, junk);
     QCOMPARE(undecodable->actualRect(), QRectF(0.1, 0.2, 0.3, 0.4));
@@ -728,7 +751,7 @@ void TestRecognitionClient::symbolCell()
     QVERIFY(cell.width() >= 300);
     QVERIFY(cell.isGrayscale());
     QCOMPARE(ImageThreadUtil::extractSymbolCellCropNow({"junk", 0, 0, 1, 1, 0.5, 0.5, {}, {}}),
-             QByteArray("junk"));
+        QByteArray("junk"));
 }
 
 void TestRecognitionClient::ensureImageBytes()
@@ -737,7 +760,8 @@ void TestRecognitionClient::ensureImageBytes()
     const QByteArray page = png(10, 10);
     QCOMPARE(awaitTask(service.ensureImageBytes(page, 0)), page);
     QCOMPARE(awaitTask(service.ensureImageBytes("junk", 0)), QByteArray("junk"));
-    const QImage third = QImage::fromData(awaitTask(service.ensureImageBytes(fixtures::pdfWithPages(3), 2)));
+    const QImage third
+        = QImage::fromData(awaitTask(service.ensureImageBytes(fixtures::pdfWithPages(3), 2)));
     QCOMPARE(third.size(), QSize(qRound(1191 / 72.0 * 200), qRound(842 / 72.0 * 200)));
     try {
         awaitTask(service.ensureImageBytes(fixtures::damagedPdf(), 0));
@@ -776,7 +800,8 @@ void TestRecognitionClient::keyFallbackWithoutCredentialStore()
     m_secrets->mode = SecretStore::Outcome::unavailable;
     KeyStorageService &keys = KeyStorageService::instance();
     awaitTask(keys.saveKey(u"  abc "_s));
-    QCOMPARE(Preferences::instance().value(KeyStorageService::preferenceKey()).toString(), u"abc"_s);
+    QCOMPARE(
+        Preferences::instance().value(KeyStorageService::preferenceKey()).toString(), u"abc"_s);
     QCOMPARE(keys.location(), KeyStorageService::Location::preferences);
     QCOMPARE(awaitTask(keys.loadKeys()).paddle, u"abc"_s);
     QVERIFY(m_secrets->entries.isEmpty());

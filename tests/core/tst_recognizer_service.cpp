@@ -137,8 +137,8 @@ private:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        const QJsonObject body {{u"imageBase64"_s, QString::fromLatin1(png.toBase64())},
-                                {u"type"_s, u"paddleocr"_s}};
+        const QJsonObject body {
+            {u"imageBase64"_s, QString::fromLatin1(png.toBase64())}, {u"type"_s, u"paddleocr"_s}};
         return QJsonDocument(body).toJson(QJsonDocument::Compact);
     }
 

@@ -53,7 +53,7 @@ public:
             return;
         m_mounted = QProcess::execute(u"mount"_s,
                         {u"-t"_s, u"tmpfs"_s, u"-o"_s, options, u"tmpfs"_s, m_dir.path()})
-                    == 0;
+            == 0;
     }
     ~TinyDisk()
     {
@@ -108,15 +108,14 @@ private Q_SLOTS:
         QTest::newRow("ncr") << u"PN-1042"_s << u"B"_s << kind(ReportKind::ncr) << u""_s
                              << u"PN-1042_revB_NCR_2026-12-14.pdf"_s;
         // Characters no file system takes, white space and trailing dots.
-        QTest::newRow("forbidden") << u" 12/34:A*B?\"<x>|. "_s << u"C 2"_s
-                                   << kind(ReportKind::pdf) << u""_s
-                                   << u"12_34_A_B_x_revC_2_Report_2026-12-14.pdf"_s;
+        QTest::newRow("forbidden") << u" 12/34:A*B?\"<x>|. "_s << u"C 2"_s << kind(ReportKind::pdf)
+                                   << u""_s << u"12_34_A_B_x_revC_2_Report_2026-12-14.pdf"_s;
         QTest::newRow("no revision") << u"PN-7"_s << u""_s << kind(ReportKind::csv) << u""_s
                                      << u"PN-7_Characteristics_2026-12-14.csv"_s;
         // The placeholder project has no part number: the project's name stands in.
-        QTest::newRow("placeholder") << u"N/A"_s << u"A"_s << kind(ReportKind::ncr)
-                                     << u"Bracket Rev/2 (final)"_s
-                                     << u"Bracket_Rev_2_(final)_revA_NCR_2026-12-14.pdf"_s;
+        QTest::newRow("placeholder")
+            << u"N/A"_s << u"A"_s << kind(ReportKind::ncr) << u"Bracket Rev/2 (final)"_s
+            << u"Bracket_Rev_2_(final)_revA_NCR_2026-12-14.pdf"_s;
         QTest::newRow("nothing") << u""_s << u""_s << kind(ReportKind::pdf) << u""_s
                                  << u"Report_2026-12-14.pdf"_s;
         QTest::newRow("any script") << u"零件-5"_s << u"Б"_s << kind(ReportKind::pdf) << u""_s
@@ -132,8 +131,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, fallback);
         QFETCH(QString, expected);
-        QCOMPARE(reportFileName(partNumber, revision, ReportKind(kind), QDate(2026, 12, 14),
-                     fallback),
+        QCOMPARE(
+            reportFileName(partNumber, revision, ReportKind(kind), QDate(2026, 12, 14), fallback),
             expected);
     }
 
@@ -160,7 +159,7 @@ private Q_SLOTS:
         ReportFileWriter::write(path, "second");
         QCOMPARE(readAll(path), QByteArray("second"));
         // No temporary file stays behind.
-        QCOMPARE(leftovers(dir.path()), QStringList{u"r.xlsx"_s});
+        QCOMPARE(leftovers(dir.path()), QStringList {u"r.xlsx"_s});
     }
 
     void symbolicLinkIsReplacedNotFollowed()
@@ -191,12 +190,12 @@ private Q_SLOTS:
         QTest::newRow("disk full") << ENOSPC << true << true << int(SaveFailure::diskFull);
         QTest::newRow("too large") << EFBIG << true << true << int(SaveFailure::diskFull);
         QTest::newRow("read-only fs") << EROFS << true << true << int(SaveFailure::readOnlyFolder);
-        QTest::newRow("locked folder") << EACCES << true << false
-                                       << int(SaveFailure::readOnlyFolder);
-        QTest::newRow("locked file") << EACCES << true << true
-                                     << int(SaveFailure::permissionDenied);
-        QTest::newRow("not permitted") << EPERM << true << true
-                                       << int(SaveFailure::permissionDenied);
+        QTest::newRow("locked folder")
+            << EACCES << true << false << int(SaveFailure::readOnlyFolder);
+        QTest::newRow("locked file")
+            << EACCES << true << true << int(SaveFailure::permissionDenied);
+        QTest::newRow("not permitted")
+            << EPERM << true << true << int(SaveFailure::permissionDenied);
         QTest::newRow("missing") << ENOENT << false << false << int(SaveFailure::missingFolder);
         QTest::newRow("other") << EIO << true << true << int(SaveFailure::other);
     }
@@ -268,7 +267,7 @@ private Q_SLOTS:
             QVERIFY2(e.message().startsWith(u"The disk is full"_s), qPrintable(e.message()));
         }
         QCOMPARE(readAll(path), QByteArray("older report"));
-        QCOMPARE(leftovers(disk.path()), QStringList{u"r.xlsx"_s});
+        QCOMPARE(leftovers(disk.path()), QStringList {u"r.xlsx"_s});
     }
 
     void projectNumbers_data()
@@ -276,15 +275,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<QList<int>>>("sheets");
         QTest::addColumn<QStringList>("expected");
         // Sheet order and balloon order are kept; "-" marks a number printed as it is.
-        QTest::newRow("repeats prefixed")
-            << QList<QList<int>>{{1, 2, 3}, {1, 4}, {5, 3}}
-            << QStringList{u"1-1"_s, u"-"_s, u"1-3"_s, u"2-1"_s, u"-"_s, u"-"_s, u"3-3"_s};
-        QTest::newRow("all unique") << QList<QList<int>>{{1, 2}, {3, 4}}
-                                    << QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s};
+        QTest::newRow("repeats prefixed") << QList<QList<int>> {{1, 2, 3}, {1, 4},
+            {5, 3}} << QStringList {u"1-1"_s, u"-"_s, u"1-3"_s, u"2-1"_s, u"-"_s, u"-"_s, u"3-3"_s};
+        QTest::newRow("all unique")
+            << QList<QList<int>> {{1, 2}, {3, 4}} << QStringList {u"-"_s, u"-"_s, u"-"_s, u"-"_s};
         // A number twice on one sheet is not ambiguous between sheets.
         QTest::newRow("repeat within a sheet")
-            << QList<QList<int>>{{7, 7}, {8}} << QStringList{u"-"_s, u"-"_s, u"-"_s};
-        QTest::newRow("one sheet") << QList<QList<int>>{{1, 2}} << QStringList{u"-"_s, u"-"_s};
+            << QList<QList<int>> {{7, 7}, {8}} << QStringList {u"-"_s, u"-"_s, u"-"_s};
+        QTest::newRow("one sheet") << QList<QList<int>> {{1, 2}} << QStringList {u"-"_s, u"-"_s};
     }
 
     void projectNumbers()

@@ -35,12 +35,12 @@ void TestThemePresets::loadRule_data()
     QTest::addColumn<QVariant>("storedDarkMode");
     QTest::addColumn<AppThemePreset>("expected");
     QTest::newRow("nothing stored") << QVariant() << QVariant() << AppThemePreset::aerospaceDark;
-    QTest::newRow("older file, light") << QVariant() << QVariant(false)
-                                       << AppThemePreset::blueprintLight;
-    QTest::newRow("older file, dark") << QVariant() << QVariant(true)
-                                      << AppThemePreset::aerospaceDark;
-    QTest::newRow("preset wins over mode") << QVariant(u"goldLight"_s) << QVariant(true)
-                                           << AppThemePreset::goldLight;
+    QTest::newRow("older file, light")
+        << QVariant() << QVariant(false) << AppThemePreset::blueprintLight;
+    QTest::newRow("older file, dark")
+        << QVariant() << QVariant(true) << AppThemePreset::aerospaceDark;
+    QTest::newRow("preset wins over mode")
+        << QVariant(u"goldLight"_s) << QVariant(true) << AppThemePreset::goldLight;
     QTest::newRow("unknown preset falls back to mode")
         << QVariant(u"neonDark"_s) << QVariant(false) << AppThemePreset::blueprintLight;
 }
@@ -96,7 +96,7 @@ void TestThemePresets::everyPresetBuildsACompleteTheme()
         const AppTheme theme = AppTheme::buildTheme(preset);
         QCOMPARE(theme.isDark, !isLightPreset(preset));
         for (const QColor &c : {theme.accent, theme.background, theme.border, theme.text,
-                                theme.primary, theme.surface, theme.button, theme.onPrimary})
+                 theme.primary, theme.surface, theme.button, theme.onPrimary})
             QVERIFY2(c.isValid() && c.alpha() == 255, qPrintable(enumName(preset)));
         QVERIFY(!theme.styleSheet().contains(u'%'));
         // The focus ring stands out from every surface a focusable control sits on.

@@ -35,7 +35,8 @@ void TestTimeline::callbacksRunInDueOrderAndOnlyWhileTheirContextLives()
     QCOMPARE(timeline.pendingCount(), 4);
 
     timeline.advance(29);
-    QCOMPARE(ran, QStringList({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("10+10")}));
+    QCOMPARE(
+        ran, QStringList({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("10+10")}));
     QCOMPARE(timeline.elapsedMs(), 29);
     timeline.advance(11);
     QCOMPARE(ran.mid(3), QStringList({QStringLiteral("30"), QStringLiteral("free")}));

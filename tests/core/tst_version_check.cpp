@@ -47,8 +47,8 @@ public:
     static QByteArray http(int status, const QByteArray &body)
     {
         return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-               + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
-               + body;
+            + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+            + body;
     }
 
 private:
@@ -60,8 +60,7 @@ private:
 VersionCheckResult runCheck(VersionEnforcementService &service)
 {
     std::optional<VersionCheckResult> result;
-    QCoro::connect(service.checkVersion(), qApp,
-                   [&](const VersionCheckResult &r) { result = r; });
+    QCoro::connect(service.checkVersion(), qApp, [&](const VersionCheckResult &r) { result = r; });
     if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
         qFatal("update check did not finish");
     return *result;
@@ -143,18 +142,20 @@ void TestVersionCheck::manifest_data()
     QTest::newRow("forced flag") << QByteArray(R"({"version":"1.0.16","force_update":true})")
                                  << true << false << u"/downloads/Markora_Setup.exe"_s
                                  << u"A new version of Markora (1.0.16) is available."_s;
-    QTest::newRow("relative download") << QByteArray(R"({"downloadUrl":"/files/setup.exe"})")
-                                       << false << false << u"/files/setup.exe"_s
-                                       << u"A new version of Markora (1.0.16) is available."_s;
+    QTest::newRow("relative download")
+        << QByteArray(R"({"downloadUrl":"/files/setup.exe"})") << false << false
+        << u"/files/setup.exe"_s << u"A new version of Markora (1.0.16) is available."_s;
     QTest::newRow("absolute download")
         << QByteArray(R"({"downloadUrl":"https://cdn.example/setup.exe","release_notes":"Fixes"})")
         << false << false << u"https://cdn.example/setup.exe"_s << u"Fixes"_s;
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" R"({"version":"1.0.17"})")
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   R"({"version":"1.0.17"})")
                                      << false << true << u"/downloads/Markora_Setup.exe"_s
                                      << u"A new version of Markora (1.0.17) is available."_s;
     QTest::newRow("nulls take defaults")
         << QByteArray(R"({"version":null,"force_update":null,"message":null})") << false << false
-        << u"/downloads/Markora_Setup.exe"_s << u"A new version of Markora (1.0.16) is available."_s;
+        << u"/downloads/Markora_Setup.exe"_s
+        << u"A new version of Markora (1.0.16) is available."_s;
 }
 
 void TestVersionCheck::manifest()
@@ -172,8 +173,8 @@ void TestVersionCheck::manifest()
     QVERIFY(server.request().startsWith("GET /version.json "));
     QCOMPARE(r.forceUpdate, force);
     QCOMPARE(r.updateAvailable, available);
-    QCOMPARE(r.downloadUrl, downloadPath.startsWith(u'/') ? server.baseUrl() + downloadPath
-                                                          : downloadPath);
+    QCOMPARE(r.downloadUrl,
+        downloadPath.startsWith(u'/') ? server.baseUrl() + downloadPath : downloadPath);
     QCOMPARE(r.releaseNotes, notes);
 }
 
@@ -192,7 +193,8 @@ void TestVersionCheck::failuresGiveTheNeutralResult_data()
     QTest::newRow("force is text") << CannedServer::http(200, R"({"force_update":"yes"})");
     QTest::newRow("message is an object")
         << CannedServer::http(200, R"({"version":"2.0.0","message":{}})");
-    QTest::newRow("connection dropped") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n{\"ver");
+    QTest::newRow("connection dropped")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n{\"ver");
 }
 
 void TestVersionCheck::failuresGiveTheNeutralResult()

@@ -87,8 +87,11 @@ void TestViewerSession::init()
     m_store = std::make_unique<RecordingStore>();
     m_viewer = std::make_unique<ViewerNotifier>(Preferences::instance());
     m_balloons = std::make_unique<BalloonsNotifier>(*m_store, drawingId);
-    const Drawing drawing{.id = drawingId, .projectId = u"p1"_s, .name = u"sheet"_s,
-                          .filePath = u"/tmp/sheet.pdf"_s, .pageCount = 3};
+    const Drawing drawing {.id = drawingId,
+        .projectId = u"p1"_s,
+        .name = u"sheet"_s,
+        .filePath = u"/tmp/sheet.pdf"_s,
+        .pageCount = 3};
     m_session = std::make_unique<ViewerSession>(*m_viewer, *m_balloons, drawing, u"p1"_s);
 }
 
@@ -105,14 +108,14 @@ void TestViewerSession::seed(const QList<Seed> &seeds)
 {
     int index = 0;
     for (const Seed &s : seeds) {
-        Balloon b{.id = idAt(index),
-                  .drawingId = drawingId,
-                  .normalizedX = s.x,
-                  .normalizedY = s.y,
-                  .number = s.number > 0 ? s.number : index + 1,
-                  .isVisible = s.visible,
-                  .pageIndex = s.page,
-                  .rotation = s.rotation};
+        Balloon b {.id = idAt(index),
+            .drawingId = drawingId,
+            .normalizedX = s.x,
+            .normalizedY = s.y,
+            .number = s.number > 0 ? s.number : index + 1,
+            .isVisible = s.visible,
+            .pageIndex = s.page,
+            .rotation = s.rotation};
         if (s.box) {
             b.rectWidth = 0.1;
             b.rectHeight = 0.05;
@@ -137,16 +140,16 @@ void TestViewerSession::nudgeClampsToTheCanvas_data()
     QTest::addColumn<QPointF>("from");
     QTest::addColumn<QPointF>("units");
     QTest::addColumn<QPointF>("to");
-    QTest::newRow("one unit right") << QPointF(0.5, 0.5) << QPointF(1, 0)
-                                    << QPointF(0.5 + 1.0 / 1200, 0.5);
-    QTest::newRow("five units up") << QPointF(0.5, 0.5) << QPointF(0, -5)
-                                   << QPointF(0.5, 0.5 - 5.0 / 900);
-    QTest::newRow("stops at the right edge") << QPointF(0.999, 0.5) << QPointF(5, 0)
-                                             << QPointF(1.0, 0.5);
-    QTest::newRow("stops at the top edge") << QPointF(0.5, 0.001) << QPointF(0, -5)
-                                           << QPointF(0.5, 0.0);
-    QTest::newRow("left at the edge stays") << QPointF(0.0, 0.5) << QPointF(-1, 0)
-                                            << QPointF(0.0, 0.5);
+    QTest::newRow("one unit right")
+        << QPointF(0.5, 0.5) << QPointF(1, 0) << QPointF(0.5 + 1.0 / 1200, 0.5);
+    QTest::newRow("five units up")
+        << QPointF(0.5, 0.5) << QPointF(0, -5) << QPointF(0.5, 0.5 - 5.0 / 900);
+    QTest::newRow("stops at the right edge")
+        << QPointF(0.999, 0.5) << QPointF(5, 0) << QPointF(1.0, 0.5);
+    QTest::newRow("stops at the top edge")
+        << QPointF(0.5, 0.001) << QPointF(0, -5) << QPointF(0.5, 0.0);
+    QTest::newRow("left at the edge stays")
+        << QPointF(0.0, 0.5) << QPointF(-1, 0) << QPointF(0.0, 0.5);
 }
 
 void TestViewerSession::nudgeClampsToTheCanvas()
@@ -174,16 +177,16 @@ void TestViewerSession::rotationWraps_data()
     QTest::addColumn<std::optional<double>>("expected");
     QTest::newRow("from none") << true << std::optional<double>() << 15.0
                                << std::optional<double>(15.0);
-    QTest::newRow("back past zero") << true << std::optional<double>() << -15.0
-                                    << std::optional<double>(345.0);
-    QTest::newRow("past a full turn") << true << std::optional<double>(350.0) << 15.0
-                                      << std::optional<double>(5.0);
-    QTest::newRow("onto a full turn") << true << std::optional<double>(345.0) << 15.0
-                                      << std::optional<double>(0.0);
-    QTest::newRow("a tiny negative angle") << true << std::optional<double>(15.0 - 1e-14)
-                                           << -15.0 << std::optional<double>(0.0);
-    QTest::newRow("no box, no turn") << false << std::optional<double>() << 15.0
-                                     << std::optional<double>();
+    QTest::newRow("back past zero")
+        << true << std::optional<double>() << -15.0 << std::optional<double>(345.0);
+    QTest::newRow("past a full turn")
+        << true << std::optional<double>(350.0) << 15.0 << std::optional<double>(5.0);
+    QTest::newRow("onto a full turn")
+        << true << std::optional<double>(345.0) << 15.0 << std::optional<double>(0.0);
+    QTest::newRow("a tiny negative angle")
+        << true << std::optional<double>(15.0 - 1e-14) << -15.0 << std::optional<double>(0.0);
+    QTest::newRow("no box, no turn")
+        << false << std::optional<double>() << 15.0 << std::optional<double>();
 }
 
 void TestViewerSession::rotationWraps()
@@ -209,14 +212,11 @@ void TestViewerSession::selectAllTakesOnlyThePageOnView_data()
     QTest::addColumn<QList<Seed>>("seeds");
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("selected");
-    const QList<Seed> mixed{{.page = 0},
-                            {.page = 1},
-                            {.page = 0, .visible = false},
-                            {.page = 0},
-                            {.page = 2}};
-    QTest::newRow("first page, hidden left out") << mixed << 0 << QStringList{u"b0"_s, u"b3"_s};
-    QTest::newRow("second page") << mixed << 1 << QStringList{u"b1"_s};
-    QTest::newRow("empty page") << QList<Seed>{{.page = 0}} << 2 << QStringList{};
+    const QList<Seed> mixed {
+        {.page = 0}, {.page = 1}, {.page = 0, .visible = false}, {.page = 0}, {.page = 2}};
+    QTest::newRow("first page, hidden left out") << mixed << 0 << QStringList {u"b0"_s, u"b3"_s};
+    QTest::newRow("second page") << mixed << 1 << QStringList {u"b1"_s};
+    QTest::newRow("empty page") << QList<Seed> {{.page = 0}} << 2 << QStringList {};
 }
 
 void TestViewerSession::selectAllTakesOnlyThePageOnView()
@@ -234,11 +234,11 @@ void TestViewerSession::multiSelectionIsPruned_data()
 {
     QTest::addColumn<QString>("event");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("page changes") << u"page"_s << QStringList{};
-    QTest::newRow("page out of range is ignored") << u"bad page"_s
-                                                  << QStringList{u"b0"_s, u"b1"_s, u"b2"_s};
-    QTest::newRow("one deleted elsewhere") << u"delete b1"_s << QStringList{u"b0"_s, u"b2"_s};
-    QTest::newRow("undo takes one away") << u"undo"_s << QStringList{u"b0"_s, u"b1"_s};
+    QTest::newRow("page changes") << u"page"_s << QStringList {};
+    QTest::newRow("page out of range is ignored")
+        << u"bad page"_s << QStringList {u"b0"_s, u"b1"_s, u"b2"_s};
+    QTest::newRow("one deleted elsewhere") << u"delete b1"_s << QStringList {u"b0"_s, u"b2"_s};
+    QTest::newRow("undo takes one away") << u"undo"_s << QStringList {u"b0"_s, u"b1"_s};
 }
 
 void TestViewerSession::multiSelectionIsPruned()
@@ -248,7 +248,7 @@ void TestViewerSession::multiSelectionIsPruned()
     seed({{.x = 0.1}, {.x = 0.2}, {.page = 1}});
     // A third balloon on page 0 placed by hand, so an undo takes it away.
     const Balloon placed = m_session->placeBalloon(QPointF(0.3, 0.3));
-    const QStringList all{u"b0"_s, u"b1"_s, placed.id};
+    const QStringList all {u"b0"_s, u"b1"_s, placed.id};
     m_session->setMultiSelection(all);
     QCOMPARE(m_session->multiSelection(), all);
     QSignalSpy selection(m_session.get(), &ViewerSession::selectionChanged);
@@ -271,10 +271,11 @@ void TestViewerSession::deletingTheSelectionIsOneUndoStep_data()
     QTest::addColumn<QStringList>("multi");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<qsizetype>("deleted");
-    QTest::newRow("three of four") << QStringList{u"b0"_s, u"b2"_s, u"b3"_s} << QString() << qsizetype(3);
-    QTest::newRow("the multi-selection wins") << QStringList{u"b1"_s} << u"b0"_s << qsizetype(1);
-    QTest::newRow("the selected balloon") << QStringList{} << u"b2"_s << qsizetype(1);
-    QTest::newRow("nothing selected") << QStringList{} << QString() << qsizetype(0);
+    QTest::newRow("three of four")
+        << QStringList {u"b0"_s, u"b2"_s, u"b3"_s} << QString() << qsizetype(3);
+    QTest::newRow("the multi-selection wins") << QStringList {u"b1"_s} << u"b0"_s << qsizetype(1);
+    QTest::newRow("the selected balloon") << QStringList {} << u"b2"_s << qsizetype(1);
+    QTest::newRow("nothing selected") << QStringList {} << QString() << qsizetype(0);
 }
 
 void TestViewerSession::deletingTheSelectionIsOneUndoStep()
@@ -347,12 +348,8 @@ void TestViewerSession::tabStepsThroughThePageByNumber()
     QFETCH(QString, from);
     QFETCH(bool, forward);
     QFETCH(QString, to);
-    seed({{.number = 3},
-          {.number = 1},
-          {.visible = false, .number = 2},
-          {.number = 5},
-          {.number = 4},
-          {.page = 1, .number = 2}});
+    seed({{.number = 3}, {.number = 1}, {.visible = false, .number = 2}, {.number = 5},
+        {.number = 4}, {.page = 1, .number = 2}});
     if (from == u"hide"_s) {
         m_viewer->toggleLayer(LayerType::balloon);
     } else if (!from.isEmpty()) {
@@ -400,24 +397,24 @@ void TestViewerSession::signalsStayNarrow()
     QSignalSpy layers(m_session.get(), &ViewerSession::layersChanged);
     QSignalSpy balloons(m_session.get(), &ViewerSession::balloonsChanged);
     const auto counts = [&] {
-        return QList<qsizetype>{selection.size(), page.size(), tool.size(), placement.size(),
-                                layers.size(), balloons.size()};
+        return QList<qsizetype> {selection.size(), page.size(), tool.size(), placement.size(),
+            layers.size(), balloons.size()};
     };
 
     // A drag step of an unselected balloon is a list change only.
     m_balloons->moveBalloon(u"b1"_s, 0.25, 0.2);
-    QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0, 0, 0, 1}));
+    QCOMPARE(counts(), (QList<qsizetype> {0, 0, 0, 0, 0, 1}));
     // Of the selected one, it also changes what the selection shows.
     m_session->selectBalloon(balloon(0));
     m_balloons->moveBalloon(u"b0"_s, 0.15, 0.1);
-    QCOMPARE(counts(), (QList<qsizetype>{2, 0, 0, 0, 0, 2}));
+    QCOMPARE(counts(), (QList<qsizetype> {2, 0, 0, 0, 0, 2}));
     m_viewer->setShape(ViewerSession::nextShape(m_viewer->state().selectedShape));
     m_viewer->toggleLeaderLines();
     m_session->setPage(2);
-    QCOMPARE(counts(), (QList<qsizetype>{2, 1, 0, 1, 1, 2}));
+    QCOMPARE(counts(), (QList<qsizetype> {2, 1, 0, 1, 1, 2}));
     // A new tool ends the selection: both are told.
     m_session->setTool(ToolMode::pan);
-    QCOMPARE(counts(), (QList<qsizetype>{3, 1, 1, 1, 1, 2}));
+    QCOMPARE(counts(), (QList<qsizetype> {3, 1, 1, 1, 1, 2}));
     m_balloons->flushPendingSave();
 }
 

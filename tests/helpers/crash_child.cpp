@@ -24,8 +24,8 @@ int main(int argc, char *argv[])
     if (args.size() >= 4 && args.at(1) == QStringLiteral("commit")) {
         DatabaseService db(args.at(2));
         const QDateTime now = Clock::now();
-        db.insertProject(Project {.id = args.at(3), .name = QStringLiteral("Kept"),
-                                  .createdAt = now, .updatedAt = now});
+        db.insertProject(Project {
+            .id = args.at(3), .name = QStringLiteral("Kept"), .createdAt = now, .updatedAt = now});
         std::puts("committed");
     } else if (args.size() >= 3 && args.at(1) == QStringLiteral("lock")) {
         auto *instance = new SingleInstance(args.at(2), &app);

@@ -150,8 +150,8 @@ void TestAnnotationOverlay::dragsAddBeyondFiveUnits_data()
         << ToolMode::annotateArrow << QPoint(206, 300) << int(AnnotationType::arrow);
     QTest::newRow("0 x 6 upwards adds an arrow")
         << ToolMode::annotateArrow << QPoint(200, 294) << int(AnnotationType::arrow);
-    QTest::newRow("highlight")
-        << ToolMode::annotateHighlight << QPoint(320, 360) << int(AnnotationType::highlight);
+    QTest::newRow("highlight") << ToolMode::annotateHighlight << QPoint(320, 360)
+                               << int(AnnotationType::highlight);
     QTest::newRow("rectangle dragged up-left")
         << ToolMode::annotateRect << QPoint(90, 250) << int(AnnotationType::rectangle);
 }
@@ -330,8 +330,8 @@ void TestAnnotationOverlay::otherPagesAreNeitherDrawnNorHit()
 
 void TestAnnotationOverlay::onlyAnnotationToolsTakeInput()
 {
-    for (const ToolMode tool : {ToolMode::select, ToolMode::pan, ToolMode::addBalloon,
-             ToolMode::scanRegion}) {
+    for (const ToolMode tool :
+        {ToolMode::select, ToolMode::pan, ToolMode::addBalloon, ToolMode::scanRegion}) {
         m_overlay->setTool(tool);
         QVERIFY(m_overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
     }

@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DrawingAnnotation annotation(AnnotationType type, QPointF p1, QPointF p2, int page = 0,
-    const QString &text = {})
+DrawingAnnotation annotation(
+    AnnotationType type, QPointF p1, QPointF p2, int page = 0, const QString &text = {})
 {
     return DrawingAnnotation {
         .id = u"a"_s,

@@ -83,7 +83,7 @@ void TestAppShell::splashLeadsToProjectsAfterItsMinimumTime()
     QCoreApplication::processEvents();
     QVERIFY(onSplash(app));
     QCOMPARE(qobject_cast<SplashScreen *>(app.navigator()->top())->animationTime(),
-             SplashScreen::kMinimumShowMs - 1);
+        SplashScreen::kMinimumShowMs - 1);
     timeline.advance(1);
     QTRY_VERIFY(qobject_cast<ProjectsScreen *>(app.navigator()->top()));
     QCOMPARE(app.navigator()->depth(), 1);

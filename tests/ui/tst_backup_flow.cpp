@@ -66,8 +66,8 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
                 titles.append(dialog->findChild<QLabel *>(u"dialogTitle"_s)
-                                  ? dialog->findChild<QLabel *>(u"dialogTitle"_s)->text()
-                                  : dialog->windowTitle());
+                        ? dialog->findChild<QLabel *>(u"dialogTitle"_s)->text()
+                        : dialog->windowTitle());
                 dialog->accept();
             }
         });
@@ -131,9 +131,11 @@ void TestBackupFlow::makeDrawingWithBalloons(int count)
     const QDateTime now = QDateTime::currentDateTime();
     m_app->providers()->projectsProvider().addProject(
         Project {.id = u"p"_s, .name = u"Bracket"_s, .createdAt = now, .updatedAt = now});
-    m_db->insertDrawing(Drawing {.id = u"d"_s, .projectId = u"p"_s, .name = u"d"_s,
-                                 .filePath = m_dir->filePath(u"docs/drawings/p/d.pdf"_s),
-                                 .importedAt = now});
+    m_db->insertDrawing(Drawing {.id = u"d"_s,
+        .projectId = u"p"_s,
+        .name = u"d"_s,
+        .filePath = m_dir->filePath(u"docs/drawings/p/d.pdf"_s),
+        .importedAt = now});
     BalloonsNotifier &balloons = m_app->providers()->balloonsProvider(u"d"_s);
     for (int i = 0; i < count; ++i)
         balloons.addBalloon({.x = 0.1 + 0.1 * i, .y = 0.5});

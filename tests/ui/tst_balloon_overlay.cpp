@@ -477,18 +477,18 @@ void TestBalloonOverlay::changesRepaintOnlyWhatTheyTouch_data()
     QTest::addColumn<bool>("whole");
     QTest::addColumn<bool>("ring"); // the keyboard's focus ring on the selected balloon
     QTest::newRow("drag step") << u"move a"_s << QStringList {u"a"_s} << false << false;
-    QTest::newRow("selection moves") << u"select b"_s << QStringList {u"a"_s, u"b"_s} << false
-                                     << false;
-    QTest::newRow("multi-selection grows") << u"multi c"_s << QStringList {u"c"_s} << false
-                                           << false;
+    QTest::newRow("selection moves")
+        << u"select b"_s << QStringList {u"a"_s, u"b"_s} << false << false;
+    QTest::newRow("multi-selection grows")
+        << u"multi c"_s << QStringList {u"c"_s} << false << false;
     QTest::newRow("record saved, same look elsewhere")
         << u"same list, then move b"_s << QStringList {u"b"_s} << false << false;
     QTest::newRow("a balloon added") << u"add"_s << QStringList {} << true << false;
     QTest::newRow("many moved") << u"move all"_s << QStringList {} << true << false;
-    QTest::newRow("focus ring follows Tab") << u"select b"_s << QStringList {u"a"_s, u"b"_s}
-                                            << false << true;
-    QTest::newRow("focus ring follows a nudge") << u"move a"_s << QStringList {u"a"_s} << false
-                                                << true;
+    QTest::newRow("focus ring follows Tab")
+        << u"select b"_s << QStringList {u"a"_s, u"b"_s} << false << true;
+    QTest::newRow("focus ring follows a nudge")
+        << u"move a"_s << QStringList {u"a"_s} << false << true;
 }
 
 void TestBalloonOverlay::changesRepaintOnlyWhatTheyTouch()

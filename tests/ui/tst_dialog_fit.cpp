@@ -215,8 +215,8 @@ void TestDialogFit::everyDialogFitsTheScreenItOpensOn()
     // Where the screen has room, the whole content shows without scrolling.
     const int room = area.height() - (frame.height() - shown->height());
     QVERIFY2(shown->height() >= qMin(shown->sizeHint().height(), room),
-             qPrintable(describe(shown->geometry()) + u" is shorter than its content's "_s
-                        + QString::number(shown->sizeHint().height())));
+        qPrintable(describe(shown->geometry()) + u" is shorter than its content's "_s
+            + QString::number(shown->sizeHint().height())));
     // Nothing is cut: the layout got at least the room it needs; the rest scrolls.
     const QSize needed = shown->minimumSizeHint();
     // A real panel of that size also gives room to a task bar (up to 48 pixels) and the

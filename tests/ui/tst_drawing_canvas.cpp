@@ -14,10 +14,10 @@ namespace {
 const QString drawingsDir = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings");
 
 // The real drawings sit beside the checkout; without them those cases cannot run.
-#define REQUIRE_SHARED_DRAWINGS(path)                                                       \
-    do {                                                                                    \
-        if (!QFile::exists(path))                                                           \
-            QSKIP("the shared drawing fixtures are not beside this checkout");              \
+#define REQUIRE_SHARED_DRAWINGS(path)                                                              \
+    do {                                                                                           \
+        if (!QFile::exists(path))                                                                  \
+            QSKIP("the shared drawing fixtures are not beside this checkout");                     \
     } while (false)
 
 Drawing drawingOf(const QString &path, DrawingType type)

@@ -1,5 +1,5 @@
 #include "common/clock.h"
-#include "viewer_test_app.h"
+#include "common/preferences.h"
 #include "controllers/canvas_geometry.h"
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
@@ -15,26 +15,27 @@
 #include "providers/viewer_notifier.h"
 #include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
-#include "widgets/viewer/panel_resize_handle.h"
-#include "widgets/viewer/viewer_panel_dock.h"
-#include "common/preferences.h"
 #include "tests/fixtures/pdf_fixture.h"
+#include "viewer_test_app.h"
 #include "widgets/app_toast.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/drawing_canvas.h"
 #include "widgets/recognition/api_key_dialog.h"
 #include "widgets/recognition/full_page_scan_dialog.h"
-#include "widgets/viewer/viewer_actions.h"
 #include "widgets/viewer/bulk_action_bar.h"
 #include "widgets/viewer/drawing_toolbar.h"
+#include "widgets/viewer/page_navigator.h"
+#include "widgets/viewer/panel_resize_handle.h"
+#include "widgets/viewer/renumber_dialog.h"
+#include "widgets/viewer/viewer_actions.h"
 #include "widgets/viewer/viewer_app_bar.h"
 #include "widgets/viewer/viewer_bottom_panel.h"
-#include "widgets/viewer/viewer_canvas_pane.h"
-#include "widgets/viewer/page_navigator.h"
-#include "widgets/viewer/renumber_dialog.h"
 #include "widgets/viewer/viewer_canvas_area.h"
+#include "widgets/viewer/viewer_canvas_pane.h"
+#include "widgets/viewer/viewer_panel_dock.h"
 #include "widgets/viewer/viewer_summary.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,14 +43,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QWindow>
-#include <QToolButton>
-#include <QAbstractButton>
-#include <climits>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUuid>
+#include <QWindow>
+#include <climits>
 
 #include <memory>
 
@@ -188,13 +188,13 @@ void TestDrawingViewer::cleanup()
 
 DrawingViewerScreen *TestDrawingViewer::open(int pageCount, const QString &filePath)
 {
-    m_drawing = Drawing{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                        .projectId = m_project.id,
-                        .name = u"Bracket sheet"_s,
-                        .filePath = filePath,
-                        .type = DrawingType::pdf,
-                        .pageCount = pageCount,
-                        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_drawing = Drawing {.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .projectId = m_project.id,
+        .name = u"Bracket sheet"_s,
+        .filePath = filePath,
+        .type = DrawingType::pdf,
+        .pageCount = pageCount,
+        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     m_env->db->insertDrawing(m_drawing);
     m_screen = new DrawingViewerScreen(m_env->app->context(), m_drawing, m_project.id);
     m_env->app->navigator()->push(m_screen, Transition::none);
@@ -209,7 +209,7 @@ BalloonsNotifier &TestDrawingViewer::balloons() const
 
 Balloon TestDrawingViewer::add(double x, double y, std::optional<QSizeF> rect)
 {
-    BalloonsNotifier::Placement placement{.x = x, .y = y};
+    BalloonsNotifier::Placement placement {.x = x, .y = y};
     if (rect) {
         placement.rectWidth = rect->width();
         placement.rectHeight = rect->height();
@@ -296,7 +296,7 @@ void TestDrawingViewer::ctrlSCyclesShapeAndRestylesSelection()
     QCOMPARE(toastTitle(), u"Shape: Square"_s);
 
     for (const BalloonShape expected :
-         {BalloonShape::triangle, BalloonShape::hexagon, BalloonShape::circle}) {
+        {BalloonShape::triangle, BalloonShape::hexagon, BalloonShape::circle}) {
         QTest::keyClick(m_screen, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(balloons().state().first().shape, expected);
     }
@@ -337,10 +337,10 @@ void TestDrawingViewer::arrowsNudgeTheSelectedBalloon_data()
                                  << QPointF(0.5 + 5.0 / 1200, 0.5);
     QTest::newRow("Right") << int(Qt::Key_Right) << none << QPointF(0.5, 0.5)
                            << QPointF(0.5 + 1.0 / 1200, 0.5);
-    QTest::newRow("Shift+Right at the edge") << int(Qt::Key_Right) << shift << QPointF(0.999, 0.5)
-                                             << QPointF(1.0, 0.5);
-    QTest::newRow("Left at the edge") << int(Qt::Key_Left) << none << QPointF(0.0, 0.5)
-                                      << QPointF(0.0, 0.5);
+    QTest::newRow("Shift+Right at the edge")
+        << int(Qt::Key_Right) << shift << QPointF(0.999, 0.5) << QPointF(1.0, 0.5);
+    QTest::newRow("Left at the edge")
+        << int(Qt::Key_Left) << none << QPointF(0.0, 0.5) << QPointF(0.0, 0.5);
     QTest::newRow("Shift+Up") << int(Qt::Key_Up) << shift << QPointF(0.5, 0.5)
                               << QPointF(0.5, 0.5 - 5.0 / 900);
     QTest::newRow("Down") << int(Qt::Key_Down) << none << QPointF(0.5, 0.5)
@@ -373,8 +373,8 @@ void TestDrawingViewer::rKeyTurnsRectangleBalloon_data()
     QTest::addColumn<ToolMode>("tool");
     QTest::newRow("Shift+R") << false << Qt::KeyboardModifiers(Qt::ShiftModifier)
                              << std::optional<double>(345.0) << ToolMode::select;
-    QTest::newRow("R picks the scan tool") << false << Qt::KeyboardModifiers()
-                                           << std::optional<double>() << ToolMode::scanRegion;
+    QTest::newRow("R picks the scan tool")
+        << false << Qt::KeyboardModifiers() << std::optional<double>() << ToolMode::scanRegion;
     QTest::newRow("R after rebinding the scan tool")
         << true << Qt::KeyboardModifiers() << std::optional<double>(15.0) << ToolMode::select;
 }
@@ -389,7 +389,7 @@ void TestDrawingViewer::rKeyTurnsRectangleBalloon()
     if (rebindScan) {
         ShortcutsNotifier &shortcuts = m_env->app->providers()->shortcutsProvider();
         shortcuts.update(KeyboardShortcuts::toolScanAction(),
-                         shortcuts.state().scanTool().copyWith(false, Qt::Key_Q, false));
+            shortcuts.state().scanTool().copyWith(false, Qt::Key_Q, false));
     }
     viewer().setTool(ToolMode::select);
     const Balloon balloon = add(0.3, 0.3, QSizeF(0.1, 0.05));
@@ -467,8 +467,7 @@ void TestDrawingViewer::fitFollowsPanelsAndTurns()
 {
     open();
     const auto expected = [this](bool right, bool bottom) {
-        const QSizeF area = CanvasInteractionController::availableArea(
-            QSizeF(m_screen->size()),
+        const QSizeF area = CanvasInteractionController::availableArea(QSizeF(m_screen->size()),
             right ? std::optional<double>(m_screen->sidePanelWidth()) : std::nullopt,
             bottom ? m_screen->bottomPanelHeight() : 0.0);
         return *CanvasInteractionController::fitMatrix(area, m_screen->quarterTurns());
@@ -482,7 +481,7 @@ void TestDrawingViewer::fitFollowsPanelsAndTurns()
     // The available width is now the window less the tool bar alone.
     QCOMPARE(CanvasInteractionController::availableArea(QSizeF(m_screen->size()), std::nullopt, 0)
                  .width(),
-             m_screen->width() - 52.0);
+        m_screen->width() - 52.0);
 
     QTest::mouseClick(m_screen->findChild<QWidget *>(u"closeBottomPanel"_s), Qt::LeftButton);
     QTRY_COMPARE(view.value(), expected(false, false));
@@ -541,9 +540,8 @@ void TestDrawingViewer::resizeRefitsUntilTheUserZooms()
     open();
     TransformationController &view = m_screen->transformation();
     const auto fitted = [this] {
-        const QSizeF area = CanvasInteractionController::availableArea(
-            QSizeF(m_screen->size()), std::optional<double>(m_screen->sidePanelWidth()),
-            m_screen->bottomPanelHeight());
+        const QSizeF area = CanvasInteractionController::availableArea(QSizeF(m_screen->size()),
+            std::optional<double>(m_screen->sidePanelWidth()), m_screen->bottomPanelHeight());
         return *CanvasInteractionController::fitMatrix(area, m_screen->quarterTurns());
     };
     QTRY_COMPARE(view.value(), fitted());
@@ -606,9 +604,9 @@ void TestDrawingViewer::summaryCountsByInspectionRules()
     record.criticality = Criticality::major;
     balloons().updateInspection(record);
     auto *summary = m_screen->findChild<ViewerSummary *>();
-    QCOMPARE(summary->counts(), (std::array<int, 4>{3, 1, 1, 1}));
+    QCOMPARE(summary->counts(), (std::array<int, 4> {3, 1, 1, 1}));
     QTest::keyClick(m_screen, Qt::Key_D, Qt::ControlModifier); // nothing selected: no change
-    QCOMPARE(summary->counts(), (std::array<int, 4>{3, 1, 1, 1}));
+    QCOMPARE(summary->counts(), (std::array<int, 4> {3, 1, 1, 1}));
 }
 
 void TestDrawingViewer::locateFileRelinksAndReopens()
@@ -627,12 +625,12 @@ void TestDrawingViewer::locateFileRelinksAndReopens()
         return drawing.type == DrawingType::pdf ? moved : QString();
     });
     // The overlay lies over the page; the click on the button reaches the page beneath it.
-    const QPointF button = canvas->canvasToWidget().map(
-        DrawingCanvas::locateFileButtonRect().center());
+    const QPointF button
+        = canvas->canvasToWidget().map(DrawingCanvas::locateFileButtonRect().center());
     auto *overlay = m_screen->findChild<QWidget *>(u"balloonOverlay"_s);
     QVERIFY(overlay);
-    QTest::mouseClick(overlay, Qt::LeftButton, {},
-                      overlay->mapFromGlobal(canvas->mapToGlobal(button.toPoint())));
+    QTest::mouseClick(
+        overlay, Qt::LeftButton, {}, overlay->mapFromGlobal(canvas->mapToGlobal(button.toPoint())));
 
     QTRY_VERIFY(m_env->app->navigator()->top() != m_screen);
     QCOMPARE(asked, 1);
@@ -642,7 +640,8 @@ void TestDrawingViewer::locateFileRelinksAndReopens()
     QCOMPARE(reopened->drawing().id, m_drawing.id);
     QCOMPARE(m_env->db->getDrawingsForProject(m_project.id).first().filePath, moved);
     // The project's list follows, so going back and opening again finds the file.
-    QCOMPARE(m_env->app->providers()->drawingsProvider(m_project.id).state().first().filePath, moved);
+    QCOMPARE(
+        m_env->app->providers()->drawingsProvider(m_project.id).state().first().filePath, moved);
     QCOMPARE(balloons().state().first().id, balloon.id);
     m_screen = reopened;
 }
@@ -673,8 +672,8 @@ void TestDrawingViewer::stepsLeaveNoTrails_data()
     QTest::newRow("plain circle") << QSizeF() << int(BalloonShape::circle) << true << false;
     QTest::newRow("triangle over a marked neighbour")
         << QSizeF() << int(BalloonShape::triangle) << true << true;
-    QTest::newRow("region with its bubble") << QSizeF(90, 40) << int(BalloonShape::circle) << true
-                                            << false;
+    QTest::newRow("region with its bubble")
+        << QSizeF(90, 40) << int(BalloonShape::circle) << true << false;
     QTest::newRow("region without leader lines")
         << QSizeF(90, 40) << int(BalloonShape::hexagon) << false << true;
 }
@@ -744,10 +743,10 @@ void TestDrawingViewer::dragStepRepaintsOnlyTheBalloonLayer()
     add(0.5, 0.5);
     BalloonOverlay *overlay = m_screen->overlay();
     QCoreApplication::processEvents(); // the first fit and frame
-    const QPoint at = overlay->canvasToWidget()
-                          .map(QPointF(0.5 * CanvasGeometry::canvasWidth,
-                                       0.5 * CanvasGeometry::canvasHeight))
-                          .toPoint();
+    const QPoint at
+        = overlay->canvasToWidget()
+              .map(QPointF(0.5 * CanvasGeometry::canvasWidth, 0.5 * CanvasGeometry::canvasHeight))
+              .toPoint();
     QTest::mousePress(overlay, Qt::LeftButton, {}, at);
     QTest::mouseMove(overlay, at + QPoint(6, 4));
     QTest::mouseMove(overlay, at + QPoint(12, 8));
@@ -768,8 +767,7 @@ void TestDrawingViewer::dragStepRepaintsOnlyTheBalloonLayer()
 
     QVERIFY(counter.paints(overlay) > 0);
     for (QWidget *w : untouched) {
-        QVERIFY2(counter.paints(w) == 0 && counter.rebuilds(w) == 0,
-                 w->metaObject()->className());
+        QVERIFY2(counter.paints(w) == 0 && counter.rebuilds(w) == 0, w->metaObject()->className());
     }
     QCOMPARE(counter.rebuilds(m_screen->overflowMenu()), 0);
     // The page lies under the balloon layer and repaints wherever that layer does: only around
@@ -790,8 +788,8 @@ void TestDrawingViewer::selectionChangeLeavesMenuAndToolBarAlone()
     QCoreApplication::processEvents();
 
     RedrawCounter counter;
-    QWidget *const untouched[] = {m_screen->toolbar(), m_screen->appBar(),
-                                  m_screen->overflowMenu()};
+    QWidget *const untouched[]
+        = {m_screen->toolbar(), m_screen->appBar(), m_screen->overflowMenu()};
     for (QWidget *w : untouched)
         counter.watch(w);
     counter.watch(m_screen->overlay());
@@ -807,8 +805,7 @@ void TestDrawingViewer::selectionChangeLeavesMenuAndToolBarAlone()
 
     QVERIFY(counter.paints(m_screen->overlay()) > 0);
     for (QWidget *w : untouched) {
-        QVERIFY2(counter.paints(w) == 0 && counter.rebuilds(w) == 0,
-                 w->metaObject()->className());
+        QVERIFY2(counter.paints(w) == 0 && counter.rebuilds(w) == 0, w->metaObject()->className());
     }
 }
 
@@ -830,4 +827,3 @@ void TestDrawingViewer::tableHeightIsRememberedAcrossDrawings()
 
 QTEST_MAIN(TestDrawingViewer)
 #include "tst_drawing_viewer.moc"
-

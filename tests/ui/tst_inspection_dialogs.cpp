@@ -1,15 +1,15 @@
+#include "services/inspection/inspection_table_rules.h"
 #include "widgets/app_toast.h"
 #include "widgets/gdt_reference_sheet.h"
 #include "widgets/inspection/column_customizer_dialog.h"
 #include "widgets/inspection/group_edit_dialog.h"
 #include "widgets/inspection/inspection_chip.h"
 #include "widgets/inspection/plan_parameter_sheet.h"
-#include "services/inspection/inspection_table_rules.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -78,10 +78,11 @@ void TestInspectionDialogs::chooserSearch_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("noMatch");
     QTest::newRow("sign") << u"sign"_s
-                          << QStringList {u"inspector"_s, u"date"_s, u"serialNumber"_s, u"signOff"_s}
+                          << QStringList {u"inspector"_s, u"date"_s, u"serialNumber"_s,
+                                 u"signOff"_s}
                           << QString();
-    QTest::newRow("group") << u"S5"_s
-                           << QStringList {u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s, u"s5"_s} << QString();
+    QTest::newRow("group") << u"S5"_s << QStringList {u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s, u"s5"_s}
+                           << QString();
     QTest::newRow("by id") << u"serialnum"_s << QStringList {u"serialNumber"_s} << QString();
     QTest::newRow("nothing") << u"xyz"_s << QStringList {} << u"No columns matching \"xyz\""_s;
 }
@@ -108,20 +109,20 @@ void TestInspectionDialogs::groupEditResult()
     QTest::mouseClick(dialog.classChips().at(2), Qt::LeftButton);
     QCOMPARE(dialog.classChips().at(2)->text(), u"Major"_s);
     QCOMPARE(dialog.result(),
-             (inspection::GroupEditResult {.operation = u"OP-10"_s, .criticality = Criticality::major}));
+        (inspection::GroupEditResult {.operation = u"OP-10"_s, .criticality = Criticality::major}));
     QVERIFY(!dialog.classChips().first()->isChecked());
 }
 
 void TestInspectionDialogs::planSheetLines()
 {
-    const Balloon measured {
-        .id = u"b"_s,
+    const Balloon measured {.id = u"b"_s,
         .number = 5,
-        .inspectionData = InspectionData {.tolerancePlus = u"+0.1"_s, .toleranceMinus = u"-0.1"_s,
-                                          .nominalValue = u"10"_s,
-                                          .criticality = Criticality::major,
-                                          .status = InspectionStatus::fail,
-                                          .gdtType = GdtSymbol::position}};
+        .inspectionData = InspectionData {.tolerancePlus = u"+0.1"_s,
+            .toleranceMinus = u"-0.1"_s,
+            .nominalValue = u"10"_s,
+            .criticality = Criticality::major,
+            .status = InspectionStatus::fail,
+            .gdtType = GdtSymbol::position}};
     const auto value = [](const Balloon &b, const QString &label) {
         for (const auto &[name, text] : PlanParameterSheet::lines(b)) {
             if (name == label)

@@ -115,10 +115,10 @@ Balloon TestInspectionTable::place(double x, double y)
 Balloon TestInspectionTable::placeWithoutRecord(int number)
 {
     const Balloon b {.id = drawingId + u"_bare"_s + QString::number(number),
-                     .drawingId = drawingId,
-                     .normalizedX = 0.5,
-                     .normalizedY = 0.5,
-                     .number = number};
+        .drawingId = drawingId,
+        .normalizedX = 0.5,
+        .normalizedY = 0.5,
+        .number = number};
     m_db->insertBalloon(b);
     balloons().load();
     return b;
@@ -218,7 +218,8 @@ void TestInspectionTable::recordlessBalloonTakesOnlyADate()
     QCOMPARE(recordOf(bare.id), std::nullopt);
 
     m_table->setDatePicker([](QWidget *, const QDate &) { return QDate(2026, 3, 5); });
-    QTest::mouseDClick(m_table->view()->viewport(), Qt::LeftButton, {}, cellCenter(0, Model::colDate));
+    QTest::mouseDClick(
+        m_table->view()->viewport(), Qt::LeftButton, {}, cellCenter(0, Model::colDate));
     const std::optional<InspectionData> created = recordOf(bare.id);
     QVERIFY(created);
     QCOMPARE(created->id, u"insp_"_s + bare.id);
@@ -233,9 +234,11 @@ void TestInspectionTable::committingCells_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::newRow("sample") << int(Model::colS1) << u" 10.02 "_s << u"10.02"_s;
-    QTest::newRow("clearing stores the empty text") << int(Model::colOperation) << QString() << QString();
+    QTest::newRow("clearing stores the empty text")
+        << int(Model::colOperation) << QString() << QString();
     QTest::newRow("places as a number") << int(Model::colPlaces) << u"3"_s << u"3"_s;
-    QTest::newRow("clearing places keeps the number") << int(Model::colPlaces) << QString() << u"2"_s;
+    QTest::newRow("clearing places keeps the number")
+        << int(Model::colPlaces) << QString() << u"2"_s;
     QTest::newRow("places that is no number") << int(Model::colPlaces) << u"x"_s << u"2"_s;
 }
 
@@ -245,8 +248,7 @@ void TestInspectionTable::committingCells()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     const Balloon b = place();
-    balloons().updateInspection(
-        b.inspectionData->copyWith({.operation = u"OP-20"_s, .places = 2}));
+    balloons().updateInspection(b.inspectionData->copyWith({.operation = u"OP-20"_s, .places = 2}));
     model().commitText(0, column, typed);
     QCOMPARE(Model::cellText(balloons().state().first(), column), shown);
     QCOMPARE(Model::cellText(m_db->getBalloonsForDrawing(drawingId).first(), column), shown);
@@ -340,7 +342,8 @@ void TestInspectionTable::toolbarDeleteIsOneUndoStep()
     place(0.3, 0.5);
     click(0, Model::colCheck);
     click(2, Model::colCheck);
-    QTest::mouseClick(m_table->findChild<QPushButton *>(u"deleteSelectionButton"_s), Qt::LeftButton);
+    QTest::mouseClick(
+        m_table->findChild<QPushButton *>(u"deleteSelectionButton"_s), Qt::LeftButton);
     QCOMPARE(balloons().state().size(), 1);
     QVERIFY(m_table->selection().isEmpty());
     balloons().undo();
@@ -369,21 +372,22 @@ void TestInspectionTable::typedResultsAreUndoneBeforeBalloons()
     balloons().undo();
     QCOMPARE(Model::cellText(model().balloonAt(0), Model::colS1), QString());
     QCOMPARE(m_db->getBalloonsForDrawing(drawingId).size(), 2);
-    QCOMPARE(Model::cellText(m_db->getBalloonsForDrawing(drawingId).first(), Model::colS1),
-             QString());
+    QCOMPARE(
+        Model::cellText(m_db->getBalloonsForDrawing(drawingId).first(), Model::colS1), QString());
     balloons().redo();
     balloons().redo();
     QCOMPARE(Model::cellText(model().balloonAt(0), Model::colS2), u"10.04"_s);
-    QCOMPARE(Model::cellText(m_db->getBalloonsForDrawing(drawingId).first(), Model::colS2),
-             u"10.04"_s);
+    QCOMPARE(
+        Model::cellText(m_db->getBalloonsForDrawing(drawingId).first(), Model::colS2), u"10.04"_s);
 }
 
 void TestInspectionTable::contradictingStatusIsConfirmed()
 {
     const Balloon b = place();
-    balloons().updateInspection(b.inspectionData->copyWith(
-        {.upperLimit = u"12.60"_s, .lowerLimit = u"12.40"_s, .supplier1 = u"12.51"_s,
-         .supplier3 = u"12.62"_s}));
+    balloons().updateInspection(b.inspectionData->copyWith({.upperLimit = u"12.60"_s,
+        .lowerLimit = u"12.40"_s,
+        .supplier1 = u"12.51"_s,
+        .supplier3 = u"12.62"_s}));
     QStringList asked;
     bool answer = false;
     m_table->setStatusConfirm([&](QWidget *, const QString &question) {
@@ -392,7 +396,8 @@ void TestInspectionTable::contradictingStatusIsConfirmed()
     });
 
     model().commitStatus(0, InspectionStatus::pass);
-    QCOMPARE(asked, QStringList {u"S3 12.62 is above the upper limit 12.60. Mark as PASS anyway?"_s});
+    QCOMPARE(
+        asked, QStringList {u"S3 12.62 is above the upper limit 12.60. Mark as PASS anyway?"_s});
     QCOMPARE(recordOf(b.id)->status, InspectionStatus::pending);
     answer = true;
     model().commitStatus(0, InspectionStatus::pass);
@@ -412,7 +417,7 @@ void TestInspectionTable::measuredResultIsProposed()
         {.upperLimit = u"10.5"_s, .lowerLimit = u"9.5"_s, .supplier1 = u"10.1"_s}));
     QCOMPARE(model().proposedStatus(0), std::optional(InspectionStatus::pass));
     QCOMPARE(model().data(model().index(0, Model::colStatus), Qt::ToolTipRole).toString(),
-             u"Measured: PASS (Ctrl+Enter accepts)"_s);
+        u"Measured: PASS (Ctrl+Enter accepts)"_s);
     // Ctrl+Enter on the row accepts it; then there is nothing left to propose.
     setCurrent(0, Model::colS2);
     key(Qt::Key_Return, Qt::ControlModifier);
@@ -442,14 +447,16 @@ void TestInspectionTable::limitsFollowTolerancesAndStaleOnesAreFixed()
     const Balloon b = place();
     // Stored before limits followed tolerances: .234 +.010 with the limit of +.008.
     m_db->upsertInspection(b.inspectionData->copyWith({.tolerancePlus = u"+.010"_s,
-        .toleranceMinus = u"-.008"_s, .nominalValue = u".234"_s, .upperLimit = u"0.242"_s,
+        .toleranceMinus = u"-.008"_s,
+        .nominalValue = u".234"_s,
+        .upperLimit = u"0.242"_s,
         .lowerLimit = u"0.226"_s}));
     balloons().load();
     auto *fix = m_table->findChild<QPushButton *>(u"fixLimitsButton"_s);
     QVERIFY(fix->isVisible());
     QCOMPARE(fix->text(), u"Fix Limits (1)"_s);
     QCOMPARE(model().data(model().index(0, Model::colMax), Qt::ToolTipRole).toString(),
-             Model::staleLimitsText());
+        Model::staleLimitsText());
     QTest::mouseClick(fix, Qt::LeftButton);
     QCOMPARE(recordOf(b.id)->upperLimit, u"0.244"_s);
     QVERIFY(!fix->isVisible());
@@ -471,8 +478,8 @@ void TestInspectionTable::groupEditReportsEverySelectedBalloon()
     place(0.1, 0.5);
     place(0.2, 0.5);
     placeWithoutRecord(3);
-    m_table->setSelection({balloons().state().at(0).id, balloons().state().at(1).id,
-                           balloons().state().at(2).id});
+    m_table->setSelection(
+        {balloons().state().at(0).id, balloons().state().at(1).id, balloons().state().at(2).id});
     m_table->setGroupEditPrompt([](QWidget *, int count) {
         return count == 3 ? std::optional(inspection::GroupEditResult {.method = u"CMM"_s})
                           : std::nullopt;

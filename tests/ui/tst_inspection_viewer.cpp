@@ -1,5 +1,4 @@
 #include "common/clock.h"
-#include "viewer_test_app.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
@@ -8,6 +7,7 @@
 #include "providers/providers.h"
 #include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
+#include "viewer_test_app.h"
 #include "widgets/app_toast.h"
 #include "widgets/inspection/balloon_properties_panel.h"
 #include "widgets/inspection/inspection_table.h"
@@ -51,7 +51,10 @@ private:
         return m_env->app->providers()->balloonsProvider(m_drawing.id);
     }
     InspectionTable *table() const { return m_screen->findChild<InspectionTable *>(); }
-    BalloonPropertiesPanel *panel() const { return m_screen->findChild<BalloonPropertiesPanel *>(); }
+    BalloonPropertiesPanel *panel() const
+    {
+        return m_screen->findChild<BalloonPropertiesPanel *>();
+    }
 
     std::unique_ptr<ViewerTestApp> m_env;
     Drawing m_drawing;
@@ -68,9 +71,12 @@ void TestInspectionViewer::init()
     m_env = std::make_unique<ViewerTestApp>();
     QVERIFY(m_env->exposed());
     const Project project = m_env->addProject(u"p1"_s);
-    m_drawing = Drawing {.id = u"d1"_s, .projectId = project.id, .name = u"Bracket sheet"_s,
-                         .type = DrawingType::pdf, .pageCount = 1,
-                         .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_drawing = Drawing {.id = u"d1"_s,
+        .projectId = project.id,
+        .name = u"Bracket sheet"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 1,
+        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     m_env->db->insertDrawing(m_drawing);
     balloons().addBalloon({.x = 0.2, .y = 0.3});
     balloons().addBalloon({.x = 0.6, .y = 0.5});
@@ -113,7 +119,8 @@ void TestInspectionViewer::panelEditsReachTheTable()
     // next silent save, which writes only the panel's own fields.
     QVERIFY(table()->model()->commitText(0, Model::colS1, u"12.51"_s));
     QTest::keyClicks(nominal, u"0"_s);
-    const InspectionData stored = *m_env->db->getBalloonsForDrawing(m_drawing.id).first().inspectionData;
+    const InspectionData stored
+        = *m_env->db->getBalloonsForDrawing(m_drawing.id).first().inspectionData;
     QCOMPARE(stored.nominalValue, std::optional(u"12.50"_s));
     QCOMPARE(stored.supplier1, std::optional(u"12.51"_s));
 }

@@ -3,41 +3,41 @@
 #include "database/database_service.h"
 #include "main/markora_app.h"
 #include "main/navigator.h"
+#include "providers/balloons_notifier.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
-#include "providers/balloons_notifier.h"
 #include "providers/viewer_session.h"
+#include "sample_dialogs.h"
 #include "screens/drawing_viewer_screen.h"
 #include "screens/project_detail_screen.h"
-#include "widgets/viewer/bulk_action_bar.h"
-#include "widgets/viewer/drawing_toolbar.h"
-#include "widgets/viewer/viewer_right_panel.h"
-#include "theme/active_theme.h"
-#include "widgets/canvas/balloon_overlay.h"
-#include "widgets/project_detail/drawing_grid_view.h"
 #include "screens/projects_screen.h"
+#include "theme/active_theme.h"
 #include "widgets/button_key_activator.h"
-#include "widgets/message_dialog.h"
-#include "widgets/projects/create_project_dialog.h"
+#include "widgets/canvas/balloon_overlay.h"
 #include "widgets/export/pdf_export_dialog.h"
-#include "widgets/projects/settings_dialog.h"
-#include "widgets/revisions/revision_history_dialog.h"
-#include "widgets/theme_picker_dialog.h"
 #include "widgets/gdt_reference_sheet.h"
 #include "widgets/inspection/column_customizer_dialog.h"
-#include "widgets/inspection/plan_parameter_sheet.h"
-#include "widgets/recognition/ai_result_dialog.h"
-#include "widgets/recognition/scan_progress_dialog.h"
-#include "widgets/revisions/new_revision_dialog.h"
 #include "widgets/inspection/group_edit_dialog.h"
+#include "widgets/inspection/plan_parameter_sheet.h"
+#include "widgets/message_dialog.h"
+#include "widgets/project_detail/drawing_grid_view.h"
+#include "widgets/projects/create_project_dialog.h"
+#include "widgets/projects/project_grid_view.h"
+#include "widgets/projects/settings_dialog.h"
+#include "widgets/recognition/ai_result_dialog.h"
 #include "widgets/recognition/api_key_dialog.h"
 #include "widgets/recognition/feature_edit_dialog.h"
 #include "widgets/recognition/full_page_scan_dialog.h"
+#include "widgets/recognition/scan_progress_dialog.h"
+#include "widgets/revisions/new_revision_dialog.h"
+#include "widgets/revisions/revision_history_dialog.h"
+#include "widgets/theme_picker_dialog.h"
 #include "widgets/viewer/annotation_text_dialog.h"
+#include "widgets/viewer/bulk_action_bar.h"
+#include "widgets/viewer/drawing_toolbar.h"
 #include "widgets/viewer/keyboard_shortcuts_dialog.h"
 #include "widgets/viewer/renumber_dialog.h"
-#include "widgets/projects/project_grid_view.h"
-#include "sample_dialogs.h"
+#include "widgets/viewer/viewer_right_panel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -45,9 +45,9 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
-#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -85,9 +85,9 @@ QList<Project> someProjects(int count)
 bool isInteractive(const QWidget *w)
 {
     return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
-           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-           || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w)
-           || qobject_cast<const CardGridView *>(w) || qobject_cast<const BalloonOverlay *>(w);
+        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w)
+        || qobject_cast<const CardGridView *>(w) || qobject_cast<const BalloonOverlay *>(w);
 }
 
 // Interactive widgets on show that assistive technology would announce without a name.
@@ -109,7 +109,7 @@ QStringList unnamedControls(QWidget *root)
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
             unnamed << QString::fromLatin1(w->metaObject()->className()) + u" '"_s + w->objectName()
-                           + u"'"_s;
+                    + u"'"_s;
     }
     return unnamed;
 }
@@ -118,19 +118,26 @@ QStringList unnamedControls(QWidget *root)
 // first with a full record, so number order and list order differ.
 Drawing seedDrawing(DatabaseService &db, const QString &projectId)
 {
-    const Drawing drawing{.id = u"drawing-"_s + projectId,
-                          .projectId = projectId,
-                          .name = u"Gearbox sheet"_s,
-                          .type = DrawingType::pdf,
-                          .pageCount = 1,
-                          .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    const Drawing drawing {.id = u"drawing-"_s + projectId,
+        .projectId = projectId,
+        .name = u"Gearbox sheet"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 1,
+        .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     db.insertDrawing(drawing);
-    const struct { int number; double x, y; } rows[] = {{2, 0.7, 0.3}, {1, 0.2, 0.2}, {3, 0.5, 0.8}};
+    const struct
+    {
+        int number;
+        double x, y;
+    } rows[] = {{2, 0.7, 0.3}, {1, 0.2, 0.2}, {3, 0.5, 0.8}};
     for (const auto &row : rows) {
         const QString id = u"b%1-"_s.arg(row.number) + projectId;
-        db.insertBalloon(Balloon{.id = id, .drawingId = drawing.id, .normalizedX = row.x,
-                                 .normalizedY = row.y, .number = row.number});
-        InspectionData record{.id = id + u"_insp"_s, .balloonId = id};
+        db.insertBalloon(Balloon {.id = id,
+            .drawingId = drawing.id,
+            .normalizedX = row.x,
+            .normalizedY = row.y,
+            .number = row.number});
+        InspectionData record {.id = id + u"_insp"_s, .balloonId = id};
         if (row.number == 2) {
             record.dimensionValue = u"Ø10 H7"_s;
             record.nominalValue = u"10.000"_s;
@@ -197,7 +204,8 @@ void TestKeyboardAccess::init()
     options.database = m_db.get();
     m_app = std::make_unique<MarkoraApp>(options, nullptr);
     m_app->resize(1200, 800);
-    m_app->navigator()->replace(new ProjectsScreen(m_app->context(), std::nullopt), Transition::none);
+    m_app->navigator()->replace(
+        new ProjectsScreen(m_app->context(), std::nullopt), Transition::none);
     m_app->show();
     m_app->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
@@ -219,15 +227,16 @@ void TestKeyboardAccess::arrowsMoveTheCardFocus_data()
     // Ten cards in three columns (the grid is 1000 wide): 0 1 2 / 3 4 5 / 6 7 8 / 9.
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("focused");
-    QTest::newRow("first key lands on the first card") << QList<int>{Qt::Key_Right} << 0;
-    QTest::newRow("right, right") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << 2;
-    QTest::newRow("down a row") << QList<int>{Qt::Key_Home, Qt::Key_Down} << 3;
+    QTest::newRow("first key lands on the first card") << QList<int> {Qt::Key_Right} << 0;
+    QTest::newRow("right, right") << QList<int> {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << 2;
+    QTest::newRow("down a row") << QList<int> {Qt::Key_Home, Qt::Key_Down} << 3;
     QTest::newRow("down stays in the last full row")
-        << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 7;
-    QTest::newRow("up at the top stays") << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Up} << 1;
-    QTest::newRow("left at the start stays") << QList<int>{Qt::Key_Home, Qt::Key_Left} << 0;
-    QTest::newRow("end") << QList<int>{Qt::Key_End} << 9;
-    QTest::newRow("right at the end stays") << QList<int>{Qt::Key_End, Qt::Key_Right} << 9;
+        << QList<int> {Qt::Key_Home, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 7;
+    QTest::newRow("up at the top stays")
+        << QList<int> {Qt::Key_Home, Qt::Key_Right, Qt::Key_Up} << 1;
+    QTest::newRow("left at the start stays") << QList<int> {Qt::Key_Home, Qt::Key_Left} << 0;
+    QTest::newRow("end") << QList<int> {Qt::Key_End} << 9;
+    QTest::newRow("right at the end stays") << QList<int> {Qt::Key_End, Qt::Key_Right} << 9;
 }
 
 void TestKeyboardAccess::arrowsMoveTheCardFocus()
@@ -327,13 +336,16 @@ DrawingViewerScreen *TestKeyboardAccess::openViewer()
 void TestKeyboardAccess::everyControlHasAName()
 {
     // The empty state, then the full screen with cards, then a project's screen.
-    QVERIFY2(unnamedControls(m_app.get()).isEmpty(), qPrintable(unnamedControls(m_app.get()).join(u", "_s)));
+    QVERIFY2(unnamedControls(m_app.get()).isEmpty(),
+        qPrintable(unnamedControls(m_app.get()).join(u", "_s)));
     m_app->providers()->projectsProvider().addProject(makeProject(u"Housing"_s));
-    QVERIFY2(unnamedControls(m_app.get()).isEmpty(), qPrintable(unnamedControls(m_app.get()).join(u", "_s)));
+    QVERIFY2(unnamedControls(m_app.get()).isEmpty(),
+        qPrintable(unnamedControls(m_app.get()).join(u", "_s)));
     projectsScreen()->findChild<ProjectGridView *>()->setFocusedIndex(0);
     QTest::keyClick(projectsScreen()->findChild<ProjectGridView *>(), Qt::Key_Return);
     QTRY_VERIFY(qobject_cast<ProjectDetailScreen *>(m_app->navigator()->top()));
-    QVERIFY2(unnamedControls(m_app.get()).isEmpty(), qPrintable(unnamedControls(m_app.get()).join(u", "_s)));
+    QVERIFY2(unnamedControls(m_app.get()).isEmpty(),
+        qPrintable(unnamedControls(m_app.get()).join(u", "_s)));
     // The viewer with every panel on show.
     DrawingViewerScreen *viewer = openViewer();
     viewer->setMinimapShown(true);
@@ -344,8 +356,8 @@ void TestKeyboardAccess::everyControlHasAName()
         auto *button = viewer->findChild<QAbstractButton *>(QString::fromLatin1(tile));
         QVERIFY(button);
         button->click();
-        QVERIFY2(unnamedControls(viewer).isEmpty(),
-                 qPrintable(unnamedControls(viewer).join(u", "_s)));
+        QVERIFY2(
+            unnamedControls(viewer).isEmpty(), qPrintable(unnamedControls(viewer).join(u", "_s)));
     }
     viewer->rightPanel()->tabBar()->setCurrentIndex(1);
     QTest::keyClick(viewer, Qt::Key_A, Qt::ControlModifier);
@@ -376,8 +388,8 @@ void TestKeyboardAccess::keyboardOnlyFromStartToBalloon()
     // Tab through the screen until "New Project" has the focus.
     QAbstractButton *newProject = nullptr;
     for (int i = 0; i < 40 && !newProject; ++i) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get(),
-                        Qt::Key_Tab);
+        QTest::keyClick(
+            QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get(), Qt::Key_Tab);
         auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
         if (focused && focused->text() == u"New Project"_s)
             newProject = focused;
@@ -405,7 +417,11 @@ void TestKeyboardAccess::keyboardOnlyFromStartToBalloon()
     QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
 
     auto *grid = projectsScreen()->findChild<ProjectGridView *>();
-    QTRY_VERIFY2(grid->hasFocus(), qPrintable(QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) + QApplication::focusWidget()->objectName() : u"none"_s));
+    QTRY_VERIFY2(grid->hasFocus(),
+        qPrintable(QApplication::focusWidget()
+                ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className())
+                    + QApplication::focusWidget()->objectName()
+                : u"none"_s));
     QCOMPARE(grid->focusedIndex(), 0);
     QTest::keyClick(grid, Qt::Key_Return);
     auto *detail = qobject_cast<ProjectDetailScreen *>(m_app->navigator()->top());
@@ -416,8 +432,8 @@ void TestKeyboardAccess::keyboardOnlyFromStartToBalloon()
     auto *drawings = detail->findChild<DrawingGridView *>();
     QTRY_COMPARE(drawings->cardCount(), 1);
     for (int i = 0; i < 40 && !drawings->hasFocus(); ++i)
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get(),
-                        Qt::Key_Tab);
+        QTest::keyClick(
+            QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get(), Qt::Key_Tab);
     QVERIFY2(drawings->hasFocus(), qPrintable(focusName()));
     QTest::keyClick(drawings, Qt::Key_Return);
     auto *viewer = qobject_cast<DrawingViewerScreen *>(m_app->navigator()->top());
@@ -431,8 +447,8 @@ void TestKeyboardAccess::keyboardOnlyFromStartToBalloon()
     QCOMPARE(selected->number, 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     const QList<Balloon> stored = m_db->getBalloonsForDrawing(selected->drawingId);
-    const auto moved = std::find_if(stored.cbegin(), stored.cend(),
-                                    [&](const Balloon &b) { return b.id == selected->id; });
+    const auto moved = std::find_if(
+        stored.cbegin(), stored.cend(), [&](const Balloon &b) { return b.id == selected->id; });
     QVERIFY(moved != stored.cend());
     QCOMPARE(moved->normalizedX, selected->normalizedX + 1.0 / 1200.0);
     QCOMPARE(moved->normalizedY, selected->normalizedY);
@@ -532,14 +548,14 @@ void TestKeyboardAccess::tabWalksThePageAndLeavesAtTheEnd()
     // The focus ring is drawn round the focused balloon in the theme's ring colour.
     const QImage image = overlay->grab().toImage();
     const QColor ring = ActiveTheme::instance().theme().focusRing();
-    const QPoint above = (shown.center() - QPointF(0, shown.height() / 2
-                                                          + BalloonOverlay::focusRingGap))
-                             .toPoint();
+    const QPoint above
+        = (shown.center() - QPointF(0, shown.height() / 2 + BalloonOverlay::focusRingGap))
+              .toPoint();
     bool found = false;
     for (int dy = -3; dy <= 3 && !found; ++dy) {
         const QColor pixel = image.pixelColor(above + QPoint(0, dy));
         found = qAbs(pixel.red() - ring.red()) < 24 && qAbs(pixel.green() - ring.green()) < 24
-                && qAbs(pixel.blue() - ring.blue()) < 24;
+            && qAbs(pixel.blue() - ring.blue()) < 24;
     }
     QVERIFY2(found, "no focus ring above the balloon");
 
@@ -602,8 +618,6 @@ void TestKeyboardAccess::canvasIsAnAccessibleListOfBalloons()
     QVERIFY(canvas->child(1) != second);
     QCOMPARE(canvas->child(1)->text(QAccessible::Description), u"result pending"_s);
 }
-
-
 
 QTEST_MAIN(TestKeyboardAccess)
 #include "tst_keyboard_access.moc"

@@ -291,7 +291,7 @@ private Q_SLOTS:
         r.featureDescription = u"Datum 𓀀 face"_s;
         r.status = InspectionStatus::pass;
         b.inspectionData = r;
-        const ReportContext c = context({Drawing{.id = u"d"_s, .name = u"Sheet"_s}});
+        const ReportContext c = context({Drawing {.id = u"d"_s, .name = u"Sheet"_s}});
         PdfExportDialog dialog({c.project, c.drawing, {b}, {}});
         dialog.resize(1200, 780);
         dialog.show();

@@ -149,13 +149,13 @@ void TestProjectDetailScreen::init()
     m_app->resize(1200, 800);
     m_app->show();
     // A new project each time: the thumbnail choices in the preferences are per project.
-    m_project = Project{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                        .name = u"Gear Housing"_s,
-                        .partNumber = u"GH-42"_s,
-                        .revision = u"C"_s,
-                        .customer = u"Orbital"_s,
-                        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
-                        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
+    m_project = Project {.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .name = u"Gear Housing"_s,
+        .partNumber = u"GH-42"_s,
+        .revision = u"C"_s,
+        .customer = u"Orbital"_s,
+        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+        .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     m_app->providers()->projectsProvider().addProject(m_project);
 }
 
@@ -191,12 +191,16 @@ QString TestProjectDetailScreen::fixture(const QString &name, const QByteArray &
     return path;
 }
 
-Drawing TestProjectDetailScreen::storeDrawing(const QString &id, const QString &path, DrawingType type,
-                                              int pages)
+Drawing TestProjectDetailScreen::storeDrawing(
+    const QString &id, const QString &path, DrawingType type, int pages)
 {
-    const Drawing drawing{.id = id, .projectId = m_project.id, .name = id, .filePath = path,
-                          .type = type, .pageCount = pages,
-                          .importedAt = QDateTime::fromMSecsSinceEpoch(kT)};
+    const Drawing drawing {.id = id,
+        .projectId = m_project.id,
+        .name = id,
+        .filePath = path,
+        .type = type,
+        .pageCount = pages,
+        .importedAt = QDateTime::fromMSecsSinceEpoch(kT)};
     m_db->insertDrawing(drawing);
     return drawing;
 }
@@ -227,7 +231,8 @@ void TestProjectDetailScreen::importsAPdf()
     QCOMPARE(drawing.type, DrawingType::pdf);
     QCOMPARE(drawing.pageCount, 2);
     QCOMPARE(drawing.filePath,
-             QDir(documents()).filePath(u"drawings/"_s + m_project.id + u"/bracket.pdf_1741170000123.pdf"_s));
+        QDir(documents())
+            .filePath(u"drawings/"_s + m_project.id + u"/bracket.pdf_1741170000123.pdf"_s));
     QVERIFY(QFile::exists(drawing.filePath));
     QCOMPARE(AppToast::current()->title(), u"Drawing Imported"_s);
     QCOMPARE(AppToast::current()->subtitle(), u"bracket"_s);
@@ -340,7 +345,7 @@ void TestProjectDetailScreen::deleteKeepsTheCopyAndTheBalloons()
     fakeDialog(screen)->answer = fixture(u"keep me.pdf"_s, fixtures::pdfWithPages(3));
     screen->importDrawing();
     const Drawing drawing = screen->drawings().first();
-    m_db->insertBalloon(Balloon{.id = drawing.id + u"_1"_s, .drawingId = drawing.id});
+    m_db->insertBalloon(Balloon {.id = drawing.id + u"_1"_s, .drawingId = drawing.id});
     screen->thumbnailChoices().setPage(drawing.id, 2);
     DrawingGridView *grid = screen->grid();
 
@@ -350,13 +355,13 @@ void TestProjectDetailScreen::deleteKeepsTheCopyAndTheBalloons()
         clickButton(dialog, u"cancelButton"_s);
     });
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->deleteRect(grid->cardRect(0)).center().toPoint());
+        grid->deleteRect(grid->cardRect(0)).center().toPoint());
     QCOMPARE(asked, u"Delete \"keep me\"? All balloons will be lost."_s);
     QCOMPARE(screen->drawings().size(), 1);
 
     whenModal([](QWidget *dialog) { clickButton(dialog, u"confirmButton"_s); });
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->deleteRect(grid->cardRect(0)).center().toPoint());
+        grid->deleteRect(grid->cardRect(0)).center().toPoint());
     QVERIFY(screen->drawings().isEmpty());
     QVERIFY(m_db->getDrawingsForProject(m_project.id).isEmpty());
     QVERIFY(screen->findChild<QWidget *>(u"emptyState"_s)->isVisible());
@@ -364,7 +369,9 @@ void TestProjectDetailScreen::deleteKeepsTheCopyAndTheBalloons()
     // What stays: the copy, the balloons, the thumbnail choice.
     QVERIFY(QFile::exists(drawing.filePath));
     QCOMPARE(m_db->getBalloonsForDrawing(drawing.id).size(), 1);
-    QCOMPARE(Preferences::instance().value(ThumbnailChoices::pageKey(m_project.id, drawing.id)).toInt(), 2);
+    QCOMPARE(
+        Preferences::instance().value(ThumbnailChoices::pageKey(m_project.id, drawing.id)).toInt(),
+        2);
 }
 
 void TestProjectDetailScreen::layoutBreakpoint_data()
@@ -434,8 +441,8 @@ void TestProjectDetailScreen::missingFileShowsBroken()
 
 void TestProjectDetailScreen::pageChoiceForgetsTheIcon()
 {
-    const Drawing drawing = storeDrawing(u"twelve"_s, fixture(u"twelve.pdf"_s, fixtures::pdfWithPages(12)),
-                                         DrawingType::pdf, 12);
+    const Drawing drawing = storeDrawing(
+        u"twelve"_s, fixture(u"twelve.pdf"_s, fixtures::pdfWithPages(12)), DrawingType::pdf, 12);
     ThumbnailChoices(Preferences::instance(), m_project.id).setIcon({drawing.id}, 3);
     ProjectDetailScreen *screen = openScreen();
     DrawingGridView *grid = screen->grid();
@@ -484,10 +491,12 @@ void TestProjectDetailScreen::managerSetsIconsThenPages()
         QVERIFY(sheet);
         QCOMPARE(sheet->iconTiles().size(), 17);
         noneMarkedFirst = sheet->iconTiles().first()->isMarked();
-        for (const auto *section : sheet->findChildren<QWidget *>(QRegularExpression(u"^drawingSection_"_s)))
+        for (const auto *section :
+            sheet->findChildren<QWidget *>(QRegularExpression(u"^drawingSection_"_s)))
             sections.append(section->objectName());
         sheet->iconTiles().at(15)->click(); // "Hydraulic" is icon 14, after "None"
-        hydraulicMarked = sheet->iconTiles().at(15)->isMarked() && !sheet->iconTiles().first()->isMarked();
+        hydraulicMarked
+            = sheet->iconTiles().at(15)->isMarked() && !sheet->iconTiles().first()->isMarked();
         sheet->pageTiles(a.id).at(1)->click();
         QVERIFY(sheet->pageTiles(a.id).at(1)->isMarked());
         QVERIFY(!sheet->pageTiles(b.id).at(0)->isMarked());
@@ -498,7 +507,7 @@ void TestProjectDetailScreen::managerSetsIconsThenPages()
     QVERIFY(noneMarkedFirst);
     QVERIFY(hydraulicMarked);
     sections.sort();
-    QCOMPARE(sections, (QStringList{u"drawingSection_a"_s, u"drawingSection_b"_s}));
+    QCOMPARE(sections, (QStringList {u"drawingSection_a"_s, u"drawingSection_b"_s}));
     const ThumbnailChoices &choices = screen->thumbnailChoices();
     QCOMPARE(choices.icon(a.id), std::nullopt);
     QCOMPARE(choices.page(a.id), 1);
@@ -506,7 +515,8 @@ void TestProjectDetailScreen::managerSetsIconsThenPages()
     QCOMPARE(choices.icon(image.id), std::nullopt);
     QTRY_COMPARE(screen->grid()->thumbnailState(b.id), DrawingGridView::Thumbnail::icon);
     QTRY_COMPARE(screen->grid()->thumbnailState(a.id), DrawingGridView::Thumbnail::page);
-    QCOMPARE(Preferences::instance().value(ThumbnailChoices::iconKey(m_project.id, b.id)).toInt(), 14);
+    QCOMPARE(
+        Preferences::instance().value(ThumbnailChoices::iconKey(m_project.id, b.id)).toInt(), 14);
 }
 
 void TestProjectDetailScreen::setThumbnailsNeedsPdfs()
@@ -542,7 +552,8 @@ void TestProjectDetailScreen::statusMenuUpdatesTheProject()
     });
     QTest::mouseClick(banner->statusPill(), Qt::LeftButton);
     QVERIFY(checkedCurrent);
-    QCOMPARE(m_app->providers()->projectsProvider().state().first().status, ProjectStatus::completed);
+    QCOMPARE(
+        m_app->providers()->projectsProvider().state().first().status, ProjectStatus::completed);
     QCOMPARE(screen->shownProject().status, ProjectStatus::completed);
     QCOMPARE(banner->statusPill()->status(), ProjectStatus::completed);
     QCOMPARE(AppToast::current()->title(), u"Status Updated"_s);
@@ -557,8 +568,8 @@ void TestProjectDetailScreen::statusMenuUpdatesTheProject()
 
 void TestProjectDetailScreen::openingDrawingsAndTheDemo()
 {
-    const Drawing stored = storeDrawing(u"d1"_s, fixture(u"a.pdf"_s, fixtures::pdfWithPages(1)),
-                                        DrawingType::pdf, 1);
+    const Drawing stored = storeDrawing(
+        u"d1"_s, fixture(u"a.pdf"_s, fixtures::pdfWithPages(1)), DrawingType::pdf, 1);
     ThumbnailChoices(Preferences::instance(), m_project.id).setPage(stored.id, 0);
     ProjectDetailScreen *screen = openScreen();
     DrawingGridView *grid = screen->grid();
@@ -571,7 +582,8 @@ void TestProjectDetailScreen::openingDrawingsAndTheDemo()
 
     QStringList ids;
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(screen->findChild<QPushButton *>(u"openDemoDrawingButton"_s), Qt::LeftButton);
+        QTest::mouseClick(
+            screen->findChild<QPushButton *>(u"openDemoDrawingButton"_s), Qt::LeftButton);
         auto *demo = qobject_cast<DrawingViewerScreen *>(m_app->navigator()->top());
         QVERIFY(demo);
         QCOMPARE(demo->drawing().name, u"Demo — Bracket Assembly"_s);
@@ -582,7 +594,7 @@ void TestProjectDetailScreen::openingDrawingsAndTheDemo()
         m_app->navigator()->pop();
     }
     // The same id both times, so the balloons placed on it are found again; never stored.
-    QCOMPARE(ids, (QStringList{u"demo_"_s + m_project.id, u"demo_"_s + m_project.id}));
+    QCOMPARE(ids, (QStringList {u"demo_"_s + m_project.id, u"demo_"_s + m_project.id}));
     QCOMPARE(m_db->getDrawingsForProject(m_project.id).size(), 1);
 }
 

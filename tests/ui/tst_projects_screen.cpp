@@ -28,8 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Project makeProject(const QString &name, ProjectStatus status, const QString &customer = {},
-                    int minutesAgo = 0)
+Project makeProject(
+    const QString &name, ProjectStatus status, const QString &customer = {}, int minutesAgo = 0)
 {
     Project p;
     p.id = u"id-"_s + name;
@@ -101,10 +101,12 @@ void TestProjectsScreen::initTestCase()
 
 void TestProjectsScreen::init()
 {
-    for (const QString &key : {ProjectsScreen::lastReadUpdateKey(), ProjectsScreen::lastNotifiedUpdateKey(),
-                               ProjectsScreen::lastReadAnnouncementKey(), ProjectsScreen::lastSeenBroadcastKey()})
+    for (const QString &key :
+        {ProjectsScreen::lastReadUpdateKey(), ProjectsScreen::lastNotifiedUpdateKey(),
+            ProjectsScreen::lastReadAnnouncementKey(), ProjectsScreen::lastSeenBroadcastKey()})
         Preferences::instance().remove(key);
-    m_db = std::make_unique<DatabaseService>(m_dir.filePath(u"t%1.db"_s.arg(QDateTime::currentMSecsSinceEpoch())));
+    m_db = std::make_unique<DatabaseService>(
+        m_dir.filePath(u"t%1.db"_s.arg(QDateTime::currentMSecsSinceEpoch())));
     MarkoraApp::Options options;
     options.showSplash = false;
     options.database = m_db.get();
@@ -132,7 +134,8 @@ ProjectsScreen *TestProjectsScreen::makeScreen(std::optional<VersionCheckResult>
     context.openUpdateDialog = [this](QWidget *, const VersionCheckResult &) { ++m_updateDialogs; };
     auto *screen = new ProjectsScreen(context, std::move(result));
     m_resultTakenIn = false;
-    connect(screen, &ProjectsScreen::updateResultProcessed, this, [this] { m_resultTakenIn = true; });
+    connect(
+        screen, &ProjectsScreen::updateResultProcessed, this, [this] { m_resultTakenIn = true; });
     m_app->navigator()->replace(screen, Transition::none);
     return screen;
 }
@@ -153,18 +156,18 @@ void TestProjectsScreen::searchAndFilter_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("counter");
 
-    QTest::newRow("all") << u""_s << -1 << QStringList{u"Bracket"_s, u"Housing"_s, u"Shaft"_s}
+    QTest::newRow("all") << u""_s << -1 << QStringList {u"Bracket"_s, u"Housing"_s, u"Shaft"_s}
                          << u"3 / 3 Projects"_s;
-    QTest::newRow("status label matches") << u"review"_s << -1 << QStringList{u"Housing"_s}
-                                          << u"1 / 3 Projects"_s;
-    QTest::newRow("customer, any case") << u"  acme "_s << -1 << QStringList{u"Shaft"_s}
-                                        << u"1 / 3 Projects"_s;
-    QTest::newRow("part number") << u"pn-br"_s << -1 << QStringList{u"Bracket"_s}
+    QTest::newRow("status label matches")
+        << u"review"_s << -1 << QStringList {u"Housing"_s} << u"1 / 3 Projects"_s;
+    QTest::newRow("customer, any case")
+        << u"  acme "_s << -1 << QStringList {u"Shaft"_s} << u"1 / 3 Projects"_s;
+    QTest::newRow("part number") << u"pn-br"_s << -1 << QStringList {u"Bracket"_s}
                                  << u"1 / 3 Projects"_s;
-    QTest::newRow("filter and no match") << u"zzz"_s << int(ProjectStatus::completed)
-                                         << QStringList{} << u"0 / 3 Projects"_s;
+    QTest::newRow("filter and no match")
+        << u"zzz"_s << int(ProjectStatus::completed) << QStringList {} << u"0 / 3 Projects"_s;
     QTest::newRow("filter only") << u""_s << int(ProjectStatus::inProgress)
-                                 << QStringList{u"Bracket"_s, u"Shaft"_s} << u"2 / 3 Projects"_s;
+                                 << QStringList {u"Bracket"_s, u"Shaft"_s} << u"2 / 3 Projects"_s;
 }
 
 void TestProjectsScreen::searchAndFilter()
@@ -174,8 +177,8 @@ void TestProjectsScreen::searchAndFilter()
     QFETCH(QStringList, shown);
     QFETCH(QString, counter);
     seed({makeProject(u"Shaft"_s, ProjectStatus::inProgress, u"ACME Corp"_s, 30),
-          makeProject(u"Housing"_s, ProjectStatus::underReview, u"Orbital"_s, 20),
-          makeProject(u"Bracket"_s, ProjectStatus::inProgress, {}, 10)});
+        makeProject(u"Housing"_s, ProjectStatus::underReview, u"Orbital"_s, 20),
+        makeProject(u"Bracket"_s, ProjectStatus::inProgress, {}, 10)});
     auto *screen = makeScreen();
     auto *bar = screen->findChild<StatusFilterBar *>();
     if (filter >= 0)
@@ -284,7 +287,7 @@ void TestProjectsScreen::deleteAsksFirst()
 void TestProjectsScreen::statusChangeMovesToTheFront()
 {
     seed({makeProject(u"Old"_s, ProjectStatus::inProgress, {}, 60),
-          makeProject(u"New"_s, ProjectStatus::inProgress, {}, 1)});
+        makeProject(u"New"_s, ProjectStatus::inProgress, {}, 1)});
     auto *screen = makeScreen();
     QCOMPARE(screen->visibleProjects().first().name, u"New"_s);
     // Choosing the current status again still saves it and moves it to the front.
@@ -367,7 +370,8 @@ void TestProjectsScreen::openingACardPushesTheDetailScreen()
     auto *screen = makeScreen();
     auto *grid = screen->findChild<ProjectGridView *>();
     const QRectF card = grid->cardRect(0);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center().toPoint() + QPoint(0, 20));
+    QTest::mouseClick(
+        grid->viewport(), Qt::LeftButton, {}, card.center().toPoint() + QPoint(0, 20));
     auto *detail = qobject_cast<ProjectDetailScreen *>(m_app->navigator()->top());
     QVERIFY(detail);
     QCOMPARE(detail->project().name, u"Open Me"_s);

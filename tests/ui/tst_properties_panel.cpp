@@ -78,12 +78,10 @@ void TestPropertiesPanel::init()
     // Wired as the viewer wires it: stores through the balloon list, and every new list
     // gives the panel the shown balloon again.
     m_panel->setCallbacks({.onDelete = {},
-                           .onInspection =
-                               [this](const InspectionData &record, const QString &runKey) {
-                                   balloons().updateInspection(record, runKey);
-                               },
-                           .onUndo = [this] { balloons().undo(); },
-                           .onRedo = [this] { balloons().redo(); }});
+        .onInspection = [this](const InspectionData &record,
+                            const QString &runKey) { balloons().updateInspection(record, runKey); },
+        .onUndo = [this] { balloons().undo(); },
+        .onRedo = [this] { balloons().redo(); }});
     connect(&balloons(), &BalloonsNotifier::changed, m_panel, [this] {
         if (!m_shownId.isEmpty())
             m_panel->setBalloon(current(m_shownId));

@@ -8,8 +8,8 @@
 #include "main/markora_app.h"
 #include "main/navigator.h"
 #include "providers/annotations_notifier.h"
-#include "providers/drawings_notifier.h"
 #include "providers/balloons_notifier.h"
+#include "providers/drawings_notifier.h"
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "providers/selected_project_notifier.h"
@@ -28,11 +28,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QMenu>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -101,7 +101,10 @@ private Q_SLOTS:
 private:
     DrawingViewerScreen *open();
     void addBalloons(int count, int failed);
-    BalloonsNotifier &balloons() const { return m_app->providers()->balloonsProvider(m_drawing.id); }
+    BalloonsNotifier &balloons() const
+    {
+        return m_app->providers()->balloonsProvider(m_drawing.id);
+    }
     ViewerNotifier &viewer() const { return m_app->providers()->viewerProvider(); }
     QStringList reports() const { return QDir(m_docs->path()).entryList(QDir::Files); }
     PdfExportDialog *openStudio();
@@ -157,9 +160,12 @@ void TestReportExport::init()
     m_app->resize(1400, 900);
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    m_project = Project{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-        .name = u"Bracket Rev/2 (final)"_s, .partNumber = u"BR-2"_s, .revision = u"B"_s,
-        .customer = u"Acme"_s, .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+    m_project = Project {.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .name = u"Bracket Rev/2 (final)"_s,
+        .partNumber = u"BR-2"_s,
+        .revision = u"B"_s,
+        .customer = u"Acme"_s,
+        .createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
         .updatedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     m_app->providers()->projectsProvider().addProject(m_project);
     m_app->providers()->selectedProjectProvider().setState(m_project);
@@ -182,8 +188,11 @@ void TestReportExport::cleanup()
 DrawingViewerScreen *TestReportExport::open()
 {
     // The demo drawing: its page is painted in vector, so the capture needs no file.
-    m_drawing = Drawing{.id = u"demo_"_s + m_project.id, .projectId = m_project.id,
-        .name = u"Bracket sheet"_s, .type = DrawingType::pdf, .pageCount = 1,
+    m_drawing = Drawing {.id = u"demo_"_s + m_project.id,
+        .projectId = m_project.id,
+        .name = u"Bracket sheet"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 1,
         .importedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 0))};
     m_screen = new DrawingViewerScreen(m_app->context(), m_drawing, m_project.id);
     m_app->navigator()->push(m_screen, Transition::none);
@@ -194,8 +203,9 @@ DrawingViewerScreen *TestReportExport::open()
 void TestReportExport::addBalloons(int count, int failed)
 {
     for (int i = 0; i < count; ++i) {
-        const Balloon b = balloons().addBalloon({.x = 0.1 + 0.07 * (i % 12), .y = 0.2 + 0.1 * (i / 12)});
-        InspectionData r{.id = b.id + u"_insp"_s, .balloonId = b.id};
+        const Balloon b
+            = balloons().addBalloon({.x = 0.1 + 0.07 * (i % 12), .y = 0.2 + 0.1 * (i / 12)});
+        InspectionData r {.id = b.id + u"_insp"_s, .balloonId = b.id};
         r.nominalValue = u"12.5"_s;
         r.featureDescription = u"Feature %1"_s.arg(i + 1);
         r.status = i < failed ? InspectionStatus::fail : InspectionStatus::pass;
@@ -228,11 +238,11 @@ void TestReportExport::workbookAndCsvEntriesSaveIntoDocuments()
     m_screen->actions().trigger(action);
     QTRY_COMPARE(done.size(), 1);
     const QStringList files = reports();
-    QCOMPARE(files, QStringList{name});
-    QCOMPARE(m_suggested, QStringList{m_docs->filePath(name)});
+    QCOMPARE(files, QStringList {name});
+    QCOMPARE(m_suggested, QStringList {m_docs->filePath(name)});
     QCOMPARE(toastTitle(), toast);
     QCOMPARE(AppToast::current()->subtitle(), files.first());
-    QCOMPARE(AppToast::current()->actionLabels(), (QStringList{u"Open"_s, u"Show in folder"_s}));
+    QCOMPARE(AppToast::current()->actionLabels(), (QStringList {u"Open"_s, u"Show in folder"_s}));
     QVERIFY(QFileInfo(m_docs->filePath(files.first())).size() > 0);
 }
 
@@ -292,7 +302,7 @@ void TestReportExport::failuresAreShownAndWriteNothing()
     QTRY_VERIFY(!studio->isBusy());
     QVERIFY(studio->isVisible());
     QCOMPARE(studio->findChild<QLabel *>(u"saveLabel"_s)->text(), u"Save PDF Report"_s);
-    QCOMPARE(reports(), QStringList{u"blocker"_s});
+    QCOMPARE(reports(), QStringList {u"blocker"_s});
     QVERIFY(m_opened.isEmpty());
     studio->close();
 }
@@ -321,7 +331,7 @@ void TestReportExport::ncrSavesAndOpens()
     QCOMPARE(AppToast::current()->subtitle(), u"NCR generated for 2 feature(s)"_s);
     QCOMPARE(reports().size(), 1);
     QCOMPARE(reports().first(), u"BR-2_revB_NCR_2025-03-05.pdf"_s);
-    QCOMPARE(m_opened, QStringList{m_docs->filePath(reports().first())});
+    QCOMPARE(m_opened, QStringList {m_docs->filePath(reports().first())});
 }
 
 void TestReportExport::captureIsIndependentOfZoomAndTurnedWithTheView()
@@ -343,9 +353,16 @@ void TestReportExport::captureIsIndependentOfZoomAndTurnedWithTheView()
     viewer().selectBalloon(std::nullopt);
     QCOMPARE(capture(), plain);
     // Annotations are part of the picture while their layer is shown.
-    m_app->providers()->annotationsProvider(m_drawing.id).addAnnotation(DrawingAnnotation{
-        .id = m_drawing.id + u"_ann_1"_s, .drawingId = m_drawing.id, .pageIndex = 0,
-        .type = AnnotationType::rectangle, .x1 = 0.5, .y1 = 0.5, .x2 = 0.7, .y2 = 0.7});
+    m_app->providers()
+        ->annotationsProvider(m_drawing.id)
+        .addAnnotation(DrawingAnnotation {.id = m_drawing.id + u"_ann_1"_s,
+            .drawingId = m_drawing.id,
+            .pageIndex = 0,
+            .type = AnnotationType::rectangle,
+            .x1 = 0.5,
+            .y1 = 0.5,
+            .x2 = 0.7,
+            .y2 = 0.7});
     const QImage annotated = capture();
     QVERIFY(annotated != plain);
     viewer().toggleLayer(LayerType::annotation);
@@ -432,7 +449,7 @@ void TestReportExport::studioSavesOpensAndCloses()
     QCOMPARE(files.first(), u"BR-2_revB_Report_2025-03-05.pdf"_s);
     QCOMPARE(toastTitle(), u"PDF Export Completed"_s);
     QCOMPARE(AppToast::current()->subtitle(), files.first());
-    QCOMPARE(m_opened, QStringList{m_docs->filePath(files.first())});
+    QCOMPARE(m_opened, QStringList {m_docs->filePath(files.first())});
     QFile file(m_docs->filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(pdfPages(file.readAll()), 2);
@@ -468,9 +485,9 @@ void TestReportExport::printingRendersEveryPage()
     addBalloons(3, 0);
     PdfExportDialog *studio = openStudio();
     QVERIFY(studio);
-    const QByteArray pdf = QCoro::waitFor(ExportService::instance().generatePdfReport(
-        balloons().state(), m_drawing, {}, false, true, u"Inspector"_s, true,
-        ReportPageFormat::of(ExportPageSize::a4), m_project));
+    const QByteArray pdf = QCoro::waitFor(
+        ExportService::instance().generatePdfReport(balloons().state(), m_drawing, {}, false, true,
+            u"Inspector"_s, true, ReportPageFormat::of(ExportPageSize::a4), m_project));
     studio->close();
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -566,7 +583,7 @@ void TestReportExport::saveAsAsksBeforeReplacingAndRemembersTheFolder()
     m_replace = false;
     m_screen->actions().trigger(u"export_csv"_s);
     QTRY_COMPARE(done.size(), 3);
-    QCOMPARE(m_asked, QStringList{saved});
+    QCOMPARE(m_asked, QStringList {saved});
     QFile kept(saved);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("older"));
@@ -591,13 +608,13 @@ void TestReportExport::savedToastOpensAndShowsInFolder()
     ToastCard *card = AppToast::current();
     QVERIFY(card);
     card->triggerAction(1);
-    QCOMPARE(m_shown, QStringList{path});
+    QCOMPARE(m_shown, QStringList {path});
     QVERIFY(m_opened.isEmpty());
 
     m_screen->actions().trigger(u"export_excel"_s);
     QTRY_COMPARE(done.size(), 2);
     AppToast::current()->triggerAction(0);
-    QCOMPARE(m_opened, QStringList{path});
+    QCOMPARE(m_opened, QStringList {path});
 }
 
 void TestReportExport::errorsShowAboveTheStudio()
@@ -605,8 +622,8 @@ void TestReportExport::errorsShowAboveTheStudio()
     open();
     addBalloons(2, 1);
     ExportService::instance().setFileWriter([](const QString &path, const QByteArray &) {
-        throw SaveError(SaveFailure::diskFull,
-            ReportFileWriter::message(SaveFailure::diskFull, path, {}));
+        throw SaveError(
+            SaveFailure::diskFull, ReportFileWriter::message(SaveFailure::diskFull, path, {}));
     });
     QPointer<PdfExportDialog> studio = openStudio();
     QVERIFY(studio);
@@ -632,8 +649,11 @@ void TestReportExport::projectWideReportsNumberBySheet()
     open();
     addBalloons(2, 0);
     // A second sheet of the project whose numbers start again at 1.
-    const Drawing second{.id = u"sheet-2"_s, .projectId = m_project.id, .name = u"Sheet 2"_s,
-        .type = DrawingType::pdf, .pageCount = 1,
+    const Drawing second {.id = u"sheet-2"_s,
+        .projectId = m_project.id,
+        .name = u"Sheet 2"_s,
+        .type = DrawingType::pdf,
+        .pageCount = 1,
         .importedAt = QDateTime(QDate(2025, 3, 6), QTime(9, 0))};
     m_app->providers()->drawingsProvider(m_project.id).addDrawing(second);
     BalloonsNotifier &other = m_app->providers()->balloonsProvider(second.id);
@@ -653,7 +673,7 @@ void TestReportExport::projectWideReportsNumberBySheet()
     for (const QString &record : QString::fromUtf8(file.readAll()).split(u"\r\n"_s).mid(1))
         numbers << record.section(u',', 0, 0);
     // The open drawing is sheet 1; 1 and 2 repeat on sheet 2, 3 does not.
-    QCOMPARE(numbers, (QStringList{u"1-1"_s, u"1-2"_s, u"2-1"_s, u"2-2"_s, u"3"_s}));
+    QCOMPARE(numbers, (QStringList {u"1-1"_s, u"1-2"_s, u"2-1"_s, u"2-2"_s, u"3"_s}));
     // The studio lists the same balloons.
     PdfExportDialog *studio = openStudio();
     QVERIFY(studio);

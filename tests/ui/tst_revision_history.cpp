@@ -33,9 +33,13 @@ RevisionEntry rev(const QString &name, const QString &description = {})
 
 Drawing drawingWith(const QList<RevisionEntry> &revisions)
 {
-    return {.id = u"d1"_s, .projectId = u"p1"_s, .name = u"housing.pdf"_s,
-            .filePath = u"/tmp/housing.pdf"_s, .pageCount = 2, .importedAt = kNow,
-            .revisions = revisions};
+    return {.id = u"d1"_s,
+        .projectId = u"p1"_s,
+        .name = u"housing.pdf"_s,
+        .filePath = u"/tmp/housing.pdf"_s,
+        .pageCount = 2,
+        .importedAt = kNow,
+        .revisions = revisions};
 }
 
 QStringList revsOf(const QList<RevisionEntry> &entries)
@@ -48,7 +52,7 @@ QStringList revsOf(const QList<RevisionEntry> &entries)
 
 // Fills in and answers the "New Revision" dialog once it is shown.
 void answerNewRevision(const QString &rev, const QString &author, const QString &description,
-                       std::optional<QDate> date, bool add)
+    std::optional<QDate> date, bool add)
 {
     QTimer::singleShot(0, qApp, [=] {
         auto *dialog = qobject_cast<NewRevisionDialog *>(QApplication::activeModalWidget());
@@ -115,14 +119,14 @@ std::unique_ptr<RevisionHistoryDialog> TestRevisionHistory::open(const Drawing &
 
 void TestRevisionHistory::newestFirstAndStoredOldestFirst()
 {
-    const QList<RevisionEntry> stored{rev(u"R1"_s, u"first"_s), rev(u"R2"_s, u"second"_s),
-                                      rev(u"R3"_s, u"third"_s)};
+    const QList<RevisionEntry> stored {
+        rev(u"R1"_s, u"first"_s), rev(u"R2"_s, u"second"_s), rev(u"R3"_s, u"third"_s)};
     auto dialog = open(drawingWith(stored));
-    QCOMPARE(revsOf(dialog->workingCopy()), (QStringList{u"R3"_s, u"R2"_s, u"R1"_s}));
+    QCOMPARE(revsOf(dialog->workingCopy()), (QStringList {u"R3"_s, u"R2"_s, u"R1"_s}));
     QStringList shown;
     for (const auto *label : dialog->findChildren<QLabel *>(u"revisionDescription"_s))
         shown.append(label->text());
-    QCOMPARE(shown, (QStringList{u"third"_s, u"second"_s, u"first"_s}));
+    QCOMPARE(shown, (QStringList {u"third"_s, u"second"_s, u"first"_s}));
     QCOMPARE(dialog->findChild<QLabel *>(u"revisionCount"_s)->text(), u"3 revisions"_s);
 
     QTest::mouseClick(dialog->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
@@ -155,7 +159,7 @@ void TestRevisionHistory::addingPutsTheEntryOnTop()
     QCOMPARE(dialog->findChild<QLabel *>(u"revisionDate"_s)->text(), u"05-03-2025"_s);
 
     dialog->save();
-    QCOMPARE(revsOf(m_saved.first().revisions), (QStringList{u"001"_s, u"002"_s, u"003"_s}));
+    QCOMPARE(revsOf(m_saved.first().revisions), (QStringList {u"001"_s, u"002"_s, u"003"_s}));
 }
 
 void TestRevisionHistory::blankRevOrCancelChangesNothing_data()
@@ -174,7 +178,7 @@ void TestRevisionHistory::blankRevOrCancelChangesNothing()
     auto dialog = open(drawingWith({::rev(u"001"_s)}));
     answerNewRevision(rev, u"Ann"_s, u"something"_s, std::nullopt, add);
     dialog->openNewRevision();
-    QCOMPARE(revsOf(dialog->workingCopy()), QStringList{u"001"_s});
+    QCOMPARE(revsOf(dialog->workingCopy()), QStringList {u"001"_s});
 }
 
 void TestRevisionHistory::cancelDiscardsEverything()
@@ -204,8 +208,9 @@ void TestRevisionHistory::deleteRemovesAtOnce()
     const auto rows = dialog->findChildren<RevisionTimelineRow *>();
     QCOMPARE(rows.size(), 3);
     // The middle row: R2.
-    QTest::mouseClick(rows.at(1)->findChild<QAbstractButton *>(u"deleteRevisionButton"_s), Qt::LeftButton);
-    QCOMPARE(revsOf(dialog->workingCopy()), (QStringList{u"R3"_s, u"R1"_s}));
+    QTest::mouseClick(
+        rows.at(1)->findChild<QAbstractButton *>(u"deleteRevisionButton"_s), Qt::LeftButton);
+    QCOMPARE(revsOf(dialog->workingCopy()), (QStringList {u"R3"_s, u"R1"_s}));
     QCOMPARE(dialog->findChild<QLabel *>(u"revisionCount"_s)->text(), u"2 revisions"_s);
     QTRY_COMPARE(dialog->findChildren<RevisionTimelineRow *>().size(), 2);
     QVERIFY(m_saved.isEmpty());
@@ -237,7 +242,7 @@ void TestRevisionHistory::emptyHistory()
     auto dialog = open(drawingWith({}));
     QVERIFY(dialog->findChild<QWidget *>(u"emptyHistory"_s)->isVisible());
     QCOMPARE(dialog->findChild<QLabel *>(u"emptyHistoryText"_s)->text(),
-             u"No revisions yet.\nTap + to add the first one."_s);
+        u"No revisions yet.\nTap + to add the first one."_s);
     QVERIFY(dialog->findChildren<RevisionTimelineRow *>().isEmpty());
     dialog->save();
     QCOMPARE(m_saved.first().revisions, QList<RevisionEntry>());
@@ -262,9 +267,14 @@ void TestRevisionHistory::demoDrawingSaveStoresNothing()
     DatabaseService db(dir.filePath(u"t.db"_s));
     db.insertProject({.id = u"p1"_s, .name = u"P"_s, .createdAt = kNow, .updatedAt = kNow});
     DrawingsNotifier drawings(db, u"p1"_s);
-    const Drawing demo{.id = u"demo_p1"_s, .projectId = u"p1"_s, .name = u"Demo — Bracket Assembly"_s,
-                       .type = DrawingType::png, .pageCount = 1, .importedAt = kNow};
-    RevisionHistoryDialog dialog(demo, [&](const Drawing &changed) { drawings.updateDrawing(changed); });
+    const Drawing demo {.id = u"demo_p1"_s,
+        .projectId = u"p1"_s,
+        .name = u"Demo — Bracket Assembly"_s,
+        .type = DrawingType::png,
+        .pageCount = 1,
+        .importedAt = kNow};
+    RevisionHistoryDialog dialog(
+        demo, [&](const Drawing &changed) { drawings.updateDrawing(changed); });
     dialog.show();
     dialog.addEntry(rev(u"A"_s));
     dialog.save();
@@ -281,10 +291,13 @@ void TestRevisionHistory::failedSaveKeepsTheDialog()
     window.resize(800, 600);
     window.show();
     int attempts = 0;
-    RevisionHistoryDialog dialog(drawingWith({rev(u"R1"_s)}), [&](const Drawing &) {
-        ++attempts;
-        throw Error(u"database is locked"_s);
-    }, &window);
+    RevisionHistoryDialog dialog(
+        drawingWith({rev(u"R1"_s)}),
+        [&](const Drawing &) {
+            ++attempts;
+            throw Error(u"database is locked"_s);
+        },
+        &window);
     dialog.show();
     dialog.addEntry(rev(u"R2"_s));
     auto *save = dialog.findChild<QPushButton *>(u"saveButton"_s);
@@ -294,7 +307,7 @@ void TestRevisionHistory::failedSaveKeepsTheDialog()
     QVERIFY(!dialog.isSaving());
     QVERIFY(save->isEnabled());
     QVERIFY(!dialog.findChild<ProgressRing *>(u"saveProgress"_s)->isVisible());
-    QCOMPARE(revsOf(dialog.workingCopy()), (QStringList{u"R2"_s, u"R1"_s}));
+    QCOMPARE(revsOf(dialog.workingCopy()), (QStringList {u"R2"_s, u"R1"_s}));
     QVERIFY(AppToast::current());
     QCOMPARE(AppToast::current()->title(), u"Operation Failed"_s);
     QCOMPARE(AppToast::current()->subtitle(), u"database is locked"_s);

@@ -82,32 +82,28 @@ void TestShortcutsDialog::recording_data()
     QTest::addColumn<bool>("shift");
     QTest::addColumn<bool>("stillRecording");
 
-    QTest::newRow("plain letter") << u"tool_scan"_s << QList<KeyPress>{{Qt::Key_Q, {}}}
+    QTest::newRow("plain letter") << u"tool_scan"_s << QList<KeyPress> {{Qt::Key_Q, {}}}
                                   << int(Qt::Key_Q) << false << false << false;
     QTest::newRow("ctrl and shift kept")
-        << u"undo"_s << QList<KeyPress>{{Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier}}
+        << u"undo"_s << QList<KeyPress> {{Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier}}
         << int(Qt::Key_U) << true << true << false;
-    QTest::newRow("alt dropped") << u"tool_scan"_s
-                                 << QList<KeyPress>{{Qt::Key_Q, Qt::AltModifier}}
+    QTest::newRow("alt dropped") << u"tool_scan"_s << QList<KeyPress> {{Qt::Key_Q, Qt::AltModifier}}
                                  << int(Qt::Key_Q) << false << false << false;
-    QTest::newRow("escape cancels")
-        << u"tool_scan"_s << QList<KeyPress>{{Qt::Key_Escape, {}}} << int(Qt::Key_R) << false
-        << false << false;
+    QTest::newRow("escape cancels") << u"tool_scan"_s << QList<KeyPress> {{Qt::Key_Escape, {}}}
+                                    << int(Qt::Key_R) << false << false << false;
     QTest::newRow("modifiers alone ignored")
         << u"export_pdf"_s
-        << QList<KeyPress>{{Qt::Key_Control, Qt::ControlModifier},
-                           {Qt::Key_Shift, Qt::ShiftModifier},
-                           {Qt::Key_Alt, Qt::AltModifier}}
+        << QList<KeyPress> {{Qt::Key_Control, Qt::ControlModifier},
+               {Qt::Key_Shift, Qt::ShiftModifier}, {Qt::Key_Alt, Qt::AltModifier}}
         << int(Qt::Key_P) << true << true << true;
-    QTest::newRow("modifier then key")
-        << u"export_pdf"_s
-        << QList<KeyPress>{{Qt::Key_Control, Qt::ControlModifier},
-                           {Qt::Key_K, Qt::ControlModifier}}
-        << int(Qt::Key_K) << true << false << false;
+    QTest::newRow("modifier then key") << u"export_pdf"_s
+                                       << QList<KeyPress> {{Qt::Key_Control, Qt::ControlModifier},
+                                              {Qt::Key_K, Qt::ControlModifier}}
+                                       << int(Qt::Key_K) << true << false << false;
     // Keys the dialog would otherwise use itself.
-    QTest::newRow("tab") << u"tool_text"_s << QList<KeyPress>{{Qt::Key_Tab, {}}}
+    QTest::newRow("tab") << u"tool_text"_s << QList<KeyPress> {{Qt::Key_Tab, {}}}
                          << int(Qt::Key_Tab) << false << false << false;
-    QTest::newRow("return") << u"tool_text"_s << QList<KeyPress>{{Qt::Key_Return, {}}}
+    QTest::newRow("return") << u"tool_text"_s << QList<KeyPress> {{Qt::Key_Return, {}}}
                             << int(Qt::Key_Return) << false << false << false;
 }
 
@@ -127,8 +123,8 @@ void TestShortcutsDialog::recording()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(press.key), press.modifiers);
 
     const QList<ShortcutKey> all = m_shortcuts->state().all();
-    const auto binding = std::find_if(all.cbegin(), all.cend(),
-                                      [&](const ShortcutKey &k) { return k.action == action; });
+    const auto binding = std::find_if(
+        all.cbegin(), all.cend(), [&](const ShortcutKey &k) { return k.action == action; });
     QVERIFY(binding != all.cend());
     QCOMPARE(binding->key, key);
     QCOMPARE(binding->ctrl, ctrl);
@@ -156,8 +152,10 @@ void TestShortcutsDialog::anotherBadgeTakesOverTheRecording()
 
 void TestShortcutsDialog::resetDefaultsEndsRecordingAndRestoresAll()
 {
-    m_shortcuts->update(u"tool_scan"_s, m_shortcuts->state().scanTool().copyWith(false, Qt::Key_Q, false));
-    m_shortcuts->update(u"delete"_s, m_shortcuts->state().deleteBalloon().copyWith(false, Qt::Key_X, true));
+    m_shortcuts->update(
+        u"tool_scan"_s, m_shortcuts->state().scanTool().copyWith(false, Qt::Key_Q, false));
+    m_shortcuts->update(
+        u"delete"_s, m_shortcuts->state().deleteBalloon().copyWith(false, Qt::Key_X, true));
     QCOMPARE(m_dialog->badge(u"tool_scan"_s)->text(), u"Q"_s);
     ShortcutBadge *badge = startRecording(u"escape"_s);
     QVERIFY(badge);

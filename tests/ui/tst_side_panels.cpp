@@ -30,8 +30,8 @@ namespace {
 // A balloon with a region of w x h canvas units (none when either is negative).
 Balloon balloonWith(double w, double h, double x = 0.5, std::optional<double> rotation = {})
 {
-    Balloon b {.id = u"b1"_s, .drawingId = u"drw"_s, .normalizedX = x, .normalizedY = 0.5,
-        .number = 7};
+    Balloon b {
+        .id = u"b1"_s, .drawingId = u"drw"_s, .normalizedX = x, .normalizedY = 0.5, .number = 7};
     if (w >= 0)
         b.rectWidth = w / 1200.0;
     if (h >= 0)
@@ -117,21 +117,17 @@ void TestSidePanels::positionRules_data()
     QTest::newRow("lock on a freeform balloon scales from 60 x 27")
         << freeform << true << u"widthBox"_s << u"120"_s << 120.0 << 54.0 << 0.5 << -1.0;
     QTest::newRow("W plus button adds 2")
-        << region << false << u"widthBox/plusButton"_s << QString() << 102.0 << 50.0 << 0.5
-        << -1.0;
-    QTest::newRow("H minus button takes 2")
-        << region << false << u"heightBox/minusButton"_s << QString() << 100.0 << 48.0 << 0.5
-        << -1.0;
-    QTest::newRow("Square on 120 x 60")
-        << balloonWith(120, 60) << false << u"squareButton"_s << QString() << 120.0 << 120.0
-        << 0.5 << -1.0;
+        << region << false << u"widthBox/plusButton"_s << QString() << 102.0 << 50.0 << 0.5 << -1.0;
+    QTest::newRow("H minus button takes 2") << region << false << u"heightBox/minusButton"_s
+                                            << QString() << 100.0 << 48.0 << 0.5 << -1.0;
+    QTest::newRow("Square on 120 x 60") << balloonWith(120, 60) << false << u"squareButton"_s
+                                        << QString() << 120.0 << 120.0 << 0.5 << -1.0;
     QTest::newRow("-10%") << region << false << u"shrinkButton"_s << QString() << 90.0 << 45.0
                           << 0.5 << -1.0;
     QTest::newRow("+10% gives a freeform balloon a region")
         << freeform << false << u"growButton"_s << QString() << 66.0 << 29.7 << 0.5 << -1.0;
-    QTest::newRow("+10% stops at 800 x 600")
-        << balloonWith(780, 590) << false << u"growButton"_s << QString() << 800.0 << 600.0
-        << 0.5 << -1.0;
+    QTest::newRow("+10% stops at 800 x 600") << balloonWith(780, 590) << false << u"growButton"_s
+                                             << QString() << 800.0 << 600.0 << 0.5 << -1.0;
     QTest::newRow("X 1300 stays on the canvas")
         << region << false << u"xBox"_s << u"1300"_s << 100.0 << 50.0 << 1.0 << -1.0;
     QTest::newRow("nudging right at 0.999 by 10 stops at 1.0")
@@ -142,11 +138,10 @@ void TestSidePanels::positionRules_data()
     QTest::newRow("rotation 725 stores 5")
         << region << false << u"rotationBox"_s << u"725"_s << 100.0 << 50.0 << 0.5 << 5.0;
     QTest::newRow("turning left from none gives 345")
-        << region << false << u"rotateLeftButton"_s << QString() << 100.0 << 50.0 << 0.5
-        << 345.0;
+        << region << false << u"rotateLeftButton"_s << QString() << 100.0 << 50.0 << 0.5 << 345.0;
     QTest::newRow("turning right from 350 gives 5")
-        << balloonWith(100, 50, 0.5, 350.0) << false << u"rotateRightButton"_s << QString()
-        << 100.0 << 50.0 << 0.5 << 5.0;
+        << balloonWith(100, 50, 0.5, 350.0) << false << u"rotateRightButton"_s << QString() << 100.0
+        << 50.0 << 0.5 << 5.0;
     QTest::newRow("angle preset 270")
         << region << false << u"angle270"_s << QString() << 100.0 << 50.0 << 0.5 << 270.0;
 }
@@ -296,8 +291,8 @@ void TestSidePanels::sectionsCollapse()
     for (const QAction *action : chip->menu()->actions())
         entries << action->text();
     QCOMPARE(entries,
-        (QStringList {u"1 px (Fine)"_s, u"2 px (Standard)"_s, u"5 px (Medium)"_s,
-            u"10 px (Coarse)"_s}));
+        (QStringList {
+            u"1 px (Fine)"_s, u"2 px (Standard)"_s, u"5 px (Medium)"_s, u"10 px (Coarse)"_s}));
     QCOMPARE(chip->text(), u"±2px"_s);
     QVERIFY(position->isOpen());
 }
@@ -386,8 +381,9 @@ void TestSidePanels::sliderGestureIsOneUndoStep()
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, from + QPoint(96, 0));
     } else if (how == u"wheel") {
         for (int i = 0; i < 4; ++i) {
-            QWheelEvent wheel(QPointF(handleCentre(slider)), slider->mapToGlobal(QPointF(handleCentre(slider))),
-                QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(QPointF(handleCentre(slider)),
+                slider->mapToGlobal(QPointF(handleCentre(slider))), QPoint(), QPoint(0, 120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(slider, &wheel);
         }
     } else {

@@ -14,10 +14,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 
 using namespace markora;
@@ -98,8 +98,8 @@ private:
     AppUpdateDialog::Environment environment();
     // Shows a dialog over the host window, in the ready stage.
     AppUpdateDialog *open(const VersionCheckResult &result, bool forced);
-    void downloadToReadyToInstall(AppUpdateDialog *dialog, HttpTestServer &server,
-                                  const QByteArray &body);
+    void downloadToReadyToInstall(
+        AppUpdateDialog *dialog, HttpTestServer &server, const QByteArray &body);
 
     QWidget *m_host = nullptr;
     std::unique_ptr<QTemporaryDir> m_downloads;
@@ -178,8 +178,8 @@ AppUpdateDialog *TestUpdateDialog::open(const VersionCheckResult &result, bool f
     return dialog;
 }
 
-void TestUpdateDialog::downloadToReadyToInstall(AppUpdateDialog *dialog, HttpTestServer &server,
-                                                const QByteArray &body)
+void TestUpdateDialog::downloadToReadyToInstall(
+    AppUpdateDialog *dialog, HttpTestServer &server, const QByteArray &body)
 {
     server.setRespond(HttpTestServer::answer(200, body));
     click(button(dialog, u"downloadButton"_s));
@@ -210,8 +210,8 @@ void TestUpdateDialog::readyStage_data()
     QTest::addColumn<bool>("forced");
     QTest::addColumn<std::optional<QString>>("message");
     QTest::addColumn<QString>("notes");
-    QTest::newRow("offered, release notes") << false << std::optional<QString>()
-                                            << u"Faster rendering."_s;
+    QTest::newRow("offered, release notes")
+        << false << std::optional<QString>() << u"Faster rendering."_s;
     QTest::newRow("offered, message wins")
         << false << std::optional<QString>(u"Please update today."_s) << u"Please update today."_s;
     QTest::newRow("forced") << true << std::optional<QString>() << u"Faster rendering."_s;
@@ -230,14 +230,14 @@ void TestUpdateDialog::readyStage()
     QCOMPARE(labelText(dialog, u"newVersion"_s), u"New: v1.0.17"_s);
     QCOMPARE(labelText(dialog, u"notesTitle"_s), u"Release Notes:"_s);
     QCOMPARE(labelText(dialog, u"releaseNotes"_s), notes);
-    QCOMPARE(button(dialog, u"storeLink"_s)->text(),
-             u"Installed via Microsoft Store? Update here"_s);
+    QCOMPARE(
+        button(dialog, u"storeLink"_s)->text(), u"Installed via Microsoft Store? Update here"_s);
     QVERIFY(shown(dialog, u"storeLink"_s));
     QCOMPARE(shown(dialog, u"laterButton"_s), !forced);
     QVERIFY(shown(dialog, u"downloadButton"_s));
     QCOMPARE(button(dialog, u"downloadButton"_s)->text(), u"Download && Update"_s);
     for (const QString &other : {u"downloadingBody"_s, u"installBody"_s, u"errorBody"_s,
-                                 u"cancelDownloadButton"_s, u"updateButton"_s, u"retryButton"_s})
+             u"cancelDownloadButton"_s, u"updateButton"_s, u"retryButton"_s})
         QVERIFY2(!shown(dialog, other), qPrintable(other));
 
     if (!forced) {
@@ -273,7 +273,7 @@ void TestUpdateDialog::downloadShowsProgressThenReadyToInstall()
     QCOMPARE(labelText(dialog, u"headerTitle"_s), u"Update Ready to Install"_s);
     QCOMPARE(labelText(dialog, u"completeTitle"_s), u"Download Complete!"_s);
     QCOMPARE(labelText(dialog, u"installText"_s),
-             u"Markora will close, install v1.0.17, and restart."_s);
+        u"Markora will close, install v1.0.17, and restart."_s);
     QCOMPARE(labelText(dialog, u"newVersion"_s), u"New: v1.0.17"_s);
     QVERIFY(shown(dialog, u"laterButton"_s));
     QVERIFY(shown(dialog, u"updateButton"_s));
@@ -371,7 +371,7 @@ void TestUpdateDialog::failureShowsErrorAndRetryRecovers()
     const QString shownText = labelText(dialog, u"errorText"_s);
     if (text.isEmpty())
         QVERIFY2(shownText.startsWith(u"Download failed: "_s) && shownText.size() > 17,
-                 qPrintable(shownText));
+            qPrintable(shownText));
     else
         QCOMPARE(shownText, text);
     QCOMPARE(u"Download failed: "_s + dialog->errorText(), shownText);
@@ -403,12 +403,12 @@ void TestUpdateDialog::updateAndRestart_data()
     QTest::addColumn<bool>("realVerifier");
     QTest::addColumn<bool>("runs");
     QTest::newRow("verified and started") << QString() << QString() << false << true;
-    QTest::newRow("verification refuses") << u"The installer is not signed."_s << QString()
-                                          << false << false;
+    QTest::newRow("verification refuses")
+        << u"The installer is not signed."_s << QString() << false << false;
     QTest::newRow("cannot start") << QString() << u"Access is denied."_s << false << false;
     // The platform's own check: where none exists the installer is never run.
-    QTest::newRow("platform check") << QString() << QString() << true
-                                    << InstallerSignature::isSupported();
+    QTest::newRow("platform check")
+        << QString() << QString() << true << InstallerSignature::isSupported();
 }
 
 void TestUpdateDialog::updateAndRestart()
@@ -425,8 +425,8 @@ void TestUpdateDialog::updateAndRestart()
     // The real check needs the signer the installer must carry.
     if (realVerifier)
         Preferences::instance().setValue(InstallerVerifier::signerKey(), u"Corvel Engineering"_s);
-    const auto forget = qScopeGuard(
-        [] { Preferences::instance().remove(InstallerVerifier::signerKey()); });
+    const auto forget
+        = qScopeGuard([] { Preferences::instance().remove(InstallerVerifier::signerKey()); });
 
     const QByteArray body = HttpTestServer::body(64000);
     HttpTestServer server;
@@ -434,12 +434,12 @@ void TestUpdateDialog::updateAndRestart()
     downloadToReadyToInstall(dialog, server, body);
 
     click(button(dialog, u"updateButton"_s));
-    QCOMPARE(m_verified, QList<std::optional<qint64>>{qint64(body.size())});
+    QCOMPARE(m_verified, QList<std::optional<qint64>> {qint64(body.size())});
     if (runs) {
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started.at(0).first, dialog->installerPath());
-        QCOMPARE(m_started.at(0).second, QStringList{u"/CLOSEAPPLICATIONS"_s});
-        QCOMPARE(m_exits, QList<int>{0});
+        QCOMPARE(m_started.at(0).second, QStringList {u"/CLOSEAPPLICATIONS"_s});
+        QCOMPARE(m_exits, QList<int> {0});
         QVERIFY(!button(dialog, u"updateButton"_s)->isEnabled());
         return;
     }
@@ -454,7 +454,7 @@ void TestUpdateDialog::updateAndRestart()
         QCOMPARE(AppToast::current()->subtitle(), reason);
     else
         QVERIFY2(AppToast::current()->subtitle().contains(u"code signature"_s),
-                 qPrintable(AppToast::current()->subtitle()));
+            qPrintable(AppToast::current()->subtitle()));
 }
 
 void TestUpdateDialog::forcedDialogCannotBeDismissed()
@@ -503,13 +503,13 @@ void TestUpdateDialog::launchStore_data()
 
     const QString app = u"store-app://pdp/?productid=MK1"_s;
     const QString web = u"https://store.example/detail/MK1"_s;
-    QTest::newRow("store application opens") << app << web << QStringList{app} << QStringList{app}
-                                             << false;
+    QTest::newRow("store application opens")
+        << app << web << QStringList {app} << QStringList {app} << false;
     QTest::newRow("falls back to the web page")
-        << app << web << QStringList{web} << QStringList{app, web} << false;
-    QTest::newRow("neither opens") << app << web << QStringList() << QStringList{app, web} << true;
-    QTest::newRow("nothing configured") << QString() << QString() << QStringList() << QStringList()
-                                        << true;
+        << app << web << QStringList {web} << QStringList {app, web} << false;
+    QTest::newRow("neither opens") << app << web << QStringList() << QStringList {app, web} << true;
+    QTest::newRow("nothing configured")
+        << QString() << QString() << QStringList() << QStringList() << true;
 }
 
 void TestUpdateDialog::launchStore()
@@ -557,7 +557,7 @@ void TestUpdateDialog::forceUpdateScreen()
     VersionCheckResult result = offer(u"http://127.0.0.1:1/setup.exe"_s, message);
     result.forceUpdate = true;
     result.minSupportedVersion = u"1.1.0"_s;
-    auto *screen = new ForceUpdateScreen(AppContext{}, result, m_host);
+    auto *screen = new ForceUpdateScreen(AppContext {}, result, m_host);
     screen->setEnvironment(environment());
     screen->resize(m_host->size());
     screen->show();

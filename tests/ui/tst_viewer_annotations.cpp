@@ -1,5 +1,4 @@
 #include "common/clock.h"
-#include "viewer_test_app.h"
 #include "controllers/transformation_controller.h"
 #include "database/database_service.h"
 #include "main/markora_app.h"
@@ -10,6 +9,7 @@
 #include "providers/providers.h"
 #include "providers/viewer_notifier.h"
 #include "screens/drawing_viewer_screen.h"
+#include "viewer_test_app.h"
 #include "widgets/canvas/annotation_overlay.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/message_dialog.h"
@@ -174,9 +174,10 @@ void TestViewerAnnotations::sliderDragIsUndoneInOneStep()
     option.maximum = slider->maximum();
     option.sliderPosition = slider->value();
     option.sliderValue = slider->value();
-    const QPoint from = slider->style()
-                            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-                            .center();
+    const QPoint from
+        = slider->style()
+              ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+              .center();
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
     QList<double> seen;
     for (int i = 1; i <= 6; ++i) {

@@ -14,11 +14,11 @@
 #include "widgets/viewer/viewer_popover.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QFile>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
@@ -37,11 +37,10 @@ Q_DECLARE_METATYPE(markora::ToolMode)
 
 namespace {
 
-const QString kThreePagePdf =
-    QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_06_asme1_rd.pdf");
+const QString kThreePagePdf
+    = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings/nist/nist_ftc_06_asme1_rd.pdf");
 
-template<typename T>
-T *child(const QWidget *parent, const QString &name)
+template<typename T> T *child(const QWidget *parent, const QString &name)
 {
     T *found = parent->findChild<T *>(name);
     if (!found)
@@ -207,8 +206,7 @@ void TestViewerControls::undoAndRedoGreyedWhileUnavailable()
 
     // Greyed means drawn faintly: the icon of the greyed button is fainter than the other's.
     const auto brightest = [toolbar](QWidget *w) {
-        const QImage image =
-            toolbar->grab(QRect(w->mapTo(toolbar, QPoint()), w->size())).toImage();
+        const QImage image = toolbar->grab(QRect(w->mapTo(toolbar, QPoint()), w->size())).toImage();
         int best = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -272,7 +270,7 @@ void TestViewerControls::recognitionMenuClosesBeforeReporting()
         menuShownWhenReported = toolbar->openPopover() && toolbar->openPopover()->isVisible();
     });
     clickInPopover(menu, entry);
-    QCOMPARE(choices, QList<int>{choice});
+    QCOMPARE(choices, QList<int> {choice});
     QVERIFY(!menuShownWhenReported);
 }
 
@@ -328,9 +326,9 @@ void TestViewerControls::pageNavigator_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("chosenByLeftThenRight");
-    QTest::newRow("first of three") << 0 << 3 << u"Page 1 / 3"_s << QList<int>{1};
-    QTest::newRow("middle") << 1 << 3 << u"Page 2 / 3"_s << QList<int>{0, 2};
-    QTest::newRow("last of three") << 2 << 3 << u"Page 3 / 3"_s << QList<int>{1};
+    QTest::newRow("first of three") << 0 << 3 << u"Page 1 / 3"_s << QList<int> {1};
+    QTest::newRow("middle") << 1 << 3 << u"Page 2 / 3"_s << QList<int> {0, 2};
+    QTest::newRow("last of three") << 2 << 3 << u"Page 3 / 3"_s << QList<int> {1};
 }
 
 void TestViewerControls::pageNavigator()
@@ -364,23 +362,23 @@ void TestViewerControls::bulkFieldsClampAndIgnoreNonNumbers_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<double>>("applied");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("size above range") << u"scaleField"_s << u"5"_s << QList<double>{3.0}
-                                      << u"3.0"_s;
-    QTest::newRow("size below range") << u"scaleField"_s << u"0.1"_s << QList<double>{0.5}
-                                      << u"0.5"_s;
-    QTest::newRow("size in range") << u"scaleField"_s << u" 2.26 "_s << QList<double>{2.26}
-                                   << u"2.3"_s;
-    QTest::newRow("size letters") << u"scaleField"_s << u"abc"_s << QList<double>{} << u"1.0"_s;
-    QTest::newRow("size nan") << u"scaleField"_s << u"nan"_s << QList<double>{} << u"1.0"_s;
-    QTest::newRow("size empty") << u"scaleField"_s << u""_s << QList<double>{} << u"1.0"_s;
-    QTest::newRow("opacity above range") << u"opacityField"_s << u"150"_s << QList<double>{1.0}
-                                         << u"100"_s;
-    QTest::newRow("opacity below range") << u"opacityField"_s << u"3"_s << QList<double>{0.1}
-                                         << u"10"_s;
-    QTest::newRow("opacity in range") << u"opacityField"_s << u"45"_s << QList<double>{0.45}
-                                      << u"45"_s;
-    QTest::newRow("opacity letters") << u"opacityField"_s << u"half"_s << QList<double>{}
-                                     << u"100"_s;
+    QTest::newRow("size above range")
+        << u"scaleField"_s << u"5"_s << QList<double> {3.0} << u"3.0"_s;
+    QTest::newRow("size below range")
+        << u"scaleField"_s << u"0.1"_s << QList<double> {0.5} << u"0.5"_s;
+    QTest::newRow("size in range")
+        << u"scaleField"_s << u" 2.26 "_s << QList<double> {2.26} << u"2.3"_s;
+    QTest::newRow("size letters") << u"scaleField"_s << u"abc"_s << QList<double> {} << u"1.0"_s;
+    QTest::newRow("size nan") << u"scaleField"_s << u"nan"_s << QList<double> {} << u"1.0"_s;
+    QTest::newRow("size empty") << u"scaleField"_s << u""_s << QList<double> {} << u"1.0"_s;
+    QTest::newRow("opacity above range")
+        << u"opacityField"_s << u"150"_s << QList<double> {1.0} << u"100"_s;
+    QTest::newRow("opacity below range")
+        << u"opacityField"_s << u"3"_s << QList<double> {0.1} << u"10"_s;
+    QTest::newRow("opacity in range")
+        << u"opacityField"_s << u"45"_s << QList<double> {0.45} << u"45"_s;
+    QTest::newRow("opacity letters")
+        << u"opacityField"_s << u"half"_s << QList<double> {} << u"100"_s;
 }
 
 void TestViewerControls::bulkFieldsClampAndIgnoreNonNumbers()
@@ -479,15 +477,12 @@ void TestViewerControls::viewfinder_data()
     QTest::newRow("no window size yet")
         << QTransform() << QSizeF(0, -1) << QRectF(52.25, 39.1875, 85.5, 64.125);
     // At 4x centred on the canvas the window shows 300 x 225 canvas units.
-    QTest::newRow("zoomed on the centre")
-        << QTransform(4, 0, 0, 4, -1800, -1350) << QSizeF(1200, 900)
-        << QRectF(71.25, 53.4375, 47.5, 35.625);
+    QTest::newRow("zoomed on the centre") << QTransform(4, 0, 0, 4, -1800,
+        -1350) << QSizeF(1200, 900) << QRectF(71.25, 53.4375, 47.5, 35.625);
     QTest::newRow("zoomed far in keeps a readable size")
-        << QTransform(10, 0, 0, 10, -5400, -4050) << QSizeF(1200, 900)
-        << QRectF(85, 61.25, 20, 20);
+        << QTransform(10, 0, 0, 10, -5400, -4050) << QSizeF(1200, 900) << QRectF(85, 61.25, 20, 20);
     QTest::newRow("looking past the top-left corner stays on the map")
-        << QTransform(4, 0, 0, 4, 3000, 3000) << QSizeF(1200, 900)
-        << QRectF(2, 2, 47.5, 35.625);
+        << QTransform(4, 0, 0, 4, 3000, 3000) << QSizeF(1200, 900) << QRectF(2, 2, 47.5, 35.625);
     QTest::newRow("looking past the bottom-right corner stays on the map")
         << QTransform(4, 0, 0, 4, -9000, -9000) << QSizeF(1200, 900)
         << QRectF(190 - 47.5 - 2, 142.5 - 35.625 - 2, 47.5, 35.625);
@@ -524,10 +519,10 @@ void TestViewerControls::tapOnMinimapCentresThatPoint()
     // position.
     const QPointF centre = minimap->mapArea().center();
     QMouseEvent press(QEvent::MouseButtonPress, centre, minimap->mapToGlobal(centre),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(minimap, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, centre, minimap->mapToGlobal(centre),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(minimap, &release);
     QCOMPARE(controller.value().map(QPointF(600, 450)), QPointF(600, 450));
     QCOMPARE(controller.scale(), 2.0);
@@ -583,8 +578,8 @@ void TestViewerControls::minimapThumbnailFromPdfPage()
     if (!QFile::exists(kThreePagePdf))
         QSKIP("the shared drawing fixtures are not beside this checkout");
     auto *minimap = new PdfMinimap;
-    minimap->setDrawing(Drawing{.id = u"d"_s, .filePath = kThreePagePdf, .type = DrawingType::pdf,
-                                .pageCount = 3});
+    minimap->setDrawing(Drawing {
+        .id = u"d"_s, .filePath = kThreePagePdf, .type = DrawingType::pdf, .pageCount = 3});
     QSignalSpy loaded(minimap, &PdfMinimap::thumbnailChanged);
     // Nothing is rendered for a minimap nobody has seen.
     QVERIFY(!minimap->isLoadingThumbnail());
@@ -612,9 +607,9 @@ void TestViewerControls::minimapThumbnailFromPdfPage()
 void TestViewerControls::minimapWithoutFileHasNoThumbnail()
 {
     auto *minimap = new PdfMinimap;
-    minimap->setDrawing(Drawing{.id = u"d"_s, .filePath = u"/nowhere/gone.pdf"_s,
-                                .type = DrawingType::pdf});
-    minimap->setBalloons({Balloon{.id = u"b"_s, .normalizedX = 0.5, .normalizedY = 0.5}});
+    minimap->setDrawing(
+        Drawing {.id = u"d"_s, .filePath = u"/nowhere/gone.pdf"_s, .type = DrawingType::pdf});
+    minimap->setBalloons({Balloon {.id = u"b"_s, .normalizedX = 0.5, .normalizedY = 0.5}});
     QSignalSpy loaded(minimap, &PdfMinimap::thumbnailChanged);
     Host host(minimap);
     QTRY_COMPARE(loaded.size(), 1);
@@ -675,8 +670,9 @@ void TestViewerControls::layerPanelSwitchesReportAndShowState()
     QList<int> toggled;
     for (const QList<QVariant> &args : layers)
         toggled.append(int(args.at(0).value<LayerType>()));
-    QCOMPARE(toggled, (QList<int>{int(LayerType::balloon), int(LayerType::annotation),
-                                  int(LayerType::dimension)}));
+    QCOMPARE(toggled,
+        (QList<int> {
+            int(LayerType::balloon), int(LayerType::annotation), int(LayerType::dimension)}));
     QCOMPARE(minimap.size(), 1);
     QCOMPARE(leaders.size(), 1);
     // A switch shows what it is given, not its own clicks.

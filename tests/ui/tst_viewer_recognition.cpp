@@ -26,10 +26,10 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -90,9 +90,8 @@ QString labelText(QWidget *root, const QString &name)
 }
 
 // Three callouts on separate rows of the crop, in its pixels.
-const QList<OcrToken> threeCallouts {{u"Ø12.5"_s, 40, 40, 160, 80},
-                                     {u"25.40"_s, 40, 200, 200, 240},
-                                     {u"R3.2"_s, 300, 380, 380, 420}};
+const QList<OcrToken> threeCallouts {{u"Ø12.5"_s, 40, 40, 160, 80}, {u"25.40"_s, 40, 200, 200, 240},
+    {u"R3.2"_s, 300, 380, 380, 420}};
 
 // Stands for the built-in engine: reports a pass to the run's token as the engine does, and
 // answers only when the test lets it, so the scan's progress can be looked at meanwhile.
@@ -251,12 +250,12 @@ void TestViewerRecognition::scanRegionIsWidened_data()
     QTest::addColumn<QRectF>("pixels"); // the region in image pixels
 
     // 4000 × 3000 fills the canvas at 0.3 pixel-to-unit: 5 × 5 units are 16.7 pixels.
-    QTest::newRow("tiny rectangle") << QRectF(597.5, 447.5, 5, 5) << QSizeF(4000, 3000)
-                                    << QRectF(1900, 1470, 200, 60);
+    QTest::newRow("tiny rectangle")
+        << QRectF(597.5, 447.5, 5, 5) << QSizeF(4000, 3000) << QRectF(1900, 1470, 200, 60);
     QTest::newRow("large enough") << QRectF(300, 300, 300, 150) << QSizeF(4000, 3000)
                                   << QRectF(1000, 1000, 1000, 500);
-    QTest::newRow("clamped at the edge") << QRectF(0, 0, 3, 3) << QSizeF(4000, 3000)
-                                         << QRectF(0, 0, 105, 35);
+    QTest::newRow("clamped at the edge")
+        << QRectF(0, 0, 3, 3) << QSizeF(4000, 3000) << QRectF(0, 0, 105, 35);
     // A small image: at most half its width and 0.3 of its height.
     QTest::newRow("small image") << QRectF(598, 448, 4, 4) << QSizeF(300, 100)
                                  << QRectF(75, 35, 150, 30);
@@ -268,16 +267,19 @@ void TestViewerRecognition::scanRegionIsWidened()
     QFETCH(QSizeF, image);
     QFETCH(QRectF, pixels);
     const QRectF canvas(canvasUnits.x() / 1200, canvasUnits.y() / 900, canvasUnits.width() / 1200,
-                        canvasUnits.height() / 900);
+        canvasUnits.height() / 900);
     const QRectF region = ViewerRecognition::widenScanRegion(
         ViewerRecognition::PageFit {image}.canvasToImage(canvas), image);
     const QRectF inPixels(region.x() * image.width(), region.y() * image.height(),
-                          region.width() * image.width(), region.height() * image.height());
-    QVERIFY2(std::abs(inPixels.x() - pixels.x()) < 0.01 && std::abs(inPixels.y() - pixels.y()) < 0.01
-                 && std::abs(inPixels.width() - pixels.width()) < 0.01
-                 && std::abs(inPixels.height() - pixels.height()) < 0.01,
-             qPrintable(u"%1,%2 %3×%4"_s.arg(inPixels.x()).arg(inPixels.y()).arg(inPixels.width())
-                            .arg(inPixels.height())));
+        region.width() * image.width(), region.height() * image.height());
+    QVERIFY2(std::abs(inPixels.x() - pixels.x()) < 0.01
+            && std::abs(inPixels.y() - pixels.y()) < 0.01
+            && std::abs(inPixels.width() - pixels.width()) < 0.01
+            && std::abs(inPixels.height() - pixels.height()) < 0.01,
+        qPrintable(u"%1,%2 %3×%4"_s.arg(inPixels.x())
+                       .arg(inPixels.y())
+                       .arg(inPixels.width())
+                       .arg(inPixels.height())));
 }
 
 // A drawing that says its sizes are in inches gets inches on the review and in the records,
@@ -306,7 +308,8 @@ void TestViewerRecognition::scanCarriesTheDrawingsUnit()
 void TestViewerRecognition::scanPlacesReviewedFeaturesOnce()
 {
     m_server->setScript([](const RecordedRequest &r) {
-        return r.isOcr() ? ScriptedAnswer {200, ocrAnswer(threeCallouts)} : ScriptedAnswer {500, "x"};
+        return r.isOcr() ? ScriptedAnswer {200, ocrAnswer(threeCallouts)}
+                         : ScriptedAnswer {500, "x"};
     });
     const QRectF rect(0.3, 0.3, 0.2, 0.2);
     QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
@@ -331,8 +334,10 @@ void TestViewerRecognition::scanPlacesReviewedFeaturesOnce()
         QCOMPARE(b.leaderEndDy, -50.0);
         // A plain callout's rectangle starts 6/1200 left of its text box and is 6/1200 wider.
         const ViewerRecognition::PageFit fit {QSizeF(2000, 1500)};
-        const QPointF topLeft = fit.imageToCanvas({*features[i].normalizedX1, *features[i].normalizedY1});
-        const QPointF bottomRight = fit.imageToCanvas({*features[i].normalizedX2, *features[i].normalizedY2});
+        const QPointF topLeft
+            = fit.imageToCanvas({*features[i].normalizedX1, *features[i].normalizedY1});
+        const QPointF bottomRight
+            = fit.imageToCanvas({*features[i].normalizedX2, *features[i].normalizedY2});
         QVERIFY(qFuzzyCompare(b.normalizedX, topLeft.x() - 6.0 / 1200));
         QVERIFY(qFuzzyCompare(b.normalizedY, topLeft.y() - 4.0 / 900));
         QVERIFY(qFuzzyCompare(*b.rectWidth, bottomRight.x() - topLeft.x() + 12.0 / 1200));
@@ -352,14 +357,16 @@ void TestViewerRecognition::scanPlacesReviewedFeaturesOnce()
 void TestViewerRecognition::removedFeaturePlacesOneFewer()
 {
     m_server->setScript([](const RecordedRequest &r) {
-        return r.isOcr() ? ScriptedAnswer {200, ocrAnswer(threeCallouts)} : ScriptedAnswer {500, "x"};
+        return r.isOcr() ? ScriptedAnswer {200, ocrAnswer(threeCallouts)}
+                         : ScriptedAnswer {500, "x"};
     });
     QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
     auto scan = startScan(QRectF(0.3, 0.3, 0.2, 0.2));
     AiResultDialog *review = waitForReview();
     const QList<DetectedFeature> features = review->items();
-    QTest::mouseClick(review->findChild<QWidget *>(u"featureCard_1"_s)->findChild<QToolButton *>(u"removeButton"_s),
-                      Qt::LeftButton);
+    QTest::mouseClick(review->findChild<QWidget *>(u"featureCard_1"_s)
+                          ->findChild<QToolButton *>(u"removeButton"_s),
+        Qt::LeftButton);
     QTRY_COMPARE(review->items().size(), 2);
     QTest::mouseClick(review->findChild<QPushButton *>(u"placeButton"_s), Qt::LeftButton);
     QTRY_COMPARE(finished.size(), 1);
@@ -372,7 +379,8 @@ void TestViewerRecognition::removedFeaturePlacesOneFewer()
 void TestViewerRecognition::fullPageScanStartsAtTheChosenNumber()
 {
     m_server->setScript([](const RecordedRequest &r) {
-        return r.isOcr() ? ScriptedAnswer {200, ocrAnswer(threeCallouts)} : ScriptedAnswer {500, "x"};
+        return r.isOcr() ? ScriptedAnswer {200, ocrAnswer(threeCallouts)}
+                         : ScriptedAnswer {500, "x"};
     });
     QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
     auto scan = m_flow->runFullPageScanWithStartNumber();
@@ -400,14 +408,17 @@ void TestViewerRecognition::scanReadsThePageOnView()
     QVERIFY(fixtures::writeFile(path, pdf));
     makeFlow(path);
     m_page = 2;
-    m_server->setScript([](const RecordedRequest &) { return ScriptedAnswer {200, ocrAnswer({})}; });
+    m_server->setScript([](const RecordedRequest &) {
+        return ScriptedAnswer {200, ocrAnswer({})};
+    });
     QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
     auto scan = startScan(QRectF(0, 0, 1, 1));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(toastTitle(), u"No Features Detected"_s);
 
     const auto cropOf = [&](int page) {
-        const QByteArray image = ImageThreadUtil::encodePng(ImageThreadUtil::renderPdfPage(pdf, page));
+        const QByteArray image
+            = ImageThreadUtil::encodePng(ImageThreadUtil::renderPdfPage(pdf, page));
         return ImageThreadUtil::cropAndPreprocessNow({image, 0, 0, 1, 1})->pngBytes;
     };
     const QByteArray sent = m_server->requests().first().image();
@@ -419,9 +430,9 @@ void TestViewerRecognition::onlyToleranceLikeFeaturesAreIdentified()
 {
     m_server->setScript([](const RecordedRequest &r) {
         if (r.isOcr())
-            return ScriptedAnswer {200, ocrAnswer({{u"0.02"_s, 300, 40, 380, 80},
-                                                   {u"12.5"_s, 40, 200, 160, 240},
-                                                   {u"Ø8.4"_s, 40, 380, 160, 420}})};
+            return ScriptedAnswer {200,
+                ocrAnswer({{u"0.02"_s, 300, 40, 380, 80}, {u"12.5"_s, 40, 200, 160, 240},
+                    {u"Ø8.4"_s, 40, 380, 160, 420}})};
         return ScriptedAnswer {200, RecognitionTestServer::chatAnswer(u"flatness"_s)};
     });
     QSignalSpy identified(m_flow.data(), &ViewerRecognition::backgroundIdentificationFinished);
@@ -431,9 +442,9 @@ void TestViewerRecognition::onlyToleranceLikeFeaturesAreIdentified()
     QTRY_COMPARE(identified.size(), 1);
     QCOMPARE(identified.first().first().toInt(), 1);
     QCOMPARE(m_server->count([](const RecordedRequest &r) {
-                 return r.prompt() == RecognitionPrompts::symbol();
-             }),
-             1);
+        return r.prompt() == RecognitionPrompts::symbol();
+    }),
+        1);
     QCOMPARE(toastTitle(), u"GD&T Symbols Identified"_s);
     for (const Balloon &b : m_balloons->state()) {
         const bool tolerance = b.inspectionData->nominalValue == u"0.02"_s;
@@ -500,11 +511,12 @@ void TestViewerRecognition::scanOutcomes_data()
     QTest::addColumn<bool>("backToScanTool");
     QTest::newRow("no file") << QString() << u"Load Drawing First"_s
                              << u"Load a real blueprint drawing file first"_s << false;
-    QTest::newRow("file gone") << u"gone.png"_s << u"Drawing File Not Found"_s << u"Bracket"_s << false;
+    QTest::newRow("file gone") << u"gone.png"_s << u"Drawing File Not Found"_s << u"Bracket"_s
+                               << false;
     QTest::newRow("nothing found") << u"part.png"_s << u"No Features Detected"_s
                                    << u"Try selecting a larger region or adjust zoom"_s << true;
-    QTest::newRow("unreadable PDF") << u"broken.pdf"_s << u"AI Region Scan Failed"_s
-                                    << u"PDF render returned null"_s << true;
+    QTest::newRow("unreadable PDF")
+        << u"broken.pdf"_s << u"AI Region Scan Failed"_s << u"PDF render returned null"_s << true;
 }
 
 void TestViewerRecognition::scanOutcomes()
@@ -534,8 +546,9 @@ void TestViewerRecognition::rectangleReadingFillsThePlacedBalloon()
     m_server->setScript([](const RecordedRequest &r) {
         if (r.prompt() != RecognitionPrompts::precision())
             return ScriptedAnswer {500, "x"};
-        return ScriptedAnswer {200, RecognitionTestServer::chatAnswer(
-                                        u"{\"featureDescription\":\"Ø10 ±0.1\",\"criticality\":\"major\"}"_s)};
+        return ScriptedAnswer {200,
+            RecognitionTestServer::chatAnswer(
+                u"{\"featureDescription\":\"Ø10 ±0.1\",\"criticality\":\"major\"}"_s)};
     });
     BalloonsNotifier::Placement placement;
     placement.x = 0.4;
@@ -555,7 +568,8 @@ void TestViewerRecognition::rectangleReadingFillsThePlacedBalloon()
     QVERIFY(toastTitle().startsWith(u"Balloon #1 Captured: "_s));
 
     // No service answering: the notice names the failure.
-    Preferences::instance().setValue(AiBalloonService::addressesKey(), RecognitionTestServer::refusedAddress());
+    Preferences::instance().setValue(
+        AiBalloonService::addressesKey(), RecognitionTestServer::refusedAddress());
     auto failing = m_flow->onAiRectSelected(QRectF(0.4, 0.4, 0.1, 0.05), placed.id);
     QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(toastTitle(), u"Dimension Capture Notice"_s);
@@ -636,15 +650,17 @@ void TestViewerRecognition::reviewCounts()
     QCOMPARE(place->text(), u"Place All 5 Balloons"_s);
     QCOMPARE(selectAll->text(), u"Deselect All"_s);
 
-    QTest::mouseClick(dialog.findChild<QWidget *>(u"featureCard_2"_s)->findChild<QCheckBox *>(), Qt::LeftButton);
+    QTest::mouseClick(
+        dialog.findChild<QWidget *>(u"featureCard_2"_s)->findChild<QCheckBox *>(), Qt::LeftButton);
     QTRY_COMPARE(place->text(), u"Place 4 Selected Balloons"_s);
     QCOMPARE(labelText(&dialog, u"footerLabel"_s), u"4 balloons ready to place"_s);
     QCOMPARE(selectAll->text(), u"Select All"_s);
     QCOMPARE(dialog.acceptedFeatures().size(), 4);
 
     for (int i = 0; i < 5; ++i) {
-        QTest::mouseClick(dialog.findChild<QWidget *>(u"featureCard_0"_s)->findChild<QToolButton *>(u"removeButton"_s),
-                          Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QWidget *>(u"featureCard_0"_s)
+                              ->findChild<QToolButton *>(u"removeButton"_s),
+            Qt::LeftButton);
         QTRY_COMPARE(dialog.items().size(), 4 - i);
     }
     QVERIFY(dialog.findChild<QWidget *>(u"emptyState"_s));
@@ -663,19 +679,21 @@ void TestViewerRecognition::reviewCounts()
 void TestViewerRecognition::reviewEditing()
 {
     // Two items share a number: they tick together. An unknown criticality is shown as minor.
-    AiResultDialog dialog({feature(1, u"5"_s, u"critical"_s), feature(1, u"6"_s, u"urgent"_s),
-                           feature(2, u"7"_s)},
-                          m_screen.get());
+    AiResultDialog dialog(
+        {feature(1, u"5"_s, u"critical"_s), feature(1, u"6"_s, u"urgent"_s), feature(2, u"7"_s)},
+        m_screen.get());
     dialog.show();
     dialog.toggleItem(0);
     QCOMPARE(dialog.acceptedFeatures().size(), 1);
     dialog.toggleAll();
-    QCOMPARE(AiResultDialog::colorsFor(u"urgent"_s).disc, AiResultDialog::colorsFor(u"minor"_s).disc);
+    QCOMPARE(
+        AiResultDialog::colorsFor(u"urgent"_s).disc, AiResultDialog::colorsFor(u"minor"_s).disc);
     QCOMPARE(AiResultDialog::colorsFor(u"critical"_s).badgeBackground, QRgb(0xFFFEE2E2));
     QCOMPARE(AiResultDialog::badgeText(u"informational"_s), u"INF"_s);
 
-    QTest::mouseClick(dialog.findChild<QWidget *>(u"featureCard_1"_s)->findChild<QToolButton *>(u"editButton"_s),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        dialog.findChild<QWidget *>(u"featureCard_1"_s)->findChild<QToolButton *>(u"editButton"_s),
+        Qt::LeftButton);
     FeatureEditDialog *edit = nullptr;
     QTRY_VERIFY((edit = visible<FeatureEditDialog>(dialog)) != nullptr);
     auto *criticality = edit->findChild<QComboBox *>(u"criticalityField"_s);
@@ -748,9 +766,9 @@ void TestViewerRecognition::addressesInSettings()
     dialog.open();
     QTest::mouseClick(dialog.findChild<QPushButton *>(u"closeButton"_s), Qt::LeftButton);
     QCOMPARE(Preferences::instance().value(AiBalloonService::addressesKey()).toString(),
-             u"http://a:1\n10.0.0.7:8080"_s);
+        u"http://a:1\n10.0.0.7:8080"_s);
     QCOMPARE(AiBalloonService::configuredAddresses(),
-             (QStringList {u"http://a:1"_s, u"http://10.0.0.7:8080"_s}));
+        (QStringList {u"http://a:1"_s, u"http://10.0.0.7:8080"_s}));
 }
 
 QTEST_MAIN(TestViewerRecognition)

@@ -92,15 +92,15 @@ void ZipArchiveReader::read(qsizetype index, const Sink &sink)
     std::unique_ptr<zip_file_t, FileCloser> file(
         zip_fopen_index(m_archive->zip, zip_uint64_t(index), 0));
     if (!file)
-        throw Error(damaged(u"%1: %2"_s.arg(
-            entry.name, QString::fromUtf8(zip_strerror(m_archive->zip)))));
+        throw Error(
+            damaged(u"%1: %2"_s.arg(entry.name, QString::fromUtf8(zip_strerror(m_archive->zip)))));
     char buffer[64 * 1024];
     quint64 total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
         if (n < 0)
-            throw Error(damaged(u"%1: %2"_s.arg(
-                entry.name, QString::fromUtf8(zip_file_strerror(file.get())))));
+            throw Error(damaged(
+                u"%1: %2"_s.arg(entry.name, QString::fromUtf8(zip_file_strerror(file.get())))));
         if (n == 0)
             break;
         total += quint64(n);

@@ -204,7 +204,8 @@ Drawing DrawingImporter::importFile(const QString &pickedPath, const QString &pr
     QString copyPath;
     QString lastError;
     for (int attempt = 0; attempt < kMaxCopyAttempts && copyPath.isEmpty(); ++attempt) {
-        const QString candidate = QDir(folder).filePath(copyFileName(picked.fileName(), msecs + attempt));
+        const QString candidate
+            = QDir(folder).filePath(copyFileName(picked.fileName(), msecs + attempt));
         if (QFileInfo::exists(candidate))
             continue;
         QFile source(picked.absoluteFilePath());
@@ -217,7 +218,7 @@ Drawing DrawingImporter::importFile(const QString &pickedPath, const QString &pr
     }
     if (copyPath.isEmpty()) {
         throw Error(u"Could not copy the file into "_s + QDir::toNativeSeparators(folder)
-                    + (lastError.isEmpty() ? QString() : u": "_s + lastError));
+            + (lastError.isEmpty() ? QString() : u": "_s + lastError));
     }
     qCDebug(lcApp) << "Imported" << pickedPath << "as" << copyPath;
 

@@ -36,7 +36,7 @@ QString CsvReportWriter::field(const QString &value)
     // A lone line feed or carriage return splits the record for every spreadsheet, so it is
     // quoted like CR LF.
     const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\n')
-                       || text.contains(u'\r');
+        || text.contains(u'\r');
     if (!quote)
         return text;
     QString quoted = text;
@@ -47,7 +47,7 @@ QString CsvReportWriter::field(const QString &value)
 QString CsvReportWriter::generate(
     const QList<Balloon> &balloons, const QHash<QString, QString> &numberLabels)
 {
-    static const QStringList header{QStringLiteral("SI No"), QStringLiteral("Operation"),
+    static const QStringList header {QStringLiteral("SI No"), QStringLiteral("Operation"),
         QStringLiteral("Characteristics"), QStringLiteral("Min"), QStringLiteral("Max"),
         QStringLiteral("UOM"), QStringLiteral("Type"), QStringLiteral("Places"),
         QStringLiteral("IC/L"), QStringLiteral("Method"), QStringLiteral("Frequency"),
@@ -66,9 +66,8 @@ QString CsvReportWriter::generate(
         const CharacteristicRow row = CharacteristicRow::of(balloon);
         fields.clear();
         fields << field(numberLabels.value(balloon.id, QString::number(row.number)))
-               << field(row.operation)
-               << field(row.characteristics) << field(row.min) << field(row.max)
-               << field(row.uom) << field(row.type) << QString::number(row.places)
+               << field(row.operation) << field(row.characteristics) << field(row.min)
+               << field(row.max) << field(row.uom) << field(row.type) << QString::number(row.places)
                << row.classCode << field(row.method) << field(row.frequency);
         for (const QString &sample : row.samples)
             fields << field(sample);

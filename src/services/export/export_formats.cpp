@@ -13,22 +13,21 @@ constexpr double inchMargin = 72.0;
 
 const std::array<ExportPageSize, 6> &ExportFormats::pageSizes()
 {
-    static const std::array<ExportPageSize, 6> all{ExportPageSize::a3, ExportPageSize::a4,
-        ExportPageSize::a5, ExportPageSize::tabloid, ExportPageSize::letter,
-        ExportPageSize::legal};
+    static const std::array<ExportPageSize, 6> all {ExportPageSize::a3, ExportPageSize::a4,
+        ExportPageSize::a5, ExportPageSize::tabloid, ExportPageSize::letter, ExportPageSize::legal};
     return all;
 }
 
 const std::array<ExportOrientation, 3> &ExportFormats::orientations()
 {
-    static const std::array<ExportOrientation, 3> all{
+    static const std::array<ExportOrientation, 3> all {
         ExportOrientation::landscape, ExportOrientation::portrait, ExportOrientation::bestFit};
     return all;
 }
 
 const std::array<ExportLayoutMode, 3> &ExportFormats::layouts()
 {
-    static const std::array<ExportLayoutMode, 3> all{
+    static const std::array<ExportLayoutMode, 3> all {
         ExportLayoutMode::both, ExportLayoutMode::drawingOnly, ExportLayoutMode::tableOnly};
     return all;
 }

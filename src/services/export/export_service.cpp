@@ -45,12 +45,12 @@ QString pdfReportFileName(const QString &projectName, qint64 msecsSinceEpoch)
     for (QChar &c : safe) {
         const char16_t u = c.unicode();
         const bool keep = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
-                          || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
+            || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
         if (!keep)
             c = u'_';
     }
     return QStringLiteral("report_") + safe + u'_' + QString::number(msecsSinceEpoch)
-           + QStringLiteral(".pdf");
+        + QStringLiteral(".pdf");
 }
 
 ExportService &ExportService::instance()
@@ -87,8 +87,8 @@ QCoro::Task<ReportContext> ExportService::reportContext(
     const QString path = drawing.filePath;
     // Futures and tasks are awaited by name: temporaries inside a co_await expression are
     // destroyed twice by the compiler this project builds with.
-    const QFuture<QString> fingerprint =
-        QtConcurrent::run([path] { return drawingFingerprint(path); });
+    const QFuture<QString> fingerprint
+        = QtConcurrent::run([path] { return drawingFingerprint(path); });
     context.fingerprint = co_await fingerprint;
     co_return context;
 }
@@ -104,8 +104,8 @@ QCoro::Task<QByteArray> written(const ExportService &service, Drawing drawing, P
     QCoro::Task<ReportContext> contextTask = service.reportContext(drawing, project, coverage);
     const ReportContext context = co_await contextTask;
     ReportFonts::ensureRegistered();
-    QCoro::Task<QByteArray> work =
-        awaitWorker(QtConcurrent::run([write, context] { return write(context); }));
+    QCoro::Task<QByteArray> work
+        = awaitWorker(QtConcurrent::run([write, context] { return write(context); }));
     const QByteArray bytes = co_await work;
     co_return bytes;
 }
@@ -144,10 +144,11 @@ QCoro::Task<QByteArray> ExportService::generatePdfReport(QList<Balloon> balloons
     options.includeTable = includeTable;
     options.landscape = landscape;
     options.format = format;
-    return written(*this, drawing, project, coverage, [balloons, options, inspector](ReportContext context) {
-        context.inspector = inspector;
-        return PdfReportWriter::generate(balloons, context, options);
-    });
+    return written(
+        *this, drawing, project, coverage, [balloons, options, inspector](ReportContext context) {
+            context.inspector = inspector;
+            return PdfReportWriter::generate(balloons, context, options);
+        });
 }
 
 QCoro::Task<QByteArray> ExportService::generateNcrReport(
@@ -165,7 +166,8 @@ QString ExportService::documentsFolder() const
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString ExportService::writeFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
+QString ExportService::writeFile(
+    const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     // A name is a name, never a path: nothing may land outside the documents folder.
     if (fileName.isEmpty() || fileName.contains(u'/') || fileName.contains(u'\\')
@@ -182,8 +184,8 @@ QString ExportService::writeFile(const QString &folder, const QString &fileName,
 QCoro::Task<QString> ExportService::savePdf(QByteArray bytes, QString fileName) const
 {
     const QString folder = documentsFolder();
-    QCoro::Task<QString> work = awaitWorker(
-        QtConcurrent::run([folder, fileName, bytes] { return writeFile(folder, fileName, bytes); }));
+    QCoro::Task<QString> work = awaitWorker(QtConcurrent::run(
+        [folder, fileName, bytes] { return writeFile(folder, fileName, bytes); }));
     const QString path = co_await work;
     co_return path;
 }
@@ -197,10 +199,10 @@ QCoro::Task<QString> ExportService::saveCsv(QString text, QString fileName) cons
 
 QCoro::Task<QString> ExportService::saveAs(QByteArray bytes, QString path) const
 {
-    const FileWriter writer =
-        m_writer ? m_writer : FileWriter([](const QString &target, const QByteArray &data) {
-            ReportFileWriter::write(target, data);
-        });
+    const FileWriter writer
+        = m_writer ? m_writer : FileWriter([](const QString &target, const QByteArray &data) {
+              ReportFileWriter::write(target, data);
+          });
     QCoro::Task<QString> work = awaitWorker(QtConcurrent::run([writer, path, bytes] {
         writer(path, bytes);
         return path;

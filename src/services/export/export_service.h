@@ -4,8 +4,8 @@
 #include "models/drawing.h"
 #include "models/project.h"
 #include "services/export/export_formats.h"
-#include "services/export/report_coverage.h"
 #include "services/export/report_context.h"
+#include "services/export/report_coverage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,15 +36,15 @@ public:
         Drawing drawing, Project project, ReportCoverage coverage = {}) const;
     ReportContext reportContextNow(const Drawing &drawing, const Project &project) const;
     // The same without the fingerprint: what a check of the printed texts needs, at once.
-    ReportContext reportNames(const Drawing &drawing, const Project &project,
-        const ReportCoverage &coverage = {}) const;
+    ReportContext reportNames(
+        const Drawing &drawing, const Project &project, const ReportCoverage &coverage = {}) const;
 
     QCoro::Task<QByteArray> generateExcelReport(QList<Balloon> balloons, Drawing drawing,
         Project project, ReportCoverage coverage = {}) const;
     QCoro::Task<QByteArray> generateAs9102ExcelReport(QList<Balloon> balloons, Drawing drawing,
         Project project, ReportCoverage coverage = {}) const;
-    QString generateCsv(const QList<Balloon> &balloons,
-        const QHash<QString, QString> &numberLabels = {}) const;
+    QString generateCsv(
+        const QList<Balloon> &balloons, const QHash<QString, QString> &numberLabels = {}) const;
     QCoro::Task<QByteArray> generatePdfReport(QList<Balloon> balloons, Drawing drawing,
         QByteArray picture, bool includeDrawing, bool includeTable, QString inspector,
         bool landscape, ReportPageFormat format, Project project,
@@ -74,7 +74,8 @@ public:
     void setFileWriter(FileWriter writer) { m_writer = std::move(writer); }
 
     // The same write, synchronous (the worker behind savePdf; tests).
-    static QString writeFile(const QString &folder, const QString &fileName, const QByteArray &bytes);
+    static QString writeFile(
+        const QString &folder, const QString &fileName, const QByteArray &bytes);
 
 private:
     ExportService() = default;

@@ -27,8 +27,8 @@ const QColor divider(0xFFE57373);
 constexpr double widestColumn = 150.0;
 constexpr double narrowestDescription = 120.0;
 
-double paintHeader(QPainter &painter, const ReportContext &context, int failed, double pageWidth,
-    bool paint)
+double paintHeader(
+    QPainter &painter, const ReportContext &context, int failed, double pageWidth, bool paint)
 {
     const double width = pageWidth - marginLeft - marginRight;
     const QFont titleFont = ReportFonts::bold(14);
@@ -41,8 +41,8 @@ double paintHeader(QPainter &painter, const ReportContext &context, int failed, 
         painter.setPen(Qt::white);
         painter.setFont(titleFont);
         const double middle = marginTop + bandHeight / 2.0;
-        painter.drawText(
-            QPointF(marginLeft + 12.0, middle + (titleMetrics.ascent() - titleMetrics.descent()) / 2.0),
+        painter.drawText(QPointF(marginLeft + 12.0,
+                             middle + (titleMetrics.ascent() - titleMetrics.descent()) / 2.0),
             QStringLiteral("NON-CONFORMANCE REPORT"));
         painter.setFont(dateFont);
         const QString date = QStringLiteral("Date: ") + context.dateText();
@@ -52,9 +52,9 @@ double paintHeader(QPainter &painter, const ReportContext &context, int failed, 
     }
     const double linesTop = marginTop + bandHeight + 6.0;
     const Project &project = context.project;
-    const QList<std::pair<QString, QString>> left{{QStringLiteral("Part"), project.name},
+    const QList<std::pair<QString, QString>> left {{QStringLiteral("Part"), project.name},
         {QStringLiteral("P/N"), project.partNumber}, {QStringLiteral("Rev"), project.revision}};
-    QList<std::pair<QString, QString>> right{{QStringLiteral("Drawing"), context.drawing.name},
+    QList<std::pair<QString, QString>> right {{QStringLiteral("Drawing"), context.drawing.name},
         {QStringLiteral("Customer"), project.customer},
         {QStringLiteral("Failed Features"), QString::number(failed)}};
     if (!context.fingerprint.isEmpty())
@@ -62,7 +62,8 @@ double paintHeader(QPainter &painter, const ReportContext &context, int failed, 
     const double half = width / 2.0;
     const double used = std::max(
         paintLabelledLines(painter, left, QPointF(marginLeft, linesTop), half - 12.0, 8.0, paint),
-        paintLabelledLines(painter, right, QPointF(marginLeft + half, linesTop), half - 12.0, 8.0, paint));
+        paintLabelledLines(
+            painter, right, QPointF(marginLeft + half, linesTop), half - 12.0, 8.0, paint));
     const double dividerY = linesTop + used + 8.0;
     if (paint) {
         painter.setPen(QPen(divider, 1.0));
@@ -85,7 +86,7 @@ QList<Balloon> NcrReportWriter::failedBalloons(const QList<Balloon> &balloons)
 
 QStringList NcrReportWriter::rowCells(const Balloon &balloon)
 {
-    const InspectionData record = balloon.inspectionData.value_or(InspectionData{});
+    const InspectionData record = balloon.inspectionData.value_or(InspectionData {});
     const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
     return {QString::number(balloon.number), text(record.featureDescription),
         text(record.nominalValue), text(record.lowerLimit), text(record.upperLimit),
@@ -107,7 +108,7 @@ QByteArray NcrReportWriter::generate(const QList<Balloon> &balloons, const Repor
     QPainter &painter = document.painter();
     const double width = page.width() - marginLeft - marginRight;
 
-    const QStringList headers{QStringLiteral("No"), QStringLiteral("Description"),
+    const QStringList headers {QStringLiteral("No"), QStringLiteral("Description"),
         QStringLiteral("Nominal"), QStringLiteral("Min"), QStringLiteral("Max"),
         QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("S4"),
         QStringLiteral("S5"), QStringLiteral("Cpk"), QStringLiteral("Inspector"),
@@ -144,9 +145,8 @@ QByteArray NcrReportWriter::generate(const QList<Balloon> &balloons, const Repor
         if (c != 1)
             others += natural.at(c);
     }
-    const double scale = others + narrowestDescription > width
-                             ? (width - narrowestDescription) / others
-                             : 1.0;
+    const double scale
+        = others + narrowestDescription > width ? (width - narrowestDescription) / others : 1.0;
     QList<PdfTable::Column> columns;
     for (qsizetype c = 0; c < headers.size(); ++c) {
         PdfTable::Column column;
@@ -161,7 +161,8 @@ QByteArray NcrReportWriter::generate(const QList<Balloon> &balloons, const Repor
     for (const QStringList &row : std::as_const(rows))
         table.addRow(row);
 
-    const double headerHeight = paintHeader(painter, context, int(failed.size()), page.width(), false);
+    const double headerHeight
+        = paintHeader(painter, context, int(failed.size()), page.width(), false);
     const double tableTop = marginTop + headerHeight;
     const auto pages = table.paginate(page.height() - marginBottom - tableTop);
     for (qsizetype i = 0; i < pages.size(); ++i) {

@@ -29,27 +29,29 @@ PdfDocument::PdfDocument(
     QString keywords;
     if (!metadata.fingerprint.isEmpty())
         keywords = QStringLiteral("Drawing SHA-256 ") + metadata.fingerprint;
-    const QString xmp =
-        QStringLiteral(
-            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
-            "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
-            "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
-            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
-            " xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
-            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
-            "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%2</rdf:li></rdf:Alt></dc:description>\n"
-            "<dc:creator><rdf:Seq><rdf:li>%3</rdf:li></rdf:Seq></dc:creator>\n"
-            "<pdf:Keywords>%4</pdf:Keywords>\n"
-            "<pdf:Producer>Markora %5</pdf:Producer>\n"
-            "<xmp:CreatorTool>Markora %5</xmp:CreatorTool>\n"
-            "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>")
-            .arg(xmlEscaped(metadata.title), xmlEscaped(metadata.subject),
-                xmlEscaped(metadata.author), xmlEscaped(keywords), appVersion());
+    const QString xmp = QStringLiteral(
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+        " xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+        "<dc:description><rdf:Alt><rdf:li "
+        "xml:lang='x-default'>%2</rdf:li></rdf:Alt></dc:description>\n"
+        "<dc:creator><rdf:Seq><rdf:li>%3</rdf:li></rdf:Seq></dc:creator>\n"
+        "<pdf:Keywords>%4</pdf:Keywords>\n"
+        "<pdf:Producer>Markora %5</pdf:Producer>\n"
+        "<xmp:CreatorTool>Markora %5</xmp:CreatorTool>\n"
+        "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>")
+                            .arg(xmlEscaped(metadata.title), xmlEscaped(metadata.subject),
+                                xmlEscaped(metadata.author), xmlEscaped(keywords), appVersion());
     m_writer->setDocumentXmpMetadata(xmp.toUtf8());
     const QSizeF points = pageSize.size(QPageSize::Point);
     m_size = orientation == QPageLayout::Landscape
-                 ? QSizeF(std::max(points.width(), points.height()), std::min(points.width(), points.height()))
-                 : QSizeF(std::min(points.width(), points.height()), std::max(points.width(), points.height()));
+        ? QSizeF(
+            std::max(points.width(), points.height()), std::min(points.width(), points.height()))
+        : QSizeF(
+            std::min(points.width(), points.height()), std::max(points.width(), points.height()));
 }
 
 PdfDocument::~PdfDocument()
@@ -101,7 +103,8 @@ QByteArray PdfDocument::withoutPages()
     pdf += "xref\n0 3\n0000000000 65535 f \n";
     for (const qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref)
+        + "\n%%EOF\n";
     return pdf;
 }
 

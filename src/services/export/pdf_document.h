@@ -25,8 +25,8 @@ public:
         QString author;
     };
 
-    PdfDocument(const QPageSize &pageSize, QPageLayout::Orientation orientation,
-        const Metadata &metadata);
+    PdfDocument(
+        const QPageSize &pageSize, QPageLayout::Orientation orientation, const Metadata &metadata);
     ~PdfDocument();
     Q_DISABLE_COPY_MOVE(PdfDocument)
 

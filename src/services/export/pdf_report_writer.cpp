@@ -48,7 +48,7 @@ double paintHeaderBox(QPainter &painter, const ReportContext &context, qsizetype
     const double innerWidth = width - 2 * boxPadX;
     const double columnWidth = innerWidth / 3.0;
     const Project &project = context.project;
-    const QList<QList<std::pair<QString, QString>>> columns{
+    const QList<QList<std::pair<QString, QString>>> columns {
         {{QStringLiteral("Part Name"), project.name},
             {QStringLiteral("Part Number"), project.partNumber},
             {QStringLiteral("Customer"), project.customer}},
@@ -83,8 +83,8 @@ double paintHeaderBox(QPainter &painter, const ReportContext &context, qsizetype
     return height;
 }
 
-void paintFooter(QPainter &painter, const ReportContext &context, const QSizeF &page, int number,
-    int count)
+void paintFooter(
+    QPainter &painter, const ReportContext &context, const QSizeF &page, int number, int count)
 {
     const QFont font = ReportFonts::regular(footerPoints);
     const QFontMetricsF metrics(font, painter.device());
@@ -189,21 +189,21 @@ bool PdfReportWriter::isCompact(const ReportPageFormat &format, bool landscape)
 
 QStringList PdfReportWriter::rowCells(const Balloon &balloon)
 {
-    const QString zone =
-        DrawingZoneService::instance().getZone(balloon.normalizedX, balloon.normalizedY);
+    const QString zone
+        = DrawingZoneService::instance().getZone(balloon.normalizedX, balloon.normalizedY);
     if (!balloon.inspectionData) {
         return {QString::number(balloon.number), zone, {}, {}, {}, {}, {}, {},
             QStringLiteral("CMM"), {}, QStringLiteral("MIN"), {}, QStringLiteral("PENDING")};
     }
     const InspectionData &r = *balloon.inspectionData;
-    const QString description =
-        !filled(r.featureDescription).isEmpty() ? *r.featureDescription : filled(r.dimensionValue);
-    const QString nominal =
-        !filled(r.nominalValue).isEmpty() ? *r.nominalValue : filled(r.dimensionValue);
-    const QString method =
-        !filled(r.measurementMethod).isEmpty() ? *r.measurementMethod : QStringLiteral("CMM");
-    const QString instrument =
-        !filled(r.instrument).isEmpty() ? *r.instrument : r.measurementMethod.value_or(QString());
+    const QString description = !filled(r.featureDescription).isEmpty() ? *r.featureDescription
+                                                                        : filled(r.dimensionValue);
+    const QString nominal
+        = !filled(r.nominalValue).isEmpty() ? *r.nominalValue : filled(r.dimensionValue);
+    const QString method
+        = !filled(r.measurementMethod).isEmpty() ? *r.measurementMethod : QStringLiteral("CMM");
+    const QString instrument
+        = !filled(r.instrument).isEmpty() ? *r.instrument : r.measurementMethod.value_or(QString());
     return {QString::number(balloon.number), zone, description, nominal,
         r.tolerancePlus.value_or(QString()), r.toleranceMinus.value_or(QString()),
         r.upperLimit.value_or(QString()), r.lowerLimit.value_or(QString()), method, instrument,
@@ -267,7 +267,7 @@ QByteArray PdfReportWriter::generate(
         (share ? c.share : c.width) = compact ? compactValue : normalValue;
         return c;
     };
-    const QList<PdfTable::Column> columns{column("No", 14, 16), column("Zone", 16, 18),
+    const QList<PdfTable::Column> columns {column("No", 14, 16), column("Zone", 16, 18),
         column("Description", 3, 3.5, true), column("Nominal", 26, 32), column("Tol+", 18, 22),
         column("Tol-", 18, 22), column("Upper", 22, 28), column("Lower", 22, 28),
         column("Method", 1.5, 1.8, true), column("Instrument", 1.5, 1.8, true),
@@ -281,8 +281,8 @@ QByteArray PdfReportWriter::generate(
 
     const double boxHeight = paintHeaderBox(painter, context, balloons.size(), page.width(), true);
     const double tableTop = marginTop + boxHeight + boxGap;
-    const double footerHeight =
-        QFontMetricsF(ReportFonts::regular(footerPoints), painter.device()).height();
+    const double footerHeight
+        = QFontMetricsF(ReportFonts::regular(footerPoints), painter.device()).height();
     const double tableBottom = page.height() - marginBottom - footerHeight - footerGap;
     const auto pages = table.paginate(tableBottom - tableTop);
     for (qsizetype i = 0; i < pages.size(); ++i) {

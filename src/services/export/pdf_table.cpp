@@ -52,7 +52,8 @@ void PdfTable::layout()
     const double flexible = std::max(0.0, m_width - fixed);
     m_widths.clear();
     for (const Column &c : std::as_const(m_columns))
-        m_widths.append(c.width > 0.0 ? c.width : (shares > 0.0 ? flexible * c.share / shares : 0.0));
+        m_widths.append(
+            c.width > 0.0 ? c.width : (shares > 0.0 ? flexible * c.share / shares : 0.0));
     fitWords();
 
     m_lineHeight = QFontMetricsF(m_style.cellFont, m_device).height();
@@ -156,7 +157,8 @@ QStringList PdfTable::wrap(
     return lines;
 }
 
-PdfTable::Row PdfTable::layoutRow(const QStringList &cells, const QFont &font, double lineHeight) const
+PdfTable::Row PdfTable::layoutRow(
+    const QStringList &cells, const QFont &font, double lineHeight) const
 {
     Row row;
     qsizetype tallest = 1;
@@ -211,7 +213,9 @@ void PdfTable::paintRow(QPainter &painter, const Row &row, double top, const QFo
         double baseline = top + m_style.padY + metrics.ascent();
         if (centred) {
             // Header texts sit in the middle of their cell.
-            baseline += (row.height - 2 * m_style.padY - double(row.cells.at(c).size()) * lineHeight) / 2.0;
+            baseline
+                += (row.height - 2 * m_style.padY - double(row.cells.at(c).size()) * lineHeight)
+                / 2.0;
         }
         for (const QString &line : row.cells.at(c)) {
             double left = cell.left() + m_style.padX;
@@ -229,13 +233,15 @@ void PdfTable::paintRow(QPainter &painter, const Row &row, double top, const QFo
     }
 }
 
-double PdfTable::paint(QPainter &painter, const QPointF &topLeft, qsizetype begin, qsizetype end) const
+double PdfTable::paint(
+    QPainter &painter, const QPointF &topLeft, qsizetype begin, qsizetype end) const
 {
     Q_ASSERT(m_laidOut);
     painter.save();
     painter.translate(topLeft);
     double y = 0.0;
-    paintRow(painter, m_header, y, m_style.headerFont, m_style.headerText, m_style.headerFill, true);
+    paintRow(
+        painter, m_header, y, m_style.headerFont, m_style.headerText, m_style.headerFill, true);
     y += m_header.height;
     for (qsizetype i = begin; i < end; ++i) {
         // Counted from 1: the first data row is odd.

@@ -65,7 +65,8 @@ public:
     double paint(QPainter &painter, const QPointF &topLeft, qsizetype begin, qsizetype end) const;
 
     // The lines a text breaks into within a width, on a device.
-    static QStringList wrap(const QString &text, const QFont &font, double width, QPaintDevice *device);
+    static QStringList wrap(
+        const QString &text, const QFont &font, double width, QPaintDevice *device);
 
 private:
     struct Row

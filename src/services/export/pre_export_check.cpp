@@ -21,7 +21,9 @@ QString PreExportFinding::text() const
     const QString n = QString::number(count);
     switch (kind) {
     case Kind::duplicateNumbers:
-        return n + (count == 1 ? QStringLiteral(" duplicate number") : QStringLiteral(" duplicate numbers"));
+        return n
+            + (count == 1 ? QStringLiteral(" duplicate number")
+                          : QStringLiteral(" duplicate numbers"));
     case Kind::missingNominalAndDescription:
         return n + QStringLiteral(" without nominal or description");
     case Kind::failedWithoutNcr:
@@ -46,10 +48,10 @@ QString PreExportFinding::text() const
 QList<PreExportFinding> preExportCheck(const QList<Balloon> &balloons)
 {
     using Kind = PreExportFinding::Kind;
-    PreExportFinding duplicates{Kind::duplicateNumbers, 0, {}};
-    PreExportFinding missing{Kind::missingNominalAndDescription, 0, {}};
-    PreExportFinding noNcr{Kind::failedWithoutNcr, 0, {}};
-    PreExportFinding pending{Kind::pending, 0, {}};
+    PreExportFinding duplicates {Kind::duplicateNumbers, 0, {}};
+    PreExportFinding missing {Kind::missingNominalAndDescription, 0, {}};
+    PreExportFinding noNcr {Kind::failedWithoutNcr, 0, {}};
+    PreExportFinding pending {Kind::pending, 0, {}};
     const auto note = [](PreExportFinding &finding, const Balloon &balloon) {
         if (finding.count++ == 0)
             finding.firstBalloonId = balloon.id;
@@ -63,7 +65,8 @@ QList<PreExportFinding> preExportCheck(const QList<Balloon> &balloons)
         if (seen.value(balloon.number) > 1)
             note(duplicates, balloon);
         const std::optional<InspectionData> &r = balloon.inspectionData;
-        if (!r || (blank(r->nominalValue) && blank(r->featureDescription) && blank(r->dimensionValue)))
+        if (!r
+            || (blank(r->nominalValue) && blank(r->featureDescription) && blank(r->dimensionValue)))
             note(missing, balloon);
         if (r && r->status == InspectionStatus::fail && blank(r->ncrNumber))
             note(noNcr, balloon);

@@ -30,7 +30,10 @@ struct ReportContext
 
     QString dateText() const { return date.toString(QStringLiteral("yyyy-MM-dd")); }
     // The drawings the report covers: `drawings`, or the one `drawing`.
-    QList<Drawing> coveredDrawings() const { return drawings.isEmpty() ? QList<Drawing>{drawing} : drawings; }
+    QList<Drawing> coveredDrawings() const
+    {
+        return drawings.isEmpty() ? QList<Drawing> {drawing} : drawings;
+    }
     // What the report prints as the balloon's characteristic number.
     QString numberLabel(const QString &balloonId, int number) const
     {

@@ -123,8 +123,8 @@ bool ReportSheetRenderer::canPicture(const Drawing &drawing)
     return s->pdf || !s->image.isNull();
 }
 
-QRectF ReportSheetRenderer::paint(QPainter &painter, const PicturedPage &sheet, const QRectF &target,
-    const ReportBalloonPainter &balloons)
+QRectF ReportSheetRenderer::paint(QPainter &painter, const PicturedPage &sheet,
+    const QRectF &target, const ReportBalloonPainter &balloons)
 {
     const Source *s = source(sheet.drawing);
     const QSizeF pageSize = s->pageSize(sheet.pageIndex);

@@ -17,8 +17,10 @@ class XlsxReportWriter final
 {
 public:
     // Throws markora::Error when the workbook cannot be written.
-    static QByteArray generateExcelReport(const QList<Balloon> &balloons, const ReportContext &context);
-    static QByteArray generateAs9102Report(const QList<Balloon> &balloons, const ReportContext &context);
+    static QByteArray generateExcelReport(
+        const QList<Balloon> &balloons, const ReportContext &context);
+    static QByteArray generateAs9102Report(
+        const QList<Balloon> &balloons, const ReportContext &context);
 };
 
 } // namespace markora

@@ -130,8 +130,8 @@ std::optional<QString> verdictConflict(const InspectionData &record, InspectionS
     const QString lower = textOf(record.lowerLimit).trimmed().toString();
     const QString upper = textOf(record.upperLimit).trimmed().toString();
     const QString band = !lower.isEmpty() && !upper.isEmpty() ? QString(lower + u" – "_s + upper)
-        : !lower.isEmpty() ? QString(u"from "_s + lower)
-                           : QString(u"up to "_s + upper);
+        : !lower.isEmpty()                                    ? QString(u"from "_s + lower)
+                                                              : QString(u"up to "_s + upper);
     const QString lie = inside == 1
         ? u"The measured value lies"_s
         : QString(u"All "_s + QString::number(inside) + u" measured values lie"_s);

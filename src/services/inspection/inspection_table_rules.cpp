@@ -99,15 +99,15 @@ const QList<ColumnPreset> &columnPresets()
         return QList<ColumnPreset> {
             {u"Full AS9102"_s, all},
             {u"Dimensions & GD&T"_s,
-             {u"check"_s, u"no"_s, u"zone"_s, u"callout"_s, u"nominal"_s, u"min"_s, u"max"_s,
-              u"uom"_s, u"type"_s, u"gdt"_s, u"places"_s, u"status"_s, u"actions"_s}},
+                {u"check"_s, u"no"_s, u"zone"_s, u"callout"_s, u"nominal"_s, u"min"_s, u"max"_s,
+                    u"uom"_s, u"type"_s, u"gdt"_s, u"places"_s, u"status"_s, u"actions"_s}},
             {u"Production Samples"_s,
-             {u"check"_s, u"no"_s, u"callout"_s, u"nominal"_s, u"min"_s, u"max"_s, u"method"_s,
-              u"freq"_s, u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s, u"s5"_s, u"cpk"_s, u"status"_s,
-              u"actions"_s}},
+                {u"check"_s, u"no"_s, u"callout"_s, u"nominal"_s, u"min"_s, u"max"_s, u"method"_s,
+                    u"freq"_s, u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s, u"s5"_s, u"cpk"_s, u"status"_s,
+                    u"actions"_s}},
             {u"Quality Sign-off"_s,
-             {u"check"_s, u"no"_s, u"callout"_s, u"nominal"_s, u"icl"_s, u"inspector"_s,
-              u"date"_s, u"serialNumber"_s, u"signOff"_s, u"status"_s, u"actions"_s}},
+                {u"check"_s, u"no"_s, u"callout"_s, u"nominal"_s, u"icl"_s, u"inspector"_s,
+                    u"date"_s, u"serialNumber"_s, u"signOff"_s, u"status"_s, u"actions"_s}},
         };
     }();
     return presets;
@@ -133,8 +133,8 @@ std::optional<QString> matchingPreset(const QSet<QString> &columns)
 
 const QStringList &measurementTypes()
 {
-    static const QStringList types {u"Min - Max"_s, u"Nom ± Tol"_s, u"Basic"_s,
-                                    u"Attribute"_s, u"Variable"_s, u"Go / No-Go"_s};
+    static const QStringList types {
+        u"Min - Max"_s, u"Nom ± Tol"_s, u"Basic"_s, u"Attribute"_s, u"Variable"_s, u"Go / No-Go"_s};
     return types;
 }
 
@@ -145,10 +145,10 @@ bool passesTableFilter(const Balloon &balloon, const TableState &state)
         const QString needle = state.search.toLower();
         const QString number = QString::number(balloon.number);
         const bool found = (record
-                            && (containsLower(record->featureDescription, needle)
-                                || containsLower(record->nominalValue, needle)
-                                || containsLower(record->measurementMethod, needle)
-                                || containsLower(record->instrument, needle)))
+                               && (containsLower(record->featureDescription, needle)
+                                   || containsLower(record->nominalValue, needle)
+                                   || containsLower(record->measurementMethod, needle)
+                                   || containsLower(record->instrument, needle)))
             || QString(u"balloon "_s + number).contains(needle) || number == needle;
         if (!found)
             return false;
@@ -173,8 +173,8 @@ QList<int> shownRows(const QList<Balloon> &balloons, const TableState &state)
     return rows;
 }
 
-QList<InspectionData> groupEditRecords(const QList<Balloon> &balloons, const QSet<QString> &selected,
-                                       const GroupEditResult &result)
+QList<InspectionData> groupEditRecords(
+    const QList<Balloon> &balloons, const QSet<QString> &selected, const GroupEditResult &result)
 {
     QList<InspectionData> records;
     for (const Balloon &balloon : balloons) {
@@ -198,8 +198,8 @@ QList<InspectionData> groupEditRecords(const QList<Balloon> &balloons, const QSe
 
 QString ncrNumber(std::optional<int> balloonNumber, const QDate &today)
 {
-    const QString number = balloonNumber ? QString::number(*balloonNumber).rightJustified(3, u'0')
-                                         : u"001"_s;
+    const QString number
+        = balloonNumber ? QString::number(*balloonNumber).rightJustified(3, u'0') : u"001"_s;
     return u"NCR-"_s + QString::number(today.year()) + u'-'
         + QString::number(today.month()).rightJustified(2, u'0') + number;
 }

@@ -69,8 +69,8 @@ struct GroupEditResult
 };
 // The records group edit writes: every selected balloon that has a record, in list order,
 // with the filled values set; balloons without a record are skipped.
-QList<InspectionData> groupEditRecords(const QList<Balloon> &balloons, const QSet<QString> &selected,
-                                       const GroupEditResult &result);
+QList<InspectionData> groupEditRecords(
+    const QList<Balloon> &balloons, const QSet<QString> &selected, const GroupEditResult &result);
 
 // "NCR-" + year + two-digit month + the balloon number padded to three digits ("001" without a
 // balloon): balloon 7 in December 2026 gives "NCR-2026-12007".

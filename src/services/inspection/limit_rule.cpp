@@ -105,8 +105,8 @@ InspectionEditFields fieldsOf(const InspectionData &r)
 }
 
 // Writes back only what the rule changed, so an absent field stays absent.
-InspectionData withFields(InspectionData r, const InspectionEditFields &before,
-                          const InspectionEditFields &after)
+InspectionData withFields(
+    InspectionData r, const InspectionEditFields &before, const InspectionEditFields &after)
 {
     if (after.tolerancePlus != before.tolerancePlus)
         r.tolerancePlus = after.tolerancePlus;
@@ -140,14 +140,14 @@ InspectionEditFields followEdit(const InspectionEditFields &fields, LimitField e
         break;
     case LimitField::upperLimit:
         if (const std::optional<double> upper = readLenientNumber(f.upperLimit)) {
-            f.tolerancePlus = signedFixed(*upper - *nominal,
-                                          decimalsFor({f.nominal, f.upperLimit}), u'+');
+            f.tolerancePlus
+                = signedFixed(*upper - *nominal, decimalsFor({f.nominal, f.upperLimit}), u'+');
         }
         break;
     case LimitField::lowerLimit:
         if (const std::optional<double> lower = readLenientNumber(f.lowerLimit)) {
-            f.toleranceMinus = signedFixed(*lower - *nominal,
-                                           decimalsFor({f.nominal, f.lowerLimit}), u'-');
+            f.toleranceMinus
+                = signedFixed(*lower - *nominal, decimalsFor({f.nominal, f.lowerLimit}), u'-');
         }
         break;
     }
@@ -180,8 +180,8 @@ InspectionData followEdit(const InspectionData &before, const InspectionData &af
 bool limitsDisagree(const InspectionData &record)
 {
     // Asked of every record whenever the list changes: the cheap readings come first.
-    if (!record.upperLimit || !record.lowerLimit || !record.tolerancePlus
-        || !record.toleranceMinus || !record.nominalValue) {
+    if (!record.upperLimit || !record.lowerLimit || !record.tolerancePlus || !record.toleranceMinus
+        || !record.nominalValue) {
         return false;
     }
     const InspectionEditFields f = fieldsOf(record);

@@ -30,8 +30,8 @@ public:
     ~SingleInstance() override;
 
     enum class Claim {
-        first,          // this is the only instance; later starts will be announced
-        handedOver,     // another instance runs and has been told, with the arguments
+        first, // this is the only instance; later starts will be announced
+        handedOver, // another instance runs and has been told, with the arguments
         otherUnreachable, // another instance holds the lock but did not take the message
     };
     // patience: how long a start waits for a holder of the lock to answer (it may have taken

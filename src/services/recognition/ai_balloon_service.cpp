@@ -41,9 +41,19 @@ constexpr double kVisionDefaultHeight = 0.05;
 const QStringList &symbolNames()
 {
     static const QStringList names {
-        u"flatness"_s, u"parallelism"_s, u"total runout"_s, u"runout"_s, u"straightness"_s,
-        u"circularity"_s, u"cylindricity"_s, u"perpendicularity"_s, u"angularity"_s,
-        u"profile of line"_s, u"profile of surface"_s, u"position"_s, u"concentricity"_s,
+        u"flatness"_s,
+        u"parallelism"_s,
+        u"total runout"_s,
+        u"runout"_s,
+        u"straightness"_s,
+        u"circularity"_s,
+        u"cylindricity"_s,
+        u"perpendicularity"_s,
+        u"angularity"_s,
+        u"profile of line"_s,
+        u"profile of surface"_s,
+        u"position"_s,
+        u"concentricity"_s,
         u"symmetry"_s,
     };
     return names;
@@ -61,20 +71,32 @@ const QList<NamedKey> &symbolGlyphs()
 {
     static const QList<NamedKey> glyphs = [] {
         QList<NamedKey> table {
-            {u"▱"_s, u"flatness"_s}, {u"⏥"_s, u"flatness"_s},
-            {u"//"_s, u"parallelism"_s}, {u"∥"_s, u"parallelism"_s}, {u"||"_s, u"parallelism"_s},
-            {u"↗↗"_s, u"total runout"_s}, {u"⤢⤢"_s, u"total runout"_s},
-            {u"↗"_s, u"runout"_s}, {u"⤢"_s, u"runout"_s},
-            {u"⊥"_s, u"perpendicularity"_s}, {u"⟂"_s, u"perpendicularity"_s},
-            {u"⊕"_s, u"position"_s}, {u"⨁"_s, u"position"_s},
-            {u"◎"_s, u"concentricity"_s}, {u"⊙"_s, u"concentricity"_s},
-            {u"≡"_s, u"symmetry"_s}, {u"☰"_s, u"symmetry"_s},
-            {u"⌒"_s, u"profile of line"_s}, {u"⌢"_s, u"profile of line"_s},
+            {u"▱"_s, u"flatness"_s},
+            {u"⏥"_s, u"flatness"_s},
+            {u"//"_s, u"parallelism"_s},
+            {u"∥"_s, u"parallelism"_s},
+            {u"||"_s, u"parallelism"_s},
+            {u"↗↗"_s, u"total runout"_s},
+            {u"⤢⤢"_s, u"total runout"_s},
+            {u"↗"_s, u"runout"_s},
+            {u"⤢"_s, u"runout"_s},
+            {u"⊥"_s, u"perpendicularity"_s},
+            {u"⟂"_s, u"perpendicularity"_s},
+            {u"⊕"_s, u"position"_s},
+            {u"⨁"_s, u"position"_s},
+            {u"◎"_s, u"concentricity"_s},
+            {u"⊙"_s, u"concentricity"_s},
+            {u"≡"_s, u"symmetry"_s},
+            {u"☰"_s, u"symmetry"_s},
+            {u"⌒"_s, u"profile of line"_s},
+            {u"⌢"_s, u"profile of line"_s},
             {u"⌓"_s, u"profile of surface"_s},
             {u"∠"_s, u"angularity"_s},
-            {u"○"_s, u"circularity"_s}, {u"◯"_s, u"circularity"_s},
+            {u"○"_s, u"circularity"_s},
+            {u"◯"_s, u"circularity"_s},
             {u"⌭"_s, u"cylindricity"_s},
-            {u"\u2014"_s, u"straightness"_s}, {u"\u2015"_s, u"straightness"_s},
+            {u"\u2014"_s, u"straightness"_s},
+            {u"\u2015"_s, u"straightness"_s},
         };
         // Length in characters as a reader sees them: "⨁" is one glyph though two UTF-16 units.
         const auto glyphLength = [](const QString &s) { return s.toUcs4().size(); };
@@ -89,21 +111,31 @@ const QList<NamedKey> &symbolGlyphs()
 const QList<NamedKey> &symbolPhrases()
 {
     static const QList<NamedKey> phrases {
-        {u"total runout"_s, u"total runout"_s}, {u"total_runout"_s, u"total runout"_s},
+        {u"total runout"_s, u"total runout"_s},
+        {u"total_runout"_s, u"total runout"_s},
         {u"totalrunout"_s, u"total runout"_s},
         {u"profile of a surface"_s, u"profile of surface"_s},
         {u"profile of surface"_s, u"profile of surface"_s},
         {u"profile_of_surface"_s, u"profile of surface"_s},
-        {u"profile of a line"_s, u"profile of line"_s}, {u"profile of line"_s, u"profile of line"_s},
+        {u"profile of a line"_s, u"profile of line"_s},
+        {u"profile of line"_s, u"profile of line"_s},
         {u"profile_of_line"_s, u"profile of line"_s},
-        {u"perpendicularity"_s, u"perpendicularity"_s}, {u"concentricity"_s, u"concentricity"_s},
-        {u"cylindricity"_s, u"cylindricity"_s}, {u"parallelism"_s, u"parallelism"_s},
-        {u"circularity"_s, u"circularity"_s}, {u"angularity"_s, u"angularity"_s},
-        {u"straightness"_s, u"straightness"_s}, {u"symmetry"_s, u"symmetry"_s},
-        {u"flatness"_s, u"flatness"_s}, {u"position"_s, u"position"_s},
-        {u"two arrow"_s, u"total runout"_s}, {u"double arrow"_s, u"total runout"_s},
-        {u"two diagonal arrow"_s, u"total runout"_s}, {u"connected arrow"_s, u"total runout"_s},
-        {u"two arrowhead"_s, u"total runout"_s}, {u"two head"_s, u"total runout"_s},
+        {u"perpendicularity"_s, u"perpendicularity"_s},
+        {u"concentricity"_s, u"concentricity"_s},
+        {u"cylindricity"_s, u"cylindricity"_s},
+        {u"parallelism"_s, u"parallelism"_s},
+        {u"circularity"_s, u"circularity"_s},
+        {u"angularity"_s, u"angularity"_s},
+        {u"straightness"_s, u"straightness"_s},
+        {u"symmetry"_s, u"symmetry"_s},
+        {u"flatness"_s, u"flatness"_s},
+        {u"position"_s, u"position"_s},
+        {u"two arrow"_s, u"total runout"_s},
+        {u"double arrow"_s, u"total runout"_s},
+        {u"two diagonal arrow"_s, u"total runout"_s},
+        {u"connected arrow"_s, u"total runout"_s},
+        {u"two arrowhead"_s, u"total runout"_s},
+        {u"two head"_s, u"total runout"_s},
         {u"runout"_s, u"runout"_s},
     };
     return phrases;
@@ -146,7 +178,8 @@ QJsonDocument jsonBetween(const QString &text, QChar open, QChar close)
     if (first < 0 || last < first)
         return {};
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.mid(first, last - first + 1).toUtf8(), &error);
+    const QJsonDocument document
+        = QJsonDocument::fromJson(text.mid(first, last - first + 1).toUtf8(), &error);
     return error.error == QJsonParseError::NoError ? document : QJsonDocument();
 }
 
@@ -253,8 +286,8 @@ void AiBalloonService::throwIfCancelled(const RecognitionCancel *cancel)
         throw RecognitionCancelled();
 }
 
-QCoro::Task<AiBalloonService::Exchange> AiBalloonService::post(QJsonObject body,
-    std::chrono::milliseconds timeLimit, RecognitionCancel *cancel)
+QCoro::Task<AiBalloonService::Exchange> AiBalloonService::post(
+    QJsonObject body, std::chrono::milliseconds timeLimit, RecognitionCancel *cancel)
 {
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
     // Held for the whole loop: a settings change during a scan must not free a transport
@@ -273,16 +306,16 @@ QCoro::Task<AiBalloonService::Exchange> AiBalloonService::post(QJsonObject body,
             exchange.accepted = std::move(reply);
             co_return exchange;
         }
-        qCInfo(lcRecognition) << "recognition request to" << transport->name() << "failed:"
-                              << reply.status << reply.error;
+        qCInfo(lcRecognition) << "recognition request to" << transport->name()
+                              << "failed:" << reply.status << reply.error;
         if (reply.status != 0)
             exchange.lastResponse = std::move(reply);
     }
     co_return exchange;
 }
 
-QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithPaddleOCR(QByteArray crop,
-    QRectF cropRect, int rotation, RecognitionCancel *cancel)
+QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithPaddleOCR(
+    QByteArray crop, QRectF cropRect, int rotation, RecognitionCancel *cancel)
 {
     const QJsonObject body {
         {"imageBase64"_L1, QString::fromLatin1(crop.toBase64())},
@@ -305,12 +338,12 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithPaddleOCR(QByteA
         if (cancel)
             cancel->addNote(note);
     }
-    co_return OcrAnswerParser::parsePaddleOCR(answer, cropRect, rotation, int(size.height()),
-                                              int(size.width()));
+    co_return OcrAnswerParser::parsePaddleOCR(
+        answer, cropRect, rotation, int(size.height()), int(size.width()));
 }
 
-QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithNvidia(QByteArray crop,
-    QString prompt, bool isArray, RecognitionCancel *cancel)
+QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectWithNvidia(
+    QByteArray crop, QString prompt, bool isArray, RecognitionCancel *cancel)
 {
     const QJsonObject body {
         {"imageBase64"_L1, QString::fromLatin1(crop.toBase64())},
@@ -356,7 +389,7 @@ bool AiBalloonService::isEvenlySpaced(const QList<DetectedFeature> &features)
         yGaps.append(std::abs(features[i].normalizedY - features[i - 1].normalizedY));
     }
     return populationVariance(xGaps) < kSpacingVarianceLimit
-           && populationVariance(yGaps) < kSpacingVarianceLimit;
+        && populationVariance(yGaps) < kSpacingVarianceLimit;
 }
 
 std::optional<QString> AiBalloonService::extractGdtTypeFromProse(const QString &text)
@@ -384,8 +417,8 @@ std::optional<QString> AiBalloonService::readSymbolAnswer(const QString &answer)
     return extractGdtTypeFromProse(trimmed);
 }
 
-QCoro::Task<std::optional<QString>> AiBalloonService::identifyGdtSymbol(QByteArray cell,
-    RecognitionCancel *cancel)
+QCoro::Task<std::optional<QString>> AiBalloonService::identifyGdtSymbol(
+    QByteArray cell, RecognitionCancel *cancel)
 {
     try {
         const QJsonObject body {
@@ -406,8 +439,8 @@ QCoro::Task<std::optional<QString>> AiBalloonService::identifyGdtSymbol(QByteArr
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> AiBalloonService::identifyGdtForFeature(QByteArray crop,
-    DetectedFeature feature, QRectF region, RecognitionCancel *cancel)
+QCoro::Task<std::optional<QString>> AiBalloonService::identifyGdtForFeature(
+    QByteArray crop, DetectedFeature feature, QRectF region, RecognitionCancel *cancel)
 {
     QCoro::Task<QByteArray> cutting = ImageThreadUtil::extractSymbolCellCrop(SymbolCropParams {
         std::move(crop), region.left(), region.top(), region.width(), region.height(),
@@ -432,7 +465,8 @@ QCoro::Task<AiBalloonService::Crop> AiBalloonService::cropImage(QByteArray image
     co_return Crop {std::move(image), region};
 }
 
-QCoro::Task<AiBalloonService::Crop> AiBalloonService::prepareCropImage(QByteArray image, QRectF region)
+QCoro::Task<AiBalloonService::Crop> AiBalloonService::prepareCropImage(
+    QByteArray image, QRectF region)
 {
     QCoro::Task<Crop> cutting = cropImage(std::move(image), region);
     co_return co_await std::move(cutting);
@@ -457,8 +491,8 @@ QCoro::Task<QByteArray> AiBalloonService::ensureImageBytes(QByteArray bytes, int
     co_return png;
 }
 
-QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(int rotation,
-    QByteArray image, QSizeF size, QRectF region, RecognitionCancel *cancel)
+QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(
+    int rotation, QByteArray image, QSizeF size, QRectF region, RecognitionCancel *cancel)
 {
     qCDebug(lcRecognition) << "region scan" << region << "of an image of" << size;
     const int turns = ((rotation % 4) + 4) % 4;
@@ -475,8 +509,8 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(int
     const bool tall = cropSize.height() > kTallRatio * cropSize.width();
 
     try {
-        QCoro::Task<QList<DetectedFeature>> reading = detectWithPaddleOCR(upright, crop.actualRect,
-                                                                          turns, cancel);
+        QCoro::Task<QList<DetectedFeature>> reading
+            = detectWithPaddleOCR(upright, crop.actualRect, turns, cancel);
         const QList<DetectedFeature> first = co_await std::move(reading);
         if (first.size() >= kEnoughFeatures)
             co_return first;
@@ -502,8 +536,8 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(int
 
     QList<DetectedFeature> kept;
     try {
-        QCoro::Task<QList<DetectedFeature>> asking = detectWithNvidia(upright,
-            RecognitionPrompts::region(), true, cancel);
+        QCoro::Task<QList<DetectedFeature>> asking
+            = detectWithNvidia(upright, RecognitionPrompts::region(), true, cancel);
         const QList<DetectedFeature> answer = co_await std::move(asking);
         for (const DetectedFeature &feature : answer) {
             if (!OcrAnswerParser::shouldSkip(feature.featureDescription.value_or(QString())))
@@ -540,7 +574,8 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(int
             const double y1 = model.normalizedY;
             const double x2 = model.normalizedX2.value_or(x1 + kVisionDefaultWidth);
             const double y2 = model.normalizedY2.value_or(y1 + kVisionDefaultHeight);
-            const std::array<double, 4> box = OcrAnswerParser::unrotateCropBox(turns, x1, y1, x2, y2);
+            const std::array<double, 4> box
+                = OcrAnswerParser::unrotateCropBox(turns, x1, y1, x2, y2);
             left = unit(L + box[0] * W);
             top = unit(T + box[1] * H);
             right = unit(L + box[2] * W);
@@ -568,19 +603,19 @@ QCoro::Task<QList<DetectedFeature>> AiBalloonService::detectFeaturesInRegion(int
     co_return features;
 }
 
-QCoro::Task<std::optional<DetectedFeature>> AiBalloonService::detectFeatureInRect(QByteArray image,
-    QRectF rect, RecognitionCancel *cancel)
+QCoro::Task<std::optional<DetectedFeature>> AiBalloonService::detectFeatureInRect(
+    QByteArray image, QRectF rect, RecognitionCancel *cancel)
 {
     QCoro::Task<QByteArray> rendering = ensureImageBytes(std::move(image), 0);
     QByteArray page = co_await std::move(rendering);
     QCoro::Task<Crop> cutting = cropImage(std::move(page), rect);
     const Crop crop = co_await std::move(cutting);
-    QCoro::Task<QList<DetectedFeature>> asking = detectWithNvidia(crop.bytes,
-        RecognitionPrompts::precision(), false, cancel);
+    QCoro::Task<QList<DetectedFeature>> asking
+        = detectWithNvidia(crop.bytes, RecognitionPrompts::precision(), false, cancel);
     QList<DetectedFeature> answer = co_await std::move(asking);
     if (answer.isEmpty() || answer.first().featureDescription.value_or(QString()).isEmpty()) {
-        QCoro::Task<QList<DetectedFeature>> askingAgain = detectWithNvidia(crop.bytes,
-            RecognitionPrompts::retry(), false, cancel);
+        QCoro::Task<QList<DetectedFeature>> askingAgain
+            = detectWithNvidia(crop.bytes, RecognitionPrompts::retry(), false, cancel);
         answer = co_await std::move(askingAgain);
     }
     if (answer.isEmpty())
@@ -608,8 +643,9 @@ QCoro::Task<std::optional<DetectedFeature>> AiBalloonService::detectFeatureInRec
     feature.measurementMethod = parsed.method;
     feature.criticality = parsed.criticality;
     feature.datumReference = parsed.datum ? parsed.datum : model.datumReference;
-    feature.gdtTypeName = parsed.gdtSymbol ? std::optional(GdtCatalogue::displayName(*parsed.gdtSymbol))
-                                           : model.gdtTypeName;
+    feature.gdtTypeName = parsed.gdtSymbol
+        ? std::optional(GdtCatalogue::displayName(*parsed.gdtSymbol))
+        : model.gdtTypeName;
     co_return feature;
 }
 

@@ -76,8 +76,8 @@ public:
         QSizeF size, QRectF region, RecognitionCancel *cancel = nullptr);
     // Reads the one callout inside a small rectangle of the image; fails when no transport
     // answers the vision request.
-    QCoro::Task<std::optional<DetectedFeature>> detectFeatureInRect(QByteArray image,
-        QRectF rect, RecognitionCancel *cancel = nullptr);
+    QCoro::Task<std::optional<DetectedFeature>> detectFeatureInRect(
+        QByteArray image, QRectF rect, RecognitionCancel *cancel = nullptr);
     // The GD&T type name of a feature's symbol cell, or none; never fails.
     QCoro::Task<std::optional<QString>> identifyGdtForFeature(QByteArray crop,
         DetectedFeature feature, QRectF region, RecognitionCancel *cancel = nullptr);
@@ -96,12 +96,12 @@ public:
     static bool isPdf(const QByteArray &bytes);
 
     // The steps behind the public operations; public so tests can drive each against a server.
-    QCoro::Task<QList<DetectedFeature>> detectWithPaddleOCR(QByteArray crop, QRectF cropRect,
-        int rotation, RecognitionCancel *cancel = nullptr);
-    QCoro::Task<QList<DetectedFeature>> detectWithNvidia(QByteArray crop, QString prompt,
-        bool isArray, RecognitionCancel *cancel = nullptr);
-    QCoro::Task<std::optional<QString>> identifyGdtSymbol(QByteArray cell,
-        RecognitionCancel *cancel = nullptr);
+    QCoro::Task<QList<DetectedFeature>> detectWithPaddleOCR(
+        QByteArray crop, QRectF cropRect, int rotation, RecognitionCancel *cancel = nullptr);
+    QCoro::Task<QList<DetectedFeature>> detectWithNvidia(
+        QByteArray crop, QString prompt, bool isArray, RecognitionCancel *cancel = nullptr);
+    QCoro::Task<std::optional<QString>> identifyGdtSymbol(
+        QByteArray cell, RecognitionCancel *cancel = nullptr);
 
     // Reads the JSON list (or object) out of a model's prose; any fault gives an empty list.
     static QList<DetectedFeature> parseArray(const QString &text);
@@ -121,8 +121,8 @@ private:
         std::optional<TransportReply> accepted; // the first 200 answer
         std::optional<TransportReply> lastResponse; // the last answer that arrived, if any
     };
-    QCoro::Task<Exchange> post(QJsonObject body, std::chrono::milliseconds timeLimit,
-                               RecognitionCancel *cancel);
+    QCoro::Task<Exchange> post(
+        QJsonObject body, std::chrono::milliseconds timeLimit, RecognitionCancel *cancel);
     static void throwIfCancelled(const RecognitionCancel *cancel);
 
     QString m_apiKey;

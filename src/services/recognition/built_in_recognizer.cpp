@@ -33,8 +33,8 @@ TransportReply jsonReply(int status, const QJsonObject &object)
 
 TransportReply failure(int status, const QString &message)
 {
-    return {status, QJsonDocument(QJsonObject {{u"error"_s, message}}).toJson(QJsonDocument::Compact),
-            message};
+    return {status,
+        QJsonDocument(QJsonObject {{u"error"_s, message}}).toJson(QJsonDocument::Compact), message};
 }
 
 bool isSymbolRequest(const QString &prompt)
@@ -86,8 +86,8 @@ TransportReply BuiltInRecognizer::answer(const QByteArray &body, const Run &run)
     const QJsonValue encoded = request.value(u"imageBase64"_s);
     if (!encoded.isString())
         return failure(400, u"imageBase64 is missing"_s);
-    const auto decoded = QByteArray::fromBase64Encoding(encoded.toString().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        encoded.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     QImage image;
     if (!decoded || !image.loadFromData(*decoded))
         return failure(400, u"imageBase64 does not hold an image"_s);
@@ -117,9 +117,9 @@ TransportReply BuiltInRecognizer::answer(const QByteArray &body, const Run &run)
     if (isSymbolRequest(prompt)) {
         const QString name = GdtSymbolMatcher::identify(image);
         const QJsonObject message {{u"role"_s, u"assistant"_s}, {u"content"_s, name}};
-        return jsonReply(200, QJsonObject {{u"choices"_s,
-                                            QJsonArray {QJsonObject {{u"index"_s, 0},
-                                                                     {u"message"_s, message}}}}});
+        return jsonReply(200,
+            QJsonObject {{u"choices"_s,
+                QJsonArray {QJsonObject {{u"index"_s, 0}, {u"message"_s, message}}}}});
     }
     return failure(501, u"Vision-model requests are not served by the built-in engine"_s);
 }

@@ -53,8 +53,8 @@ class BuiltInRecognitionTransport final : public RecognitionTransport
 {
 public:
     QString name() const override;
-    QCoro::Task<TransportReply> postJson(QString path, QByteArray body,
-                                         std::chrono::milliseconds timeLimit) override;
+    QCoro::Task<TransportReply> postJson(
+        QString path, QByteArray body, std::chrono::milliseconds timeLimit) override;
 };
 
 } // namespace markora

@@ -67,13 +67,13 @@ QUrl HttpRecognitionTransport::parseAddress(const QString &text)
     return url;
 }
 
-QCoro::Task<TransportReply> HttpRecognitionTransport::postJson(QString path, QByteArray body,
-                                                               std::chrono::milliseconds timeLimit)
+QCoro::Task<TransportReply> HttpRecognitionTransport::postJson(
+    QString path, QByteArray body, std::chrono::milliseconds timeLimit)
 {
     // Read before the first suspension: the scope that set it ends when this call returns.
     const QPointer<RecognitionCancel> cancel = RecognitionCancel::current();
     if (!m_network)
-        co_return TransportReply{0, {}, QStringLiteral("no network")};
+        co_return TransportReply {0, {}, QStringLiteral("no network")};
 
     QUrl url = m_base;
     url.setPath(m_base.path() + path);
@@ -84,8 +84,8 @@ QCoro::Task<TransportReply> HttpRecognitionTransport::postJson(QString path, QBy
     const QString key = m_accessKey ? m_accessKey().trimmed() : QString();
     if (!key.isEmpty() && mayCarryKey(url))
         request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // The coroutine resumes inside the reply's own signals (and the timer's): both may only go
     // once control is back in the event loop.
     QNetworkReply *reply = m_network->post(request, body);

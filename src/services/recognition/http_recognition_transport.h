@@ -24,8 +24,8 @@ public:
     QString name() const override { return m_base.toString(); }
     QUrl baseAddress() const { return m_base; }
 
-    QCoro::Task<TransportReply> postJson(QString path, QByteArray body,
-                                         std::chrono::milliseconds timeLimit) override;
+    QCoro::Task<TransportReply> postJson(
+        QString path, QByteArray body, std::chrono::milliseconds timeLimit) override;
 
     // Reads one address as typed by the user: surrounding blanks and trailing slashes go, a
     // missing scheme means http. Anything that is not an http(s) address with a host gives an

@@ -88,10 +88,10 @@ QImage decodeOpaque(const QByteArray &bytes)
 
 QImage ImageThreadUtil::greyWithContrast(const QImage &image)
 {
-    const QImage source = image.format() == QImage::Format_Grayscale8
-                              || image.format() == QImage::Format_RGB888
-                              ? image
-                              : image.convertToFormat(QImage::Format_RGB888);
+    const QImage source
+        = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_RGB888
+        ? image
+        : image.convertToFormat(QImage::Format_RGB888);
     QImage grey(source.size(), QImage::Format_Grayscale8);
     const int width = source.width();
     const bool isGrey = source.format() == QImage::Format_Grayscale8;
@@ -99,9 +99,9 @@ QImage ImageThreadUtil::greyWithContrast(const QImage &image)
         const uchar *in = source.constScanLine(y);
         uchar *out = grey.scanLine(y);
         for (int x = 0; x < width; ++x) {
-            const double luma = isGrey ? double(in[x])
-                                       : 0.299 * in[3 * x] + 0.587 * in[3 * x + 1]
-                                             + 0.114 * in[3 * x + 2];
+            const double luma = isGrey
+                ? double(in[x])
+                : 0.299 * in[3 * x] + 0.587 * in[3 * x + 1] + 0.114 * in[3 * x + 2];
             const double c = 0.5 + kContrast * (luma / 255.0 - 0.5);
             out[x] = uchar(std::lround(std::clamp(c, 0.0, 1.0) * 255.0));
         }
@@ -115,15 +115,14 @@ QImage ImageThreadUtil::resizeCubic(const QImage &image, int width, int height)
         return image;
     const bool isGrey = image.format() == QImage::Format_Grayscale8;
     const QImage source = isGrey || image.format() == QImage::Format_RGB888
-                              ? image
-                              : image.convertToFormat(QImage::Format_RGB888);
+        ? image
+        : image.convertToFormat(QImage::Format_RGB888);
     QImage out(width, height, source.format());
     const int channels = isGrey ? 1 : 3;
-    stbir_resize(source.constBits(), source.width(), source.height(),
-                 int(source.bytesPerLine()), out.bits(), width, height, int(out.bytesPerLine()),
-                 STBIR_TYPE_UINT8, channels, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
-                 STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM,
-                 STBIR_COLORSPACE_LINEAR, nullptr);
+    stbir_resize(source.constBits(), source.width(), source.height(), int(source.bytesPerLine()),
+        out.bits(), width, height, int(out.bytesPerLine()), STBIR_TYPE_UINT8, channels,
+        STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM,
+        STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_LINEAR, nullptr);
     return out;
 }
 
@@ -136,12 +135,13 @@ QByteArray ImageThreadUtil::encodePng(const QImage &image)
     return bytes;
 }
 
-std::optional<CropWorkerResult> ImageThreadUtil::cropAndPreprocessNow(const CropWorkerParams &params)
+std::optional<CropWorkerResult> ImageThreadUtil::cropAndPreprocessNow(
+    const CropWorkerParams &params)
 {
     const QImage image = decodeOpaque(params.imageBytes);
     if (image.isNull())
-        return CropWorkerResult{params.imageBytes, params.left, params.top, params.width,
-                                params.height, 1, 1};
+        return CropWorkerResult {
+            params.imageBytes, params.left, params.top, params.width, params.height, 1, 1};
 
     const int W = image.width();
     const int H = image.height();
@@ -163,24 +163,21 @@ std::optional<CropWorkerResult> ImageThreadUtil::cropAndPreprocessNow(const Crop
 
     const int targetWidth = cw >= kEnlargeBelowWidth ? cw : kEnlargedWidth;
     const double scale = double(targetWidth) / cw;
-    const int targetHeight = clampTo(int(std::round(ch * scale)), kMinScaledHeight, kMaxScaledHeight);
+    const int targetHeight
+        = clampTo(int(std::round(ch * scale)), kMinScaledHeight, kMaxScaledHeight);
     if (scale > kResizeThreshold)
         crop = resizeCubic(crop, targetWidth, targetHeight);
 
     const QImage grey = greyWithContrast(crop);
-    return CropWorkerResult{encodePng(grey),
-                            double(x0) / W,
-                            double(y0) / H,
-                            double(cw) / W,
-                            double(ch) / H,
-                            grey.width(),
-                            grey.height()};
+    return CropWorkerResult {encodePng(grey), double(x0) / W, double(y0) / H, double(cw) / W,
+        double(ch) / H, grey.width(), grey.height()};
 }
 
-QCoro::Task<std::optional<CropWorkerResult>> ImageThreadUtil::cropAndPreprocess(CropWorkerParams params)
+QCoro::Task<std::optional<CropWorkerResult>> ImageThreadUtil::cropAndPreprocess(
+    CropWorkerParams params)
 {
-    QFuture<std::optional<CropWorkerResult>> work = QtConcurrent::run(
-        [params = std::move(params)] { return cropAndPreprocessNow(params); });
+    QFuture<std::optional<CropWorkerResult>> work
+        = QtConcurrent::run([params = std::move(params)] { return cropAndPreprocessNow(params); });
     co_return co_await work;
 }
 
@@ -198,8 +195,10 @@ QCoro::Task<QByteArray> ImageThreadUtil::rotateImage(int angle, QByteArray image
 {
     if (angle % 360 == 0)
         co_return imageBytes;
-    QFuture<QByteArray> work = QtConcurrent::run(
-        [params = RotateWorkerParams {std::move(imageBytes), angle}] { return rotateImageNow(params); });
+    QFuture<QByteArray> work
+        = QtConcurrent::run([params = RotateWorkerParams {std::move(imageBytes), angle}] {
+              return rotateImageNow(params);
+          });
     co_return co_await work;
 }
 
@@ -295,7 +294,8 @@ QImage ImageThreadUtil::renderPdfPage(const QByteArray &pdfBytes, int pageIndex,
     return page->renderToImage(at, at);
 }
 
-QCoro::Task<QImage> ImageThreadUtil::renderPdfPageInWorker(QByteArray pdfBytes, int pageIndex, int dpi)
+QCoro::Task<QImage> ImageThreadUtil::renderPdfPageInWorker(
+    QByteArray pdfBytes, int pageIndex, int dpi)
 {
     QFuture<QImage> work = QtConcurrent::run([bytes = std::move(pdfBytes), pageIndex, dpi] {
         return renderPdfPage(bytes, pageIndex, dpi);

@@ -93,8 +93,8 @@ public:
     // Renders one page (0-based) of a PDF at `dpi` with antialiased strokes and text; a null
     // image when the document or the page cannot be read.
     static QImage renderPdfPage(const QByteArray &pdfBytes, int pageIndex, int dpi = kPageDpi);
-    static QCoro::Task<QImage> renderPdfPageInWorker(QByteArray pdfBytes, int pageIndex,
-                                                     int dpi = kPageDpi);
+    static QCoro::Task<QImage> renderPdfPageInWorker(
+        QByteArray pdfBytes, int pageIndex, int dpi = kPageDpi);
 
     // The steps shared by the crop and the symbol workers, exposed for the tests: grey with the
     // luma weights, then contrast 1.4 about mid-grey.

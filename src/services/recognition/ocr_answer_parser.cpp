@@ -292,9 +292,9 @@ QList<Group> mergeTokens(const QList<Token> &tokens, double aspect)
             const double letters = 3
                 * std::max(thickness(first.x1, first.y1, first.x2, first.y2),
                     thickness(t.x1, t.y1, t.x2, t.y2));
-            const double gapLimit = b.isDatum ? kDatumGapLimit
-                                              : (aspect > 0 ? std::min(kGapLimit, letters)
-                                                            : kGapLimit);
+            const double gapLimit = b.isDatum
+                ? kDatumGapLimit
+                : (aspect > 0 ? std::min(kGapLimit, letters) : kGapLimit);
             // The rows of a composite frame or a stacked pair lie closer than the row
             // tolerance on a tall page; tokens of one row share most of their height.
             const double shared = std::min(g.y2, t.y2) - std::max(g.y1, t.y1);
@@ -388,7 +388,8 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
         const double y1 = std::clamp(top + b1 * height, 0.0, 1.0);
         const double x2 = std::clamp(left + a2 * width, 0.0, 1.0);
         const double y2 = std::clamp(top + b2 * height, 0.0, 1.0);
-        std::optional<DetectedFeature> f = featureFromCallout(s, QRectF(QPointF(x1, y1), QPointF(x2, y2)));
+        std::optional<DetectedFeature> f
+            = featureFromCallout(s, QRectF(QPointF(x1, y1), QPointF(x2, y2)));
         if (!f)
             continue;
         f->balloonNumber = int(features.size()) + 1;
@@ -402,7 +403,8 @@ QList<DetectedFeature> OcrAnswerParser::parsePaddleOCR(
     return features;
 }
 
-std::optional<DetectedFeature> OcrAnswerParser::featureFromCallout(const QString &s, const QRectF &pageBox)
+std::optional<DetectedFeature> OcrAnswerParser::featureFromCallout(
+    const QString &s, const QRectF &pageBox)
 {
     const EngineeringDimensionParser &parser = EngineeringDimensionParser::instance();
     const GdtDetector &detector = GdtDetector::instance();

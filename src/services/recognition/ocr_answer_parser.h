@@ -30,8 +30,8 @@ public:
     // One callout already read and joined (text normalised), boxed in page fractions: parsed
     // into a feature, or none when it carries no nominal and no GD&T. The text readers that
     // bring whole callouts (the PDF text layer) share this with the OCR route.
-    static std::optional<DetectedFeature> featureFromCallout(const QString &text,
-                                                             const QRectF &pageBox);
+    static std::optional<DetectedFeature> featureFromCallout(
+        const QString &text, const QRectF &pageBox);
 
     // A leading "0" or "O" before "0.5"-like text is a misread diameter sign: «00.5» → «Ø0.5».
     static QString normalizeOcrToken(const QString &text);

@@ -18,12 +18,12 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -37,11 +37,11 @@ namespace {
 struct Piece
 {
     QString text;
-    QPointF start;    // origin of the first glyph, page points, y down
-    QPointF end;      // origin of the last glyph plus its advance
-    QPointF right;    // unit vector of the reading direction
-    QPointF up;       // unit vector from the baseline towards the tops of the glyphs
-    double size = 0;  // height of the glyph box: ascent plus descent
+    QPointF start; // origin of the first glyph, page points, y down
+    QPointF end; // origin of the last glyph plus its advance
+    QPointF right; // unit vector of the reading direction
+    QPointF up; // unit vector from the baseline towards the tops of the glyphs
+    double size = 0; // height of the glyph box: ascent plus descent
     double angle = 0; // of `right`, radians
 
     std::array<QPointF, 4> corners() const
@@ -96,7 +96,7 @@ struct Frame
 FrameBox toFrame(const Piece &piece, const Frame &frame)
 {
     FrameBox f {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
     for (const QPointF &c : piece.corners()) {
         const double along = dot(c, frame.right);
         const double across = -dot(c, frame.up);
@@ -121,13 +121,12 @@ constexpr double kSameDirection = 4.0 * std::numbers::pi / 180;
 // stand for the signs ("x" is the depth sign); their text layer holds the letters.
 QString fromSymbolFont(const QString &text)
 {
-    static const QHash<QChar, QChar> signs {
-        {u'a', u'\u2220'}, {u'b', u'\u22A5'}, {u'c', u'\u23E5'}, {u'd', u'\u2313'},
-        {u'e', u'\u25CB'}, {u'f', u'\u2225'}, {u'g', u'\u232D'}, {u'h', u'\u2197'},
-        {u'i', u'\u232F'}, {u'j', u'\u2295'}, {u'k', u'\u2312'}, {u'l', u'\u24C1'},
-        {u'm', u'\u24C2'}, {u'n', u'\u00D8'}, {u'p', u'\u24C5'}, {u'r', u'\u25CE'},
-        {u's', u'\u24C8'}, {u't', u'\u2330'}, {u'u', u'\u23E4'}, {u'v', u'\u2334'},
-        {u'w', u'\u2335'}, {u'x', u'\u21A7'}};
+    static const QHash<QChar, QChar> signs {{u'a', u'\u2220'}, {u'b', u'\u22A5'}, {u'c', u'\u23E5'},
+        {u'd', u'\u2313'}, {u'e', u'\u25CB'}, {u'f', u'\u2225'}, {u'g', u'\u232D'},
+        {u'h', u'\u2197'}, {u'i', u'\u232F'}, {u'j', u'\u2295'}, {u'k', u'\u2312'},
+        {u'l', u'\u24C1'}, {u'm', u'\u24C2'}, {u'n', u'\u00D8'}, {u'p', u'\u24C5'},
+        {u'r', u'\u25CE'}, {u's', u'\u24C8'}, {u't', u'\u2330'}, {u'u', u'\u23E4'},
+        {u'v', u'\u2334'}, {u'w', u'\u2335'}, {u'x', u'\u21A7'}};
     QString out = text;
     for (QChar &c : out)
         c = signs.value(c, c);
@@ -160,7 +159,7 @@ public:
     }
 
     void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX,
-                  double originY, CharCode, int, const Unicode *u, int uLen) override
+        double originY, CharCode, int, const Unicode *u, int uLen) override
     {
         // Invisible text counts: some exports draw their annotations as strokes and lay the
         // same text invisibly over them.
@@ -216,7 +215,11 @@ private:
 struct UnionFind
 {
     std::vector<int> parent;
-    explicit UnionFind(int n) : parent(size_t(n)) { std::iota(parent.begin(), parent.end(), 0); }
+    explicit UnionFind(int n)
+        : parent(size_t(n))
+    {
+        std::iota(parent.begin(), parent.end(), 0);
+    }
     int find(int i)
     {
         while (parent[size_t(i)] != i)
@@ -254,9 +257,9 @@ struct Line
     double along0 = 0;
     QString text;
     bool tolerance = false; // "+0.10", "-.000", "±0.05", "0": half of a tolerance stack
-    bool limit = false;     // the lower limit under the upper one
-    bool fitHole = false;   // the hole's tolerance class over the shaft's ("H7" over "k6")
-    int host = -1;          // the line a tolerance, a lower limit or a lone sign belongs to
+    bool limit = false; // the lower limit under the upper one
+    bool fitHole = false; // the hole's tolerance class over the shaft's ("H7" over "k6")
+    int host = -1; // the line a tolerance, a lower limit or a lone sign belongs to
     double along1 = 0;
 };
 
@@ -267,8 +270,8 @@ struct Composed
     QList<int> pieces;
 };
 
-QString joinPieces(const QList<Piece> &all, const QList<FrameBox> &frames, const QList<int> &order,
-                   double size)
+QString joinPieces(
+    const QList<Piece> &all, const QList<FrameBox> &frames, const QList<int> &order, double size)
 {
     QString text;
     for (qsizetype k = 0; k < order.size(); ++k) {
@@ -276,8 +279,8 @@ QString joinPieces(const QList<Piece> &all, const QList<FrameBox> &frames, const
         if (k > 0) {
             const FrameBox &previous = frames[order[k - 1]];
             const FrameBox &current = frames[order[k]];
-            const bool sameLine = std::abs(previous.acrossCentre() - current.acrossCentre())
-                                  < 0.45 * size;
+            const bool sameLine
+                = std::abs(previous.acrossCentre() - current.acrossCentre()) < 0.45 * size;
             const double gap = current.along0 - previous.along1;
             if (!sameLine || gap > 0.2 * std::min(piece.size, all[order[k - 1]].size))
                 text += u' ';
@@ -322,9 +325,8 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
         size = std::max(size, all[i].size);
     }
     QList<int> byAcross = members;
-    std::sort(byAcross.begin(), byAcross.end(), [&](int a, int b) {
-        return frames[a].acrossCentre() < frames[b].acrossCentre();
-    });
+    std::sort(byAcross.begin(), byAcross.end(),
+        [&](int a, int b) { return frames[a].acrossCentre() < frames[b].acrossCentre(); });
     QList<Line> lines;
     for (int i : byAcross) {
         const double centre = frames[i].acrossCentre();
@@ -332,7 +334,7 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
             Line &line = lines.last();
             line.pieces.append(i);
             line.across = (line.across * double(line.pieces.size() - 1) + centre)
-                          / double(line.pieces.size());
+                / double(line.pieces.size());
         } else {
             Line line;
             line.pieces = {i};
@@ -343,7 +345,7 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
     }
     for (Line &line : lines) {
         std::sort(line.pieces.begin(), line.pieces.end(),
-                  [&](int a, int b) { return frames[a].along0 < frames[b].along0; });
+            [&](int a, int b) { return frames[a].along0 < frames[b].along0; });
         line.along0 = frames[line.pieces.first()].along0;
         for (int i : line.pieces)
             line.along1 = std::max(line.along1, frames[i].along1);
@@ -389,7 +391,8 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
     // A limit dimension stacks its upper limit over its lower one: two numbers of one form,
     // one under the other, that differ by a tolerance.
     static const QRegularExpression plainNumber(u"^\\d*[.,](\\d+)$"_s);
-    static const QRegularExpression sign(u"^(?:[\u00D8\u2300\u2205]|S[\u00D8R]|C?R|[\u2334\u2335\u21A7])$"_s);
+    static const QRegularExpression sign(
+        u"^(?:[\u00D8\u2300\u2205]|S[\u00D8R]|C?R|[\u2334\u2335\u21A7])$"_s);
     for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
         // A sign before the pair may sit between its lines.
         qsizetype next = l + 1;
@@ -422,8 +425,7 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
             const double distance = std::abs(lines[h].across - lines[l].across);
             if (h != l && lines[h].host < 0 && !lines[h].tolerance
                 && !sign.match(lines[h].text).hasMatch()
-                && std::abs(lines[h].along0 - lines[l].along1) < 0.5 * size
-                && distance < nearest) {
+                && std::abs(lines[h].along0 - lines[l].along1) < 0.5 * size && distance < nearest) {
                 nearest = distance;
                 lines[l].host = int(h);
             }
@@ -511,9 +513,8 @@ std::optional<QString> frameOfGeneralNote(const QString &text)
 std::optional<QString> withoutProse(const QString &text)
 {
     static const QRegularExpression word(u"\\b[A-Za-z]{3,}\\b"_s);
-    static const QStringList calloutWords {
-        u"MAX"_s, u"MIN"_s, u"THRU"_s, u"DEEP"_s, u"TYP"_s, u"BSC"_s, u"UNC"_s,
-        u"UNF"_s, u"UNEF"_s, u"DIA"_s, u"DEG"_s, u"RAD"_s, u"REF"_s, u"HEX"_s};
+    static const QStringList calloutWords {u"MAX"_s, u"MIN"_s, u"THRU"_s, u"DEEP"_s, u"TYP"_s,
+        u"BSC"_s, u"UNC"_s, u"UNF"_s, u"UNEF"_s, u"DIA"_s, u"DEG"_s, u"RAD"_s, u"REF"_s, u"HEX"_s};
     int prose = 0;
     QString kept = text;
     QRegularExpressionMatchIterator it = word.globalMatch(text);
@@ -530,8 +531,8 @@ std::optional<QString> withoutProse(const QString &text)
     // The number of a note ("4.") or of a flag ("(2"), left when its words are gone.
     static const QRegularExpression noteNumber(u"^\\(?\\d{1,2}[.)]?$"_s);
     // A sheet number ("SHEET 1 OF 2").
-    static const QRegularExpression sheetNumber(u"^\\d+\\s+OF\\s+\\d+$"_s,
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sheetNumber(
+        u"^\\d+\\s+OF\\s+\\d+$"_s, QRegularExpression::CaseInsensitiveOption);
     if (noteNumber.match(kept).hasMatch() || sheetNumber.match(kept).hasMatch())
         return std::nullopt;
     return kept;
@@ -630,8 +631,7 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
             for (int i : composed.pieces)
                 box = box.isNull() ? pieces[i].box() : box.united(pieces[i].box());
             const QRectF fractions(box.left() / pageSize.width(), box.top() / pageSize.height(),
-                                   box.width() / pageSize.width(),
-                                   box.height() / pageSize.height());
+                box.width() / pageSize.width(), box.height() / pageSize.height());
             callouts.append({composed.text, fractions});
         }
     }
@@ -665,7 +665,7 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
             ++fromNotes;
     }
     qCDebug(lcRecognition) << "text layer:" << pieces.size() << "words," << callouts.size()
-                         << "callouts," << features.size() << "features";
+                           << "callouts," << features.size() << "features";
     // Stroked or scanned sheets still carry a title block or notes as text; when nothing in
     // the region but the notes reads as a characteristic, the image route gets its turn.
     if (features.size() == fromNotes)

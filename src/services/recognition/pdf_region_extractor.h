@@ -22,9 +22,8 @@ public:
 
     // `region` and the positions of the features are fractions 0..1 of the unturned page
     // (x of its width, y of its height), as for the image route.
-    virtual std::optional<QList<DetectedFeature>> extractFeatures(const QString &pdfPath,
-                                                                  int pageIndex,
-                                                                  const QRectF &region) const;
+    virtual std::optional<QList<DetectedFeature>> extractFeatures(
+        const QString &pdfPath, int pageIndex, const QRectF &region) const;
     // The unit the page's text layer gives its sizes in (notes, title block, the form of its
     // numbers); none without a text layer or when it does not tell.
     std::optional<QString> pageUnit(const QString &pdfPath, int pageIndex) const;

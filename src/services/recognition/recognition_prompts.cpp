@@ -9,7 +9,8 @@ namespace markora::RecognitionPrompts {
 // Asks the vision model for every callout of a region, as a JSON array.
 QString region()
 {
-    return QStringLiteral(R"PROMPT(You are an engineering drawing inspector. Find ONLY inspection dimensions and GD&T callouts in this image.
+    return QStringLiteral(
+        R"PROMPT(You are an engineering drawing inspector. Find ONLY inspection dimensions and GD&T callouts in this image.
 
 INCLUDE:
 • Diameters: Ø30.00, Ø25.00+0.02/-0.0, R0.25
@@ -55,7 +56,8 @@ Return ONLY the JSON array.
 // Asks for the one callout inside a small rectangle, as a JSON object.
 QString precision()
 {
-    return QStringLiteral(R"PROMPT(      You are an expert precision OCR engine for engineering blueprints. Read everything visible in this crop image.
+    return QStringLiteral(
+        R"PROMPT(      You are an expert precision OCR engine for engineering blueprints. Read everything visible in this crop image.
 
       CRITICAL OCR ACCURACY INSTRUCTIONS:
       1. Read ALL characters from left to right. Do NOT omit leading digits (e.g. read "140.00", NOT "40.00"; read "360.00", NOT "60.00"; read "290.00", NOT "90.00").
@@ -81,7 +83,8 @@ QString precision()
 // The plainer second attempt when the first answer held no description.
 QString retry()
 {
-    return QStringLiteral(R"PROMPT(        Look at this image. What text, numbers, or symbols do you see?
+    return QStringLiteral(
+        R"PROMPT(        Look at this image. What text, numbers, or symbols do you see?
         Write them exactly as they appear.
         Return ONLY this JSON:
         {"featureDescription": "everything you see", "nominalValue": "", "tolerancePlus": "", "toleranceMinus": "", "upperLimit": "", "lowerLimit": "", "measurementMethod": "CMM", "criticality": "minor"}
@@ -92,7 +95,8 @@ QString retry()
 // Asks for the name of the GD&T symbol in a small cell.
 QString symbol()
 {
-    return QStringLiteral(R"PROMPT(You are examining a TINY crop from an engineering drawing to identify a GD&T symbol.
+    return QStringLiteral(
+        R"PROMPT(You are examining a TINY crop from an engineering drawing to identify a GD&T symbol.
 
 IMPORTANT BACKGROUND WARNING:
 The crop may contain large arcs, circles, or curves from the mechanical drawing (e.g. a stator bore circle, bore outline). These background elements are NOT GD&T symbols — they are large, spanning most of the image.

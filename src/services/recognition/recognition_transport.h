@@ -32,8 +32,9 @@ public:
     // A short name for diagnostics ("built-in", or the service address).
     virtual QString name() const = 0;
 
-    virtual QCoro::Task<TransportReply> postJson(QString path, QByteArray body,
-                                                 std::chrono::milliseconds timeLimit) = 0;
+    virtual QCoro::Task<TransportReply> postJson(
+        QString path, QByteArray body, std::chrono::milliseconds timeLimit)
+        = 0;
 };
 
 } // namespace markora

@@ -81,9 +81,8 @@ using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
 // a word, so they stay unloaded.
 Engine makeEngine()
 {
-    const std::vector<std::string> names {"load_system_dawg", "load_freq_dawg",
-                                          "load_punc_dawg",   "load_number_dawg",
-                                          "load_unambig_dawg", "load_bigram_dawg"};
+    const std::vector<std::string> names {"load_system_dawg", "load_freq_dawg", "load_punc_dawg",
+        "load_number_dawg", "load_unambig_dawg", "load_bigram_dawg"};
     const std::vector<std::string> values(names.size(), "0");
     for (const QByteArray &folder : dataFolders()) {
         Engine api(new tesseract::TessBaseAPI);
@@ -187,11 +186,11 @@ struct Reading
     QString text;
     double confidence = 0;
     std::array<QPointF, 4> points {}; // pixels of the unturned image
-    QRectF box;                      // the points' bounding box
-    bool vertical = false;           // read in a pass turned a quarter
-    bool slanted = false;            // read in a pass along a plane of a 3D view
-    QSizeF sizeAsRead;               // the line's box in the turned image
-    int rows = 1;                    // lines of text in it (a stack joined to its callout)
+    QRectF box; // the points' bounding box
+    bool vertical = false; // read in a pass turned a quarter
+    bool slanted = false; // read in a pass along a plane of a 3D view
+    QSizeF sizeAsRead; // the line's box in the turned image
+    int rows = 1; // lines of text in it (a stack joined to its callout)
     QList<TesseractEngine::CharacterEvidence> evidence; // per character of the text, or none
 };
 
@@ -218,9 +217,8 @@ QList<LevelRun> levelRuns(const QImage &gray, int minRun)
 {
     const int w = gray.width();
     const int h = gray.height();
-    const auto dark = [&gray, h](int x, int y) {
-        return y >= 0 && y < h && gray.constScanLine(y)[x] < kDark;
-    };
+    const auto dark
+        = [&gray, h](int x, int y) { return y >= 0 && y < h && gray.constScanLine(y)[x] < kDark; };
     std::vector<uchar> used(size_t(w) * size_t(h), 0);
     QList<LevelRun> runs;
     LevelRun run;
@@ -371,7 +369,7 @@ bool leadsWithDiameterSign(const QImage &cell)
             crossed = crossed || cell.constScanLine(y)[x] < kFaint;
     }
     return crossed && corner(false, true) && corner(true, false) && !corner(false, false)
-           && !corner(true, true);
+        && !corner(true, true);
 }
 
 // Whether a glyph holds the diameter sign's two hollows: a ring cut by a stroke across it
@@ -412,8 +410,8 @@ bool holdsDiameterHollows(const QImage &glyph, bool strokeOut)
             stack.pop_back();
             sum += QPointF(x, y);
             ++area;
-            for (const auto &[dx, dy] : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1),
-                     std::pair(0, -1)}) {
+            for (const auto &[dx, dy] :
+                {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1), std::pair(0, -1)}) {
                 const int nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h)
                     continue;
@@ -554,7 +552,7 @@ QList<FrameReading> readFrames(
         return !lightAbove(run.x0 + run.length() / 2) && !lightAbove(run.x0 + 2);
     });
     std::stable_sort(runs.begin(), runs.end(),
-                     [](const LevelRun &a, const LevelRun &b) { return a.y0() < b.y0(); });
+        [](const LevelRun &a, const LevelRun &b) { return a.y0() < b.y0(); });
     QList<FrameReading> frames;
     // A frame lettered on a plane of a 3D view stays sheared after its pass turns its lines
     // level: its dividers lean a third of a quarter either way.
@@ -576,98 +574,97 @@ QList<FrameReading> readFrames(
     };
     // The cell between columns left and right of the row under `top` (height rows tall),
     // cut out upright, unsheared and level, on a white margin.
-    const auto cutCell = [&gray, w](const LevelRun &top, int height, double shear, int left,
-                                     int right) {
-        const int cellTop = top.y0() + 5, cellBottom = top.y0() + height - 4;
-        QImage cell(right - left + 20, cellBottom - cellTop + 20, QImage::Format_Grayscale8);
-        cell.fill(255);
-        for (int y = cellTop; y < cellBottom; ++y) {
-            uchar *dst = cell.scanLine(y - cellTop + 10) + 10;
-            const int offset = int(std::lround(shear * (y - top.y0())));
-            for (int x = left; x < right; ++x) {
-                const int sx = x + offset;
-                const int sy = y + top.rowAt(sx) - top.y0();
-                dst[x - left] = sx >= 0 && sx < w && sy >= 0 && sy < gray.height()
-                                    ? gray.constScanLine(sy)[sx]
-                                    : 255;
-            }
-        }
-        return cell;
-    };
-    const auto inner = [](const QImage &cell) {
-        return cell.copy(8, 8, cell.width() - 16, cell.height() - 16);
-    };
+    const auto cutCell
+        = [&gray, w](const LevelRun &top, int height, double shear, int left, int right) {
+              const int cellTop = top.y0() + 5, cellBottom = top.y0() + height - 4;
+              QImage cell(right - left + 20, cellBottom - cellTop + 20, QImage::Format_Grayscale8);
+              cell.fill(255);
+              for (int y = cellTop; y < cellBottom; ++y) {
+                  uchar *dst = cell.scanLine(y - cellTop + 10) + 10;
+                  const int offset = int(std::lround(shear * (y - top.y0())));
+                  for (int x = left; x < right; ++x) {
+                      const int sx = x + offset;
+                      const int sy = y + top.rowAt(sx) - top.y0();
+                      dst[x - left] = sx >= 0 && sx < w && sy >= 0 && sy < gray.height()
+                          ? gray.constScanLine(sy)[sx]
+                          : 255;
+                  }
+              }
+              return cell;
+          };
+    const auto inner
+        = [](const QImage &cell) { return cell.copy(8, 8, cell.width() - 16, cell.height() - 16); };
     // The cell dividers of the row under `top` between columns from and to, each a run of
     // dark strokes, placed where they meet the top.
-    const auto findDividers = [&darkAlong](const LevelRun &top, int height, double shear,
-                                           int from, int to) {
-        QList<std::pair<int, int>> dividers;
-        for (int x = from - 2; x <= to + 2; ++x) {
-            const int y = top.rowAt(x) + 1;
-            if (!darkAlong(x + int(std::lround(shear * 1)), shear, y, y + height - 2))
-                continue;
-            if (!dividers.isEmpty() && dividers.last().second >= x - 1)
-                dividers.last().second = x;
-            else
-                dividers.append({x, x});
-        }
-        return dividers;
-    };
+    const auto findDividers
+        = [&darkAlong](const LevelRun &top, int height, double shear, int from, int to) {
+              QList<std::pair<int, int>> dividers;
+              for (int x = from - 2; x <= to + 2; ++x) {
+                  const int y = top.rowAt(x) + 1;
+                  if (!darkAlong(x + int(std::lround(shear * 1)), shear, y, y + height - 2))
+                      continue;
+                  if (!dividers.isEmpty() && dividers.last().second >= x - 1)
+                      dividers.last().second = x;
+                  else
+                      dividers.append({x, x});
+              }
+              return dividers;
+          };
     // The texts of a row's cells after its symbol (from the divider `first` on), composed as
     // the parser reads a frame; empty when no cell reads.
-    const auto readCells = [&](const LevelRun &top, int height, double shear,
-                               const QList<std::pair<int, int>> &dividers, qsizetype first,
-                               double &confidence) {
-        QStringList parts;
-        int read = 0;
-        confidence = 0;
-        for (qsizetype c = first; c + 1 < dividers.size(); ++c) {
-            const int left = dividers[c].second + 3;
-            const int right = dividers[c + 1].first - 3;
-            if (right - left < 6)
-                continue;
-            const QImage cell = cutCell(top, height, shear, left, right);
-            api.SetImage(cell.constBits(), cell.width(), cell.height(), 1,
-                         int(cell.bytesPerLine()));
-            const std::unique_ptr<char[]> raw(api.GetUTF8Text());
-            QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
-            text.remove(u' ');
-            // A divider the search missed is read as a stroke between two cells' texts.
-            text.replace(u'|', u' ');
-            text = text.simplified();
-            if (text.isEmpty())
-                continue;
-            confidence += api.MeanTextConf() / 100.0;
-            ++read;
-            // A material modifier read as its letter in brackets.
-            static const QRegularExpression modifier(u"[(\\[{]([MLS])[)\\]}]"_s);
-            text.replace(modifier, u" (\\1)"_s);
-            text.replace(u"(M)"_s, u"\u24C2"_s);
-            text.replace(u"(L)"_s, u"\u24C1"_s);
-            text.replace(u"(S)"_s, u"\u24C8"_s);
-            // A datum letter alone in its cell is read doubled in two cases ("Cc"), or in
-            // the lower case its shape shares ("c").
-            if (text.size() == 2 && text[0].isUpper() && text[1] == text[0].toLower())
-                text.truncate(1);
-            if (text.size() == 1 && text[0].isLetter())
-                text = text.toUpper();
-            // The diameter sign before a tolerance, read as a letter or a digit.
-            if (parts.isEmpty() && !text.startsWith(u'\u00D8')
-                && leadsWithDiameterSign(inner(cell))) {
-                static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
-                text.replace(misread, u"\u00D8"_s);
-            }
-            parts.append(TesseractEngine::repairReading(text));
-        }
-        if (read > 0)
-            confidence /= read;
-        return parts;
-    };
+    const auto readCells
+        = [&](const LevelRun &top, int height, double shear,
+              const QList<std::pair<int, int>> &dividers, qsizetype first, double &confidence) {
+              QStringList parts;
+              int read = 0;
+              confidence = 0;
+              for (qsizetype c = first; c + 1 < dividers.size(); ++c) {
+                  const int left = dividers[c].second + 3;
+                  const int right = dividers[c + 1].first - 3;
+                  if (right - left < 6)
+                      continue;
+                  const QImage cell = cutCell(top, height, shear, left, right);
+                  api.SetImage(
+                      cell.constBits(), cell.width(), cell.height(), 1, int(cell.bytesPerLine()));
+                  const std::unique_ptr<char[]> raw(api.GetUTF8Text());
+                  QString text = raw ? QString::fromUtf8(raw.get()).simplified() : QString();
+                  text.remove(u' ');
+                  // A divider the search missed is read as a stroke between two cells' texts.
+                  text.replace(u'|', u' ');
+                  text = text.simplified();
+                  if (text.isEmpty())
+                      continue;
+                  confidence += api.MeanTextConf() / 100.0;
+                  ++read;
+                  // A material modifier read as its letter in brackets.
+                  static const QRegularExpression modifier(u"[(\\[{]([MLS])[)\\]}]"_s);
+                  text.replace(modifier, u" (\\1)"_s);
+                  text.replace(u"(M)"_s, u"\u24C2"_s);
+                  text.replace(u"(L)"_s, u"\u24C1"_s);
+                  text.replace(u"(S)"_s, u"\u24C8"_s);
+                  // A datum letter alone in its cell is read doubled in two cases ("Cc"), or in
+                  // the lower case its shape shares ("c").
+                  if (text.size() == 2 && text[0].isUpper() && text[1] == text[0].toLower())
+                      text.truncate(1);
+                  if (text.size() == 1 && text[0].isLetter())
+                      text = text.toUpper();
+                  // The diameter sign before a tolerance, read as a letter or a digit.
+                  if (parts.isEmpty() && !text.startsWith(u'\u00D8')
+                      && leadsWithDiameterSign(inner(cell))) {
+                      static const QRegularExpression misread(u"^(?:[^\\d.]{1,2}|\\d(?=[\\d.]))"_s);
+                      text.replace(misread, u"\u00D8"_s);
+                  }
+                  parts.append(TesseractEngine::repairReading(text));
+              }
+              if (read > 0)
+                  confidence /= read;
+              return parts;
+          };
     const auto boxOf = [](const LevelRun &a, const LevelRun &b) {
         const auto [aTop, aBottom] = std::minmax_element(a.rows.begin(), a.rows.end());
         const auto [bTop, bBottom] = std::minmax_element(b.rows.begin(), b.rows.end());
         return QRect(QPoint(std::min(a.x0, b.x0), std::min(*aTop, *bTop)),
-                     QPoint(std::max(a.x1(), b.x1()), std::max(*aBottom, *bBottom)));
+            QPoint(std::max(a.x1(), b.x1()), std::max(*aBottom, *bBottom)));
     };
     // Frames stacked on one another share a line; they do not overlap.
     const auto taken = [&frames](const QRect &box) {
@@ -694,7 +691,7 @@ QList<FrameReading> readFrames(
                 && b.x0 - a.x0 <= 3 * height) {
                 const auto closes = [&](const LevelRun &c) {
                     return std::abs(c.y0() - b.y0() - height) <= 8 && std::abs(c.x0 - a.x0) <= 6
-                           && c.x1() > b.x0 + 20 && c.x1() <= a.x1() + 6;
+                        && c.x1() > b.x0 + 20 && c.x1() <= a.x1() + 6;
                 };
                 const auto closing = std::find_if(runs.begin() + j + 1, runs.end(), closes);
                 // Without a closing line, a plain frame whose bottom line a leader's joint
@@ -760,20 +757,20 @@ QList<FrameReading> readFrames(
             if (dividers.size() < 3 || dividers.first().first > a.x0 + 4
                 || dividers.last().second < end - 5 || dividers.last().first > end + 4)
                 continue;
-            const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(inner(
-                cutCell(a, height, shear, dividers[0].second + 3, dividers[1].first - 3)));
+            const std::optional<GdtSymbol> symbol = GdtSymbolMatcher::identifySymbol(
+                inner(cutCell(a, height, shear, dividers[0].second + 3, dividers[1].first - 3)));
             if (!symbol)
                 continue;
             double confidence = 0;
             const QStringList parts = readCells(a, height, shear, dividers, 1, confidence);
             if (parts.isEmpty())
                 continue;
-            qCDebug(lcRecognition) << "OCR frame" << GdtCatalogue::glyph(*symbol) << parts << shear
-                                   << box;
+            qCDebug(lcRecognition)
+                << "OCR frame" << GdtCatalogue::glyph(*symbol) << parts << shear << box;
             // A leaning frame's cells are cut out leaning the other way; the pass that squares
             // the frame reads them better, where there is one.
             frames.append({GdtCatalogue::glyph(*symbol) + u' ' + parts.join(u' '),
-                           shear == 0 ? confidence : 0.8 * confidence, box});
+                shear == 0 ? confidence : 0.8 * confidence, box});
             break;
         }
     }
@@ -800,8 +797,8 @@ std::optional<QRect> leadingSize(const QString &text, const QList<QRect> &boxes)
     const qsizetype end = m.capturedEnd();
     // The figures of the number itself, after any count and sign.
     qsizetype start = end;
-    while (start > 0 && (text[start - 1].isDigit() || text[start - 1] == u'.'
-                            || text[start - 1] == u','))
+    while (start > 0
+        && (text[start - 1].isDigit() || text[start - 1] == u'.' || text[start - 1] == u','))
         --start;
     QList<int> tops, bottoms;
     int right = -1;
@@ -822,8 +819,8 @@ std::optional<QRect> leadingSize(const QString &text, const QList<QRect> &boxes)
     const int foot = bottoms[bottoms.size() / 2];
     if (foot - top < 8)
         return std::nullopt;
-    return QRect(QPoint(boxes[start].isEmpty() ? right : boxes[start].left(), top),
-        QPoint(right, foot));
+    return QRect(
+        QPoint(boxes[start].isEmpty() ? right : boxes[start].left(), top), QPoint(right, foot));
 }
 
 struct StackedDeviations
@@ -930,8 +927,8 @@ std::optional<StackedDeviations> readStack(
     if (!upperDeviation.match(upper).hasMatch() || !lowerDeviation.match(lower).hasMatch()
         || (upper == u"0" && lower == u"0"))
         return std::nullopt;
-    return StackedDeviations {upper, lower,
-        QRect(QPoint(left, upperRow.first), QPoint(right, lowerRow.second))};
+    return StackedDeviations {
+        upper, lower, QRect(QPoint(left, upperRow.first), QPoint(right, lowerRow.second))};
 }
 
 // Reads the text lines of `image`, an image turned by `turn` from the original, and maps
@@ -994,7 +991,8 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                     continue;
                 const int fh = figure.height();
                 const QRect band = QRect(QPoint(figure.left() - fh * 6 / 10, figure.top()),
-                    QPoint(figure.right(), figure.bottom())).intersected(clean.rect());
+                    QPoint(figure.right(), figure.bottom()))
+                                       .intersected(clean.rect());
                 const auto inkRows = [&](int x) {
                     std::pair<int, int> rows {-1, -1};
                     for (int y = band.top(); y <= band.bottom(); ++y) {
@@ -1024,8 +1022,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                 current.evidence[i].pointBefore = x <= band.right() && width >= 2
                     && width * 100 <= fh * 35 && bottom - top + 1 >= 2
                     && (bottom - top + 1) * 100 <= fh * 35
-                    && bottom >= figure.bottom() - fh * 15 / 100
-                    && x < figure.left() + fh / 3;
+                    && bottom >= figure.bottom() - fh * 15 / 100 && x < figure.left() + fh / 3;
             }
             // A figure or sign the engine reads where the plus-minus sign stands.
             for (qsizetype i = 0; i < current.text.size(); ++i) {
@@ -1203,9 +1200,9 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                 tail += text;
         }
         const TesseractEngine::CharacterEvidence none;
-        line.evidence = (line.evidence.isEmpty() ? QList<TesseractEngine::CharacterEvidence>(
-                                                       m.capturedEnd())
-                                                 : line.evidence.mid(0, m.capturedEnd()));
+        line.evidence
+            = (line.evidence.isEmpty() ? QList<TesseractEngine::CharacterEvidence>(m.capturedEnd())
+                                       : line.evidence.mid(0, m.capturedEnd()));
         line.text = m.captured(0) + u' ' + stack->upper + u' ' + stack->lower;
         if (!tail.trimmed().isEmpty())
             line.text += u' ' + tail.trimmed();
@@ -1234,13 +1231,13 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             Line &host = lines[c];
             const QRectF hb = host.box;
             if (c == t || host.text.isEmpty() || toleranceOnly.match(host.text).hasMatch()
-                || !std::any_of(host.text.begin(), host.text.end(),
-                                [](QChar ch) { return ch.isDigit(); }))
+                || !std::any_of(
+                    host.text.begin(), host.text.end(), [](QChar ch) { return ch.isDigit(); }))
                 continue;
             const bool above = std::abs(hb.top() - tb.bottom()) < 0.6 * h;
             const bool below = std::abs(tb.top() - hb.bottom()) < 0.6 * h;
-            const bool overEnd = tb.left() > hb.left() + 0.3 * hb.width()
-                                 && tb.left() < hb.right() + h;
+            const bool overEnd
+                = tb.left() > hb.left() + 0.3 * hb.width() && tb.left() < hb.right() + h;
             if (!(above || below) || !overEnd || std::abs(hb.height() - h) > 0.5 * h)
                 continue;
             const QRegularExpressionMatch m = endsWithTolerance.match(host.text);
@@ -1323,7 +1320,7 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
         r.evidence = line.evidence;
         r.confidence = line.confidence;
         r.points = {back.map(asRead.topLeft()), back.map(asRead.topRight()),
-                    back.map(asRead.bottomRight()), back.map(asRead.bottomLeft())};
+            back.map(asRead.bottomRight()), back.map(asRead.bottomLeft())};
         r.box = QPolygonF(QList<QPointF>(r.points.begin(), r.points.end())).boundingRect();
         r.vertical = vertical;
         r.slanted = slanted;
@@ -1339,8 +1336,8 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
 // the longer strokes of the line art leave edges; none when there are too few to tell.
 double shareOfSlantedEdges(const QImage &gray)
 {
-    const QImage small = gray.scaled(gray.width() / 4, gray.height() / 4, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
+    const QImage small = gray.scaled(
+        gray.width() / 4, gray.height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     qint64 strong = 0, slanted = 0;
     for (int y = 1; y + 1 < small.height(); ++y) {
         const uchar *above = small.constScanLine(y - 1);
@@ -1348,9 +1345,9 @@ double shareOfSlantedEdges(const QImage &gray)
         const uchar *below = small.constScanLine(y + 1);
         for (int x = 1; x + 1 < small.width(); ++x) {
             const int gx = (above[x + 1] + 2 * row[x + 1] + below[x + 1])
-                           - (above[x - 1] + 2 * row[x - 1] + below[x - 1]);
+                - (above[x - 1] + 2 * row[x - 1] + below[x - 1]);
             const int gy = (below[x - 1] + 2 * below[x] + below[x + 1])
-                           - (above[x - 1] + 2 * above[x] + above[x + 1]);
+                - (above[x - 1] + 2 * above[x] + above[x + 1]);
             if (gx * gx + gy * gy < 200 * 200)
                 continue;
             ++strong;
@@ -1375,8 +1372,8 @@ double shareOfSlantedEdges(const QImage &gray)
 // few bins at the true one, so the sharpest projection wins.
 double measuredSlope(const QImage &gray, double nominal)
 {
-    const QImage small = gray.scaled(gray.width() / 2, gray.height() / 2, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
+    const QImage small = gray.scaled(
+        gray.width() / 2, gray.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QList<QPoint> dark;
     for (int y = 0; y < small.height(); ++y) {
         const uchar *row = small.constScanLine(y);
@@ -1464,7 +1461,6 @@ double overlapOfSmaller(const Reading &a, const Reading &b)
     return smaller > 0 ? polygonArea(pa.intersected(pb)) / smaller : 0;
 }
 
-
 bool hasDigit(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
@@ -1527,9 +1523,8 @@ bool carriesSize(const QString &text, TesseractEngine::DecimalStyle style)
 {
     static const QRegularExpression label(
         u"(?<![\\w.])[AEFGHIJKLNPTUWXYZ]\\d{1,2}(?:\\.\\d)?(?![\\w.])"_s);
-    static const QRegularExpression size(
-        u"\\d[.,]\\d|(?<![\\w.,])[.,]\\d|[±+]\\s?[.,]?\\d|\\d\\s?°"
-        u"|[ØR⌀↧⌴⌵]\\s?[.,]?\\d|(?<![A-Za-z])M\\d"_s);
+    static const QRegularExpression size(u"\\d[.,]\\d|(?<![\\w.,])[.,]\\d|[±+]\\s?[.,]?\\d|\\d\\s?°"
+                                         u"|[ØR⌀↧⌴⌵]\\s?[.,]?\\d|(?<![A-Za-z])M\\d"_s);
     static const QString glyphs = [] {
         QString all;
         for (const GdtSymbol symbol : GdtCatalogue::symbolsIn(std::nullopt))
@@ -1573,7 +1568,7 @@ TesseractEngine::DecimalStyle decimalStyleOf(const QList<Reading> &readings)
     }
     qCDebug(lcRecognition) << "OCR sizes below one: inch" << inch << "metric" << metric;
     return inch > 1 && inch > metric ? TesseractEngine::DecimalStyle::leadingPoint
-                                      : TesseractEngine::DecimalStyle::leadingZero;
+                                     : TesseractEngine::DecimalStyle::leadingZero;
 }
 
 } // namespace
@@ -1664,8 +1659,8 @@ OcrPage TesseractEngine::read(const QImage &image, const OcrLimits &limits)
     QList<Pass> passes {{QTransform().rotate(90), true}, {QTransform().rotate(270), true}};
     if (isometric) {
         const double rise = std::tan(M_PI / 6);
-        const double down = measuredSlope(gray, rise);  // edges falling to the right
-        const double up = measuredSlope(gray, -rise);   // edges rising to the right
+        const double down = measuredSlope(gray, rise); // edges falling to the right
+        const double up = measuredSlope(gray, -rise); // edges rising to the right
         const auto unit = [](double dx, double dy) {
             const double length = std::hypot(dx, dy);
             return QPointF(dx / length, dy / length);
@@ -1738,22 +1733,21 @@ OcrPage TesseractEngine::read(const QImage &image, const OcrLimits &limits)
         return r.confidence * double(std::min<qsizetype>(r.text.size(), 8));
     };
     std::sort(candidates.begin(), candidates.end(),
-              [&weight](const Reading &a, const Reading &b) { return weight(a) > weight(b); });
+        [&weight](const Reading &a, const Reading &b) { return weight(a) > weight(b); });
     const DecimalStyle style = decimalStyleOf(candidates);
     QList<OcrToken> tokens;
     QList<Reading> taken;
     for (const Reading &r : std::as_const(candidates)) {
-        const bool clash = std::any_of(taken.begin(), taken.end(), [&r](const Reading &t) {
-            return overlapOfSmaller(t, r) > 0.5;
-        });
+        const bool clash = std::any_of(taken.begin(), taken.end(),
+            [&r](const Reading &t) { return overlapOfSmaller(t, r) > 0.5; });
         if (clash)
             continue;
         const QString text = repair({r.text, r.evidence}, style).text;
         if (!hasDigit(text) && text.size() < 2)
             continue;
         // A note that states the page's unit carries no size, but tells the unit of all.
-        const bool freeStanding = !carriesSize(text, style)
-            && bareWholeSize(text, r.confidence, r.box, gray);
+        const bool freeStanding
+            = !carriesSize(text, style) && bareWholeSize(text, r.confidence, r.box, gray);
         if (looksLikeNoise(text)
             || (!carriesSize(text, style) && !DrawingUnits::statedUnit(text) && !freeStanding))
             continue;
@@ -1778,14 +1772,12 @@ OcrPage TesseractEngine::read(const QImage &image, const OcrLimits &limits)
         // A hole's depth lettered on the line of its size ("2X ⌴ Ø.812 ±.020 ↧.56 ±.02") is
         // a characteristic of its own: the reading is parted where the depth sign follows a
         // tolerance, each part with its share of the line's box.
-        static const QRegularExpression depthAfterTolerance(
-            u"[±+\\-]\\s?[.,]?\\d\\S*\\s+(?=↧)"_s);
+        static const QRegularExpression depthAfterTolerance(u"[±+\\-]\\s?[.,]?\\d\\S*\\s+(?=↧)"_s);
         if (const QRegularExpressionMatch m = depthAfterTolerance.match(text); m.hasMatch()) {
             const qsizetype cut = m.capturedEnd();
             const double f = double(cut) / double(text.size());
-            const auto along = [](const QPointF &a, const QPointF &b, double t) {
-                return a + (b - a) * t;
-            };
+            const auto along
+                = [](const QPointF &a, const QPointF &b, double t) { return a + (b - a) * t; };
             const std::array<QPointF, 4> &p = r.points;
             const QPointF top = along(p[0], p[1], f), bottom = along(p[3], p[2], f);
             tokens.append({text.left(cut).trimmed(), confidence, {p[0], top, bottom, p[3]}});
@@ -1812,8 +1804,8 @@ QString frameReadWhole(const QString &text)
     qsizetype strokes = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        const bool doubled = c == u'/' && ((i > 0 && text[i - 1] == u'/')
-                                           || (i + 1 < text.size() && text[i + 1] == u'/'));
+        const bool doubled = c == u'/'
+            && ((i > 0 && text[i - 1] == u'/') || (i + 1 < text.size() && text[i + 1] == u'/'));
         if (c == u'|' || c == u'[' || c == u']' || (c == u'/' && !doubled))
             ++strokes;
     }
@@ -1988,8 +1980,7 @@ const QList<RepairRule> &rules()
             QRegularExpression(u"(^|[\\sxXS])([@©®¢])\\s?(?=(\\.?\\d+(?:[.,]\\d+)?))"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
                 const bool decimal = m.captured(3).contains(u'.') || m.captured(3).contains(u',');
-                if (m.captured(2) == u"©"_s && !decimal
-                    && !diameterEvidence(t, m.capturedStart(2)))
+                if (m.captured(2) == u"©"_s && !decimal && !diameterEvidence(t, m.capturedStart(2)))
                     return std::nullopt;
                 return m.captured(1) + u"Ø"_s;
             }},
@@ -2196,8 +2187,7 @@ QJsonObject TesseractEngine::toAnswer(const QList<OcrToken> &tokens)
             {u"bounding_box"_s, QJsonObject {{u"points"_s, points}}},
         });
     }
-    return QJsonObject {
-        {u"data"_s, QJsonArray {QJsonObject {{u"text_detections"_s, detections}}}}};
+    return QJsonObject {{u"data"_s, QJsonArray {QJsonObject {{u"text_detections"_s, detections}}}}};
 }
 
 } // namespace markora

@@ -82,10 +82,10 @@ QString PageThumbnailCache::diskFile(const QString &key)
 }
 
 void PageThumbnailCache::request(const QString &filePath, int pageIndex, const QSize &maxSize,
-                                 QObject *receiver, Delivery deliver)
+    QObject *receiver, Delivery deliver)
 {
     const QString key = cacheKey(filePath, pageIndex);
-    const Waiter waiter{receiver, maxSize, std::move(deliver)};
+    const Waiter waiter {receiver, maxSize, std::move(deliver)};
     if (const auto hit = m_memory.constFind(key); hit != m_memory.constEnd()) {
         deliverDecoded(waiter, filePath, *hit);
         return;
@@ -96,14 +96,12 @@ void PageThumbnailCache::request(const QString &filePath, int pageIndex, const Q
     }
     m_pending.insert(key, {waiter});
     QtConcurrent::run(&m_pool, &PageThumbnailCache::loadOrRender, filePath, pageIndex,
-                      diskFile(key), maxSize, &m_renders)
+        diskFile(key), maxSize, &m_renders)
         .then(this, [this, key](const Page &page) { finished(key, page); });
 }
 
 PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePath, int pageIndex,
-                                                          const QString &diskFile,
-                                                          const QSize &fitTo,
-                                                          std::atomic<int> *renders)
+    const QString &diskFile, const QSize &fitTo, std::atomic<int> *renders)
 {
     // The picture the first asker wants is made here, in the same worker: a separate job
     // would queue behind every other page still waiting to be read or rendered.
@@ -121,7 +119,7 @@ PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePat
     {
         QFile cached(diskFile);
         if (cached.open(QIODevice::ReadOnly)) {
-            Page page{cached.readAll(), {}, {}, {}};
+            Page page {cached.readAll(), {}, {}, {}};
             page.image = decoded(page.png);
             if (!page.image.isNull())
                 return withFitted(page);
@@ -150,8 +148,8 @@ PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePat
         // and in one grey channel where the page has no colour, the PNG is a third to a quarter
         // of the pixels to inflate, which is most of what a warm start spends.
         const QImage stored = page.image.allGray()
-                                  ? page.image.convertToFormat(QImage::Format_Grayscale8)
-                                  : page.image.convertToFormat(QImage::Format_RGB888);
+            ? page.image.convertToFormat(QImage::Format_Grayscale8)
+            : page.image.convertToFormat(QImage::Format_RGB888);
         QBuffer buffer(&page.png);
         buffer.open(QIODevice::WriteOnly);
         if (!stored.save(&buffer, "PNG"))
@@ -203,8 +201,8 @@ void PageThumbnailCache::deliverScaled(const Waiter &waiter, const QImage &image
         });
 }
 
-void PageThumbnailCache::deliverDecoded(const Waiter &waiter, const QString &filePath,
-                                        const QByteArray &png)
+void PageThumbnailCache::deliverDecoded(
+    const Waiter &waiter, const QString &filePath, const QByteArray &png)
 {
     QtConcurrent::task([filePath, png, maxSize = waiter.maxSize] {
         return QFileInfo::exists(filePath) ? fitted(decoded(png), maxSize) : QImage();

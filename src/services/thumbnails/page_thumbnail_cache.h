@@ -51,7 +51,7 @@ public:
     // has gone by then. A valid maxSize bounds the delivered image (aspect kept); an invalid
     // one delivers the page at its rendered size.
     void request(const QString &filePath, int pageIndex, const QSize &maxSize, QObject *receiver,
-                 Delivery deliver);
+        Delivery deliver);
 
     // The PNG bytes kept in memory for a key, or empty.
     QByteArray memoryBytes(const QString &key) const { return m_memory.value(key); }
@@ -64,7 +64,7 @@ private:
     struct Page
     {
         QByteArray png;
-        QImage image;  // the whole page, for askers of other sizes
+        QImage image; // the whole page, for askers of other sizes
         QImage fitted; // the page fitted to fittedTo
         QSize fittedTo;
     };
@@ -76,14 +76,14 @@ private:
     };
 
     static Page loadOrRender(const QString &filePath, int pageIndex, const QString &diskFile,
-                             const QSize &fitTo, std::atomic<int> *renders);
+        const QSize &fitTo, std::atomic<int> *renders);
     void finished(const QString &key, const Page &page);
     void deliverScaled(const Waiter &waiter, const QImage &image);
     void deliverDecoded(const Waiter &waiter, const QString &filePath, const QByteArray &png);
 
     QHash<QString, QByteArray> m_memory;
     QHash<QString, QList<Waiter>> m_pending;
-    std::atomic<int> m_renders{0};
+    std::atomic<int> m_renders {0};
     // Declared last: its destructor waits for the workers, which use the members above.
     QThreadPool m_pool;
 };

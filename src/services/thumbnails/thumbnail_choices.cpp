@@ -42,7 +42,8 @@ void ThumbnailChoices::load(const QStringList &drawingIds)
     m_pages.clear();
     m_icons.clear();
     for (const QString &id : drawingIds) {
-        if (const auto page = storedInt(m_preferences, pageKey(m_projectId, id)); page && *page >= 0)
+        if (const auto page = storedInt(m_preferences, pageKey(m_projectId, id));
+            page && *page >= 0)
             m_pages.insert(id, *page);
         if (const auto icon = storedInt(m_preferences, iconKey(m_projectId, id));
             icon && ThumbnailIcon::isValidIndex(*icon))

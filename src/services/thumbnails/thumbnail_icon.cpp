@@ -6,7 +6,7 @@ namespace markora {
 
 const std::array<ThumbnailIcon, ThumbnailIcon::kCount> &ThumbnailIcon::table()
 {
-    static const std::array<ThumbnailIcon, kCount> icons{{
+    static const std::array<ThumbnailIcon, kCount> icons {{
         {u"Machining"_s, QColor::fromRgba(0xFF1565C0), u"precision_manufacturing"_s},
         {u"Engineering"_s, QColor::fromRgba(0xFF00695C), u"engineering"_s},
         {u"Blueprint"_s, QColor::fromRgba(0xFF4527A0), u"architecture"_s},

@@ -12,9 +12,9 @@ namespace markora {
 // the table is what the `thumb_icon_` preference keys store, so entries are only ever appended.
 struct ThumbnailIcon final
 {
-    QString label{};
-    QColor color{};
-    QString icon{}; // Material icon name
+    QString label {};
+    QColor color {};
+    QString icon {}; // Material icon name
 
     static constexpr int kCount = 16;
 

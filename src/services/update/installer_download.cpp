@@ -33,7 +33,7 @@ QString InstallerDownload::fileNameFor(const QString &version)
     QString safe;
     for (const QChar c : version.left(64)) {
         const bool allowed = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')
-                             || (c >= u'A' && c <= u'Z') || c == u'.' || c == u'-' || c == u'_';
+            || (c >= u'A' && c <= u'Z') || c == u'.' || c == u'-' || c == u'_';
         safe += allowed ? c : u'_';
     }
     return u"Markora_Setup_v"_s + safe + u".exe"_s;
@@ -84,8 +84,8 @@ void InstallerDownload::start(const QString &url, const QString &version)
     }
 
     QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     // The body is stored as it arrives: an encoded transfer would make the announced length
     // disagree with what lands on disk and break the completeness check.
     request.setRawHeader("Accept-Encoding", "identity");
@@ -182,8 +182,8 @@ void InstallerDownload::onFinished()
         return;
     }
     if (m_announced && m_received != *m_announced) {
-        fail(u"The connection closed early: %1 of %2 bytes arrived."_s.arg(m_received).arg(
-            *m_announced));
+        fail(u"The connection closed early: %1 of %2 bytes arrived."_s.arg(m_received)
+                 .arg(*m_announced));
         return;
     }
     if (m_received == 0) {

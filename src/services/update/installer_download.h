@@ -29,7 +29,7 @@ public:
     static constexpr qint64 kAssumedSize = 14700680;
     // Far above any real installer; stops an endless answer from filling the disk.
     static constexpr qint64 kMaximumSize = qint64(1) << 30;
-    static constexpr std::chrono::milliseconds kDefaultInactivityTimeout{30000};
+    static constexpr std::chrono::milliseconds kDefaultInactivityTimeout {30000};
 
     explicit InstallerDownload(QObject *parent = nullptr);
     ~InstallerDownload() override;

@@ -26,10 +26,9 @@ namespace {
 QString systemMessage(LONG code)
 {
     wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, static_cast<DWORD>(code), 0,
-                                        reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     QString text;
     if (length > 0 && buffer)
         text = QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed();
@@ -52,13 +51,13 @@ QString signerName(HANDLE stateData)
     CRYPT_PROVIDER_CERT *certificate = WTHelperGetProvCertFromChain(signer, 0);
     if (!certificate || !certificate->pCert)
         return {};
-    const DWORD size = CertGetNameStringW(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0,
-                                          nullptr, nullptr, 0);
+    const DWORD size = CertGetNameStringW(
+        certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, nullptr, 0);
     if (size <= 1)
         return {};
     std::wstring name(size, L'\0');
-    CertGetNameStringW(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name.data(),
-                       size);
+    CertGetNameStringW(
+        certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name.data(), size);
     return QString::fromWCharArray(name.c_str());
 }
 
@@ -90,11 +89,11 @@ bool InstallerSignature::isSupported()
 void InstallerSignature::verify(const QString &path, const QString &expectedSigner)
 {
     const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
-    WINTRUST_FILE_INFO fileInfo{};
+    WINTRUST_FILE_INFO fileInfo {};
     fileInfo.cbStruct = sizeof(fileInfo);
     fileInfo.pcwszFilePath = file.c_str();
 
-    WINTRUST_DATA data{};
+    WINTRUST_DATA data {};
     data.cbStruct = sizeof(data);
     data.dwUIChoice = WTD_UI_NONE;
     // Revocation lists are often out of reach behind company proxies; a failed lookup would
@@ -113,8 +112,8 @@ void InstallerSignature::verify(const QString &path, const QString &expectedSign
     if (status != ERROR_SUCCESS)
         throw Error(reasonFor(status));
     if (!expectedSigner.isEmpty() && signer != expectedSigner)
-        throw Error(u"The installer is signed by \"%1\", not by \"%2\"."_s.arg(signer,
-                                                                               expectedSigner));
+        throw Error(
+            u"The installer is signed by \"%1\", not by \"%2\"."_s.arg(signer, expectedSigner));
 }
 
 } // namespace markora

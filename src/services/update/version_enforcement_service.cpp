@@ -91,27 +91,28 @@ bool VersionEnforcementService::isOlder(const QString &a, const QString &b)
     return false;
 }
 
-std::optional<VersionCheckResult> VersionEnforcementService::parseManifest(const QByteArray &body) const
+std::optional<VersionCheckResult> VersionEnforcementService::parseManifest(
+    const QByteArray &body) const
 {
     QString text = QString::fromUtf8(body);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
 
     const auto version = textField(o, QStringLiteral("version"), appVersion());
-    const auto minSupported = textField(o, QStringLiteral("min_supported_version"),
-                                        QStringLiteral("1.0.0"));
-    const auto downloadUrl = textField(o, QStringLiteral("downloadUrl"),
-                                       QStringLiteral("/downloads/Markora_Setup.exe"));
+    const auto minSupported
+        = textField(o, QStringLiteral("min_supported_version"), QStringLiteral("1.0.0"));
+    const auto downloadUrl = textField(
+        o, QStringLiteral("downloadUrl"), QStringLiteral("/downloads/Markora_Setup.exe"));
     if (!version || !minSupported || !downloadUrl)
         return std::nullopt;
-    const auto releaseNotes = textField(
-        o, QStringLiteral("release_notes"),
-        QStringLiteral("A new version of Markora (") + *version + QStringLiteral(") is available."));
+    const auto releaseNotes = textField(o, QStringLiteral("release_notes"),
+        QStringLiteral("A new version of Markora (") + *version
+            + QStringLiteral(") is available."));
     if (!releaseNotes)
         return std::nullopt;
 
@@ -146,8 +147,8 @@ QCoro::Task<VersionCheckResult> VersionEnforcementService::checkVersion()
         co_return neutralResult();
     }
     QNetworkRequest request(manifest);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         network().get(request), [](QNetworkReply *r) { r->deleteLater(); });
     UpdateAddress::guardRedirects(reply.get());

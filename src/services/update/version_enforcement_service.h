@@ -49,7 +49,7 @@ private:
 
     QNetworkAccessManager *m_network = nullptr;
     std::optional<QString> m_baseOverride;
-    std::chrono::milliseconds m_timeout{5000};
+    std::chrono::milliseconds m_timeout {5000};
 };
 
 } // namespace markora

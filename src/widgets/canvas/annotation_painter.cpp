@@ -168,7 +168,8 @@ AnnotationPainter::Glow makeGlow(const QPainterPath &outline, double k)
     }
     std::vector<float> combined(alpha.size(), 0.0f);
     for (const double radius : glowBlurRadii) {
-        const std::vector<float> blurred = gaussianBlur(alpha, width, height, blurSigma(radius) * k);
+        const std::vector<float> blurred
+            = gaussianBlur(alpha, width, height, blurSigma(radius) * k);
         // Each shadow is drawn over the ones before it.
         for (size_t i = 0; i < combined.size(); ++i)
             combined[i] = blurred[i] + combined[i] * (1.0f - blurred[i]);
@@ -195,8 +196,7 @@ void paintText(QPainter &painter, const DrawingAnnotation &annotation, const QPo
 
     painter.setPen(QPen(withAlpha(annotation.colorValue, 0.6), 1.0));
     painter.setBrush(withAlpha(0xFFFFFFFF, 0.85));
-    painter.drawRoundedRect(
-        AnnotationPainter::textBox(anchor, size), textBoxRadius, textBoxRadius);
+    painter.drawRoundedRect(AnnotationPainter::textBox(anchor, size), textBoxRadius, textBoxRadius);
     if (text.isEmpty())
         return;
 
@@ -230,8 +230,8 @@ void paintText(QPainter &painter, const DrawingAnnotation &annotation, const QPo
     painter.setWorldTransform(before);
 }
 
-void paintArrow(QPainter &painter, const QPointF &p1, const QPointF &p2, const QColor &color,
-    double width)
+void paintArrow(
+    QPainter &painter, const QPointF &p1, const QPointF &p2, const QColor &color, double width)
 {
     painter.setPen(roundPen(color, width));
     painter.setBrush(Qt::NoBrush);
@@ -257,13 +257,12 @@ void paintHighlight(QPainter &painter, const QPointF &p1, const QPointF &p2, QRg
     painter.drawRect(rect);
 }
 
-void paintDashedRect(QPainter &painter, const QPointF &p1, const QPointF &p2, const QColor &color,
-    double width)
+void paintDashedRect(
+    QPainter &painter, const QPointF &p1, const QPointF &p2, const QColor &color, double width)
 {
     // Every side is dashed on its own, so each corner starts with a dash.
     const QRectF rect = QRectF(p1, p2).normalized();
-    painter.fillPath(
-        BalloonGeometry::dashOutline(BalloonGeometry::dashedRect(rect), width), color);
+    painter.fillPath(BalloonGeometry::dashOutline(BalloonGeometry::dashedRect(rect), width), color);
 }
 
 } // namespace
@@ -272,8 +271,8 @@ QSizeF AnnotationPainter::textSize(const QString &text, double fontSize)
 {
     const TextFont font(fontSize);
     const QFontMetricsF metrics(font.font);
-    return QSizeF(metrics.horizontalAdvance(oneLine(text)) * font.scale,
-        metrics.height() * font.scale);
+    return QSizeF(
+        metrics.horizontalAdvance(oneLine(text)) * font.scale, metrics.height() * font.scale);
 }
 
 QRectF AnnotationPainter::textBox(const QPointF &anchor, const QSizeF &size)
@@ -348,8 +347,8 @@ void AnnotationPainter::paint(QPainter &painter, const QList<DrawingAnnotation> 
     painter.restore();
 }
 
-void AnnotationPainter::paintPage(QPainter &painter, const QList<DrawingAnnotation> &annotations,
-    int page, const QRectF &target)
+void AnnotationPainter::paintPage(
+    QPainter &painter, const QList<DrawingAnnotation> &annotations, int page, const QRectF &target)
 {
     if (target.isEmpty())
         return;

@@ -64,8 +64,8 @@ public:
 
     // For pictures of a page (reports): the visible annotations of that page, with the
     // 1200 x 900 canvas mapped onto target. The painter's state is left as it was.
-    static void paintPage(QPainter &painter, const QList<DrawingAnnotation> &annotations,
-        int page, const QRectF &target);
+    static void paintPage(QPainter &painter, const QList<DrawingAnnotation> &annotations, int page,
+        const QRectF &target);
 
     static void paintAnnotation(
         QPainter &painter, const DrawingAnnotation &annotation, GlowCache *cache = nullptr);

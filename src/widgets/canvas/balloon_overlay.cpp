@@ -14,8 +14,8 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtMath>
 #include <QRegion>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -45,8 +45,7 @@ BalloonOverlay::BalloonOverlay(QWidget *parent)
     m_viewSettle.setSingleShot(true);
     m_viewSettle.setInterval(120);
     connect(&m_viewSettle, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this,
-            qOverload<>(&QWidget::update));
+    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, qOverload<>(&QWidget::update));
     // Before anything asks for the interface: Qt keeps the first one it makes.
     BalloonOverlayAccessible::installFactory();
     setAccessibleName(QStringLiteral("Drawing canvas"));
@@ -96,8 +95,7 @@ void BalloonOverlay::reorder()
     }
     QList<Balloon> ordered = ViewerSession::inNumberOrder(m_visible, m_page);
     const bool sameOrder = std::equal(ordered.cbegin(), ordered.cend(), m_ordered.cbegin(),
-                                      m_ordered.cend(),
-                                      [](const Balloon &a, const Balloon &b) { return a.id == b.id; });
+        m_ordered.cend(), [](const Balloon &a, const Balloon &b) { return a.id == b.id; });
     m_ordered = std::move(ordered);
     m_orderStale = false;
     if (!sameOrder)
@@ -130,15 +128,16 @@ void BalloonOverlay::setSelectedBalloon(const std::optional<Balloon> &balloon)
 
 bool BalloonOverlay::isMarked(const QString &id) const
 {
-    return !id.isEmpty() && (id == effectiveSelectedId() || (!m_capturing && m_selectedIds.contains(id)));
+    return !id.isEmpty()
+        && (id == effectiveSelectedId() || (!m_capturing && m_selectedIds.contains(id)));
 }
 
 QRectF BalloonOverlay::calloutRect(const Balloon &balloon) const
 {
     const QTransform toWidget = canvasToWidget();
     const QPointF centre = toWidget.map(BalloonGeometry::bubbleCentre(balloon, m_leaderLines));
-    const double radius =
-        BalloonGeometry::radius(balloon) * TransformationController::scaleOf(toWidget);
+    const double radius
+        = BalloonGeometry::radius(balloon) * TransformationController::scaleOf(toWidget);
     return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
 }
 
@@ -357,8 +356,8 @@ void BalloonOverlay::paintCrosshair(QPainter &painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     // The focus colour over a halo, so the cross reads on dark line work and on paper alike.
-    for (const auto &[color, width] : {std::pair {theme.focusRingHalo(), 4.0},
-             std::pair {theme.focusRing(), 2.0}}) {
+    for (const auto &[color, width] :
+        {std::pair {theme.focusRingHalo(), 4.0}, std::pair {theme.focusRing(), 2.0}}) {
         painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(at - QPointF(crosshairArm, 0), at - QPointF(4, 0));
         painter.drawLine(at + QPointF(4, 0), at + QPointF(crosshairArm, 0));
@@ -389,8 +388,8 @@ void BalloonOverlay::paintFocusRing(QPainter &painter) const
     }
     // In widget pixels, so the ring keeps its width at every zoom. The halo keeps the ring
     // apart from whatever lies under it: white paper, dark lines or the balloon's own colour.
-    const QRectF ring = calloutRect(*focused).adjusted(-focusRingGap, -focusRingGap,
-                                                       focusRingGap, focusRingGap);
+    const QRectF ring
+        = calloutRect(*focused).adjusted(-focusRingGap, -focusRingGap, focusRingGap, focusRingGap);
     painter.save();
     painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing);

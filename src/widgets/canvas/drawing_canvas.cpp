@@ -269,7 +269,8 @@ void DrawingCanvas::showMessage(QPainter &painter, bool missing)
         QColor::fromRgba(grey));
 
     if (!missing) {
-        centredText(painter, m_error, buttonTop - 12, 16, AppFonts::canvasInter(pathSize), theme.error);
+        centredText(
+            painter, m_error, buttonTop - 12, 16, AppFonts::canvasInter(pathSize), theme.error);
         return;
     }
 

@@ -153,7 +153,8 @@ QLabel *sectionTitle(const QString &text)
     label->setFont(AppFonts::inter(11, QFont::Bold, 1.0));
     QColor muted = ActiveTheme::instance().theme().text;
     muted.setAlphaF(0.6f);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(muted)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(cssColor(muted)));
     return label;
 }
 
@@ -168,8 +169,8 @@ QString errorText(const std::exception &e)
 QCoro::Task<> printReport(QPointer<QWidget> parent, QByteArray pdf)
 {
     try {
-        QCoro::Task<bool> printing =
-            PdfPrinter::printPdf(parent, pdf, QStringLiteral("Quality Inspection Report"));
+        QCoro::Task<bool> printing
+            = PdfPrinter::printPdf(parent, pdf, QStringLiteral("Quality Inspection Report"));
         co_await printing;
     } catch (const std::exception &e) {
         QWidget *host = parent ? parent->parentWidget() : nullptr;
@@ -245,7 +246,8 @@ QWidget *PdfExportDialog::buildHeader()
     titles->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("PDF Export & Print Studio"));
     title->setFont(AppFonts::inter(18, QFont::Bold));
-    auto *subtitle = new QLabel(QStringLiteral("Customize page size, orientation, and content with live preview"));
+    auto *subtitle = new QLabel(
+        QStringLiteral("Customize page size, orientation, and content with live preview"));
     subtitle->setFont(AppFonts::inter(12));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.unselectedTab)));
     titles->addWidget(title);
@@ -374,8 +376,9 @@ QWidget *PdfExportDialog::buildPreview()
     m_progress = new QWidget(m_previewScroll);
     m_progress->setObjectName(QStringLiteral("previewProgress"));
     m_progress->setAttribute(Qt::WA_StyledBackground);
-    m_progress->setStyleSheet(QStringLiteral("QWidget#previewProgress { background: %1; border-radius: 18px; }")
-                                  .arg(cssColor(theme.isDark ? QColor(0xE0101826) : QColor(0xF0FFFFFF))));
+    m_progress->setStyleSheet(
+        QStringLiteral("QWidget#previewProgress { background: %1; border-radius: 18px; }")
+            .arg(cssColor(theme.isDark ? QColor(0xE0101826) : QColor(0xF0FFFFFF))));
     auto *progressRow = new QHBoxLayout(m_progress);
     progressRow->setContentsMargins(14, 8, 16, 8);
     progressRow->setSpacing(10);
@@ -419,8 +422,9 @@ QWidget *PdfExportDialog::buildBottomBar()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
 
-    m_printButton = new QPushButton(MaterialIcon::icon(QStringLiteral("print"), theme.outlinedButtonText, 18),
-        QStringLiteral("Print / Plotter"));
+    m_printButton
+        = new QPushButton(MaterialIcon::icon(QStringLiteral("print"), theme.outlinedButtonText, 18),
+            QStringLiteral("Print / Plotter"));
     m_printButton->setObjectName(QStringLiteral("printButton"));
     m_printButton->setProperty("outlined", true);
     connect(m_printButton, &QPushButton::clicked, this,
@@ -472,10 +476,10 @@ bool PdfExportDialog::isGenerating() const
 QString PdfExportDialog::bottomBarText() const
 {
     return QStringLiteral("Total Balloons: ") + QString::number(m_inputs.balloons.size())
-           + QStringLiteral("  •  Page Format: ") + ExportFormats::label(m_size) + QStringLiteral(" (")
-           + (m_orientation == ExportOrientation::portrait ? QStringLiteral("Portrait")
-                                                           : QStringLiteral("Landscape"))
-           + u')';
+        + QStringLiteral("  •  Page Format: ") + ExportFormats::label(m_size) + QStringLiteral(" (")
+        + (m_orientation == ExportOrientation::portrait ? QStringLiteral("Portrait")
+                                                        : QStringLiteral("Landscape"))
+        + u')';
 }
 
 PdfReportWriter::Options PdfExportDialog::writerOptions() const
@@ -542,16 +546,18 @@ void PdfExportDialog::refreshBottomBar()
         button->setFocusPolicy(Qt::NoFocus);
         QColor tint = QColor::fromRgba(color);
         tint.setAlphaF(0.14f);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                             " border-radius: 11px; padding: 3px 10px; }"
-                                             "QPushButton:hover { background: %3; }")
-                                  .arg(cssColor(QColor::fromRgba(color)), cssColor(tint),
-                                      cssColor(tint.lighter(130))));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                           " border-radius: 11px; padding: 3px 10px; }"
+                           "QPushButton:hover { background: %3; }")
+                .arg(cssColor(QColor::fromRgba(color)), cssColor(tint),
+                    cssColor(tint.lighter(130))));
         m_findingsRow->addWidget(button);
         return button;
     };
     if (m_findings.isEmpty()) {
-        auto *ok = chip(QStringLiteral("check_circle"), QStringLiteral("Pre-export check passed"), okColor);
+        auto *ok = chip(
+            QStringLiteral("check_circle"), QStringLiteral("Pre-export check passed"), okColor);
         ok->setObjectName(QStringLiteral("checkPassed"));
         ok->setCursor(Qt::ArrowCursor);
     }
@@ -620,7 +626,8 @@ void PdfExportDialog::regenerate()
     refreshGlyphFindings();
     ReportContext context = *m_context;
     context.inspector = inspectorName();
-    m_generator->request(m_revision, m_inputs.balloons, context, writerOptions(), previewPageWidth());
+    m_generator->request(
+        m_revision, m_inputs.balloons, context, writerOptions(), previewPageWidth());
 }
 
 void PdfExportDialog::showPreview(const PdfPreviewGenerator::Result &result)
@@ -673,9 +680,8 @@ QCoro::Task<> PdfExportDialog::loadContext()
     QPointer<PdfExportDialog> self(this);
     // Tasks are awaited by name: the compiler destroys temporaries of a co_await expression
     // twice.
-    QCoro::Task<ReportContext> task =
-        ExportService::instance().reportContext(m_inputs.drawing, m_inputs.project,
-            m_inputs.coverage);
+    QCoro::Task<ReportContext> task = ExportService::instance().reportContext(
+        m_inputs.drawing, m_inputs.project, m_inputs.coverage);
     const ReportContext context = co_await task;
     if (!self)
         co_return;
@@ -704,8 +710,8 @@ QCoro::Task<> PdfExportDialog::handleSave()
     QPointer<QWidget> host(parentWidget());
     // The file's place is asked first: a cancelled dialog costs no generation and writes
     // nothing.
-    const std::optional<QString> chosen =
-        ReportSaver::choosePath(this, m_inputs.project, ReportKind::pdf);
+    const std::optional<QString> chosen
+        = ReportSaver::choosePath(this, m_inputs.project, ReportKind::pdf);
     if (!chosen || !self)
         co_return;
     setBusy(true);
@@ -740,7 +746,8 @@ QCoro::Task<> PdfExportDialog::handlePrint()
         if (self && m_printHandler)
             m_printHandler(this, pdf);
     } catch (const std::exception &e) {
-        AppToast::error(host ? host.data() : nullptr, QStringLiteral("Operation Failed"), errorText(e));
+        AppToast::error(
+            host ? host.data() : nullptr, QStringLiteral("Operation Failed"), errorText(e));
     }
 }
 
@@ -762,7 +769,8 @@ void PdfExportDialog::resizeEvent(QResizeEvent *event)
         m_progress->move((m_previewScroll->width() - m_progress->width()) / 2, 16);
     }
     if (m_previewMessage)
-        m_previewMessage->setGeometry(m_previewScroll->viewport()->rect().adjusted(40, 40, -40, -40));
+        m_previewMessage->setGeometry(
+            m_previewScroll->viewport()->rect().adjusted(40, 40, -40, -40));
 }
 
 } // namespace markora

@@ -6,8 +6,8 @@
 #include "services/export/export_formats.h"
 #include "services/export/pdf_report_writer.h"
 #include "services/export/pre_export_check.h"
-#include "services/export/report_coverage.h"
 #include "services/export/report_context.h"
+#include "services/export/report_coverage.h"
 #include "widgets/export/pdf_preview_generator.h"
 
 #include <QByteArray>

@@ -42,8 +42,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     // Renders every page of a PDF to images of a width; stops early when told to.
-    static QList<QImage> renderPages(const QByteArray &pdf, int pageWidthPx,
-        const std::function<bool()> &cancelled = {});
+    static QList<QImage> renderPages(
+        const QByteArray &pdf, int pageWidthPx, const std::function<bool()> &cancelled = {});
 
 Q_SIGNALS:
     void started();

@@ -29,8 +29,8 @@ PdfExportDialog *ViewerExporter::studio() const
 bool ViewerExporter::handles(const QString &action)
 {
     return action == QStringLiteral("export_pdf") || action == QStringLiteral("export_excel")
-           || action == QStringLiteral("export_as9102") || action == QStringLiteral("export_csv")
-           || action == QStringLiteral("export_ncr") || action == QStringLiteral("print");
+        || action == QStringLiteral("export_as9102") || action == QStringLiteral("export_csv")
+        || action == QStringLiteral("export_ncr") || action == QStringLiteral("print");
 }
 
 QString ViewerExporter::fileNameOf(const QString &path)
@@ -60,19 +60,19 @@ QCoro::Task<> ViewerExporter::runFlow(QString action)
             co_return;
         // Tasks are awaited by name: the compiler destroys temporaries of a co_await
         // expression twice.
-        QCoro::Task<> flow = action == QStringLiteral("export_excel")    ? exportWorkbook(false)
-                             : action == QStringLiteral("export_as9102") ? exportWorkbook(true)
-                             : action == QStringLiteral("export_csv")    ? exportCsv()
-                             : action == QStringLiteral("export_ncr")    ? exportNcr()
-                                                                         : openStudio();
+        QCoro::Task<> flow = action == QStringLiteral("export_excel") ? exportWorkbook(false)
+            : action == QStringLiteral("export_as9102")               ? exportWorkbook(true)
+            : action == QStringLiteral("export_csv")                  ? exportCsv()
+            : action == QStringLiteral("export_ncr")                  ? exportNcr()
+                                                                      : openStudio();
         co_await flow;
     } catch (const Error &e) {
         if (self && m_host)
             AppToast::error(errorContext(), QStringLiteral("Operation Failed"), e.message());
     } catch (const std::exception &e) {
         if (self && m_host)
-            AppToast::error(errorContext(), QStringLiteral("Operation Failed"),
-                QString::fromUtf8(e.what()));
+            AppToast::error(
+                errorContext(), QStringLiteral("Operation Failed"), QString::fromUtf8(e.what()));
     }
     if (self)
         Q_EMIT finished(action);
@@ -103,8 +103,8 @@ QCoro::Task<> ViewerExporter::exportWorkbook(bool as9102)
 {
     QPointer<ViewerExporter> self(this);
     const Project project = currentProject();
-    const std::optional<QString> chosen =
-        ReportSaver::choosePath(m_host, project, as9102 ? ReportKind::as9102 : ReportKind::excel);
+    const std::optional<QString> chosen
+        = ReportSaver::choosePath(m_host, project, as9102 ? ReportKind::as9102 : ReportKind::excel);
     if (!chosen || !self || !m_host)
         co_return;
     if (as9102) {
@@ -117,9 +117,9 @@ QCoro::Task<> ViewerExporter::exportWorkbook(bool as9102)
     ExportService &service = ExportService::instance();
     ReportCoverage coverage;
     const QList<Balloon> balloons = reportBalloons(&coverage);
-    QCoro::Task<QByteArray> generate =
-        as9102 ? service.generateAs9102ExcelReport(balloons, m_drawing, project, coverage)
-               : service.generateExcelReport(balloons, m_drawing, project, coverage);
+    QCoro::Task<QByteArray> generate = as9102
+        ? service.generateAs9102ExcelReport(balloons, m_drawing, project, coverage)
+        : service.generateExcelReport(balloons, m_drawing, project, coverage);
     const QByteArray bytes = co_await generate;
     QCoro::Task<QString> save = service.saveAs(bytes, *chosen);
     const QString path = co_await save;
@@ -133,8 +133,8 @@ QCoro::Task<> ViewerExporter::exportWorkbook(bool as9102)
 QCoro::Task<> ViewerExporter::exportCsv()
 {
     QPointer<ViewerExporter> self(this);
-    const std::optional<QString> chosen =
-        ReportSaver::choosePath(m_host, currentProject(), ReportKind::csv);
+    const std::optional<QString> chosen
+        = ReportSaver::choosePath(m_host, currentProject(), ReportKind::csv);
     if (!chosen || !self || !m_host)
         co_return;
     ExportService &service = ExportService::instance();
@@ -145,7 +145,8 @@ QCoro::Task<> ViewerExporter::exportCsv()
     const QString path = co_await save;
     if (!self || !m_host)
         co_return;
-    ReportSaver::announce(m_host, QStringLiteral("CSV Exported Successfully"), fileNameOf(path), path);
+    ReportSaver::announce(
+        m_host, QStringLiteral("CSV Exported Successfully"), fileNameOf(path), path);
 }
 
 QCoro::Task<> ViewerExporter::exportNcr()
@@ -172,16 +173,18 @@ QCoro::Task<> ViewerExporter::exportNcr()
     if (!chosen || !self || !m_host)
         co_return;
     AppToast::info(m_host, QStringLiteral("Generating NCR Report..."),
-        QStringLiteral("Processing ") + QString::number(count) + QStringLiteral(" failed feature(s)"));
-    QCoro::Task<QByteArray> generate =
-        service.generateNcrReport(balloons, m_drawing, currentProject(), coverage);
+        QStringLiteral("Processing ") + QString::number(count)
+            + QStringLiteral(" failed feature(s)"));
+    QCoro::Task<QByteArray> generate
+        = service.generateNcrReport(balloons, m_drawing, currentProject(), coverage);
     const QByteArray bytes = co_await generate;
     QCoro::Task<QString> save = service.saveAs(bytes, *chosen);
     const QString path = co_await save;
     if (!self || !m_host || !m_host->isVisible())
         co_return;
     ReportSaver::announce(m_host, QStringLiteral("NCR Report Saved"),
-        QStringLiteral("NCR generated for ") + QString::number(count) + QStringLiteral(" feature(s)"),
+        QStringLiteral("NCR generated for ") + QString::number(count)
+            + QStringLiteral(" feature(s)"),
         path);
     service.openPdf(path);
 }
@@ -209,7 +212,7 @@ QCoro::Task<> ViewerExporter::openStudio()
         co_return;
     ReportCoverage coverage;
     QList<Balloon> balloons = reportBalloons(&coverage);
-    PdfExportDialog::Inputs inputs{currentProject(), m_drawing, std::move(balloons),
+    PdfExportDialog::Inputs inputs {currentProject(), m_drawing, std::move(balloons),
         picture.value_or(QByteArray()), std::move(coverage)};
     m_studio = PdfExportDialog::show(std::move(inputs), m_host);
     connect(m_studio, &PdfExportDialog::locateRequested, this, [this](const QString &id) {

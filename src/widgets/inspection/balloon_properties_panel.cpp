@@ -89,9 +89,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
         p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? tinted(theme.primary, 0.55)
-                               : (theme.isDark ? QColor::fromRgba(0xFF334155)
-                                               : QColor::fromRgba(0xFFCBD5E1)));
+        p.setBrush(isChecked()
+                ? tinted(theme.primary, 0.55)
+                : (theme.isDark ? QColor::fromRgba(0xFF334155) : QColor::fromRgba(0xFFCBD5E1)));
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const qreal d = 16;
         const qreal x = isChecked() ? width() - d - 1 : 1;
@@ -133,7 +133,8 @@ protected:
             p.setPen(QPen(m_color, 1.5));
             p.setBrush(tinted(m_color, 0.12));
         } else {
-            p.setPen(QPen(theme.isDark ? QColor::fromRgba(0xFF334155) : QColor::fromRgba(0xFFE0E0E0), 1));
+            p.setPen(QPen(
+                theme.isDark ? QColor::fromRgba(0xFF334155) : QColor::fromRgba(0xFFE0E0E0), 1));
             p.setBrush(Qt::NoBrush);
         }
         p.drawRoundedRect(box, 7, 7);
@@ -141,11 +142,11 @@ protected:
         const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text());
         const qreal left = std::max(box.left() + 3, box.center().x() - (12 + 3 + textWidth) / 2.0);
         MaterialIcon::paint(p, isChecked() ? u"check_circle"_s : u"radio_button_unchecked"_s,
-                            QRectF(left, box.center().y() - 6, 12, 12), isChecked() ? m_color : grey);
+            QRectF(left, box.center().y() - 6, 12, 12), isChecked() ? m_color : grey);
         p.setFont(font);
         p.setPen(isChecked() ? m_color : grey);
-        p.drawText(QRectF(left + 15, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter,
-                   text());
+        p.drawText(
+            QRectF(left + 15, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter, text());
         if (hasFocus())
             paintFocusRing(p, QRectF(rect()), 7);
     }
@@ -166,7 +167,7 @@ public:
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+        const QModelIndex &index) const override
     {
         const AppTheme &theme = ActiveTheme::instance().theme();
         const auto symbol = GdtSymbol(index.data(Qt::UserRole).toInt());
@@ -176,18 +177,18 @@ public:
             painter->fillRect(option.rect, tinted(theme.primary, 0.12));
         const QColor color = GdtCatalogue::categoryColor(symbol);
         GdtSymbolPainter::paint(*painter, symbol,
-                                QRectF(option.rect.left() + 6, option.rect.center().y() - 10, 22, 22)
-                                    .adjusted(0, 0, 0, 0),
-                                color);
+            QRectF(option.rect.left() + 6, option.rect.center().y() - 10, 22, 22)
+                .adjusted(0, 0, 0, 0),
+            color);
         painter->setFont(AppFonts::inter(12, QFont::Medium));
         painter->setPen(theme.text);
         const QRect textRect = option.rect.adjusted(36, 0, -70, 0);
-        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                          GdtCatalogue::displayName(symbol));
+        painter->drawText(
+            textRect, Qt::AlignVCenter | Qt::AlignLeft, GdtCatalogue::displayName(symbol));
         painter->setFont(AppFonts::inter(10.5));
         painter->setPen(QColor::fromRgba(0xFF9E9E9E));
         painter->drawText(option.rect.adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignRight,
-                          GdtCatalogue::categoryName(GdtCatalogue::category(symbol)));
+            GdtCatalogue::categoryName(GdtCatalogue::category(symbol)));
         painter->restore();
     }
 };
@@ -206,11 +207,10 @@ BalloonPropertiesPanel::BalloonPropertiesPanel(QWidget *parent)
     , m_datePicker(&pickDate)
     , m_photoPicker([](QWidget *owner) {
         return QFileDialog::getOpenFileName(owner, u"Attach Photo Evidence"_s, QString(),
-                                            u"Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s);
+            u"Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s);
     })
-    , m_photoOpener([](const QString &path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    })
+    , m_photoOpener(
+          [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
     setObjectName(u"balloonPropertiesPanel"_s);
     m_pages = new QStackedLayout(this);
@@ -238,8 +238,8 @@ BalloonPropertiesPanel::BalloonPropertiesPanel(QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pages->addWidget(m_scroll);
 
-    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this,
-            &BalloonPropertiesPanel::applyTheme);
+    connect(
+        &ActiveTheme::instance(), &ActiveTheme::changed, this, &BalloonPropertiesPanel::applyTheme);
     applyTheme();
     setBalloon(std::nullopt);
 }
@@ -368,16 +368,16 @@ QWidget *BalloonPropertiesPanel::buildEditor()
         const char16_t *text;
         double plus;
         double minus;
-    } toleranceChips[] = {{u"±0.05", 0.05, 0.05}, {u"±0.10", 0.10, 0.10},
-                          {u"±0.15", 0.15, 0.15}, {u"±0.20", 0.20, 0.20},
-                          {u"+0.1/-0.05", 0.10, 0.05}, {u"+0.05/-0.01", 0.05, 0.01}};
+    } toleranceChips[] = {{u"±0.05", 0.05, 0.05}, {u"±0.10", 0.10, 0.10}, {u"±0.15", 0.15, 0.15},
+        {u"±0.20", 0.20, 0.20}, {u"+0.1/-0.05", 0.10, 0.05}, {u"+0.05/-0.01", 0.05, 0.01}};
     int index = 0;
     const QColor blue = QColor::fromRgba(0xFF2563EB);
     for (const auto &t : toleranceChips) {
         auto *c = chip(QString::fromUtf16(t.text), blue);
         const double plus = t.plus;
         const double minus = t.minus;
-        connect(c, &InspectionChip::clicked, this, [this, plus, minus] { applyToleranceChip(plus, minus); });
+        connect(c, &InspectionChip::clicked, this,
+            [this, plus, minus] { applyToleranceChip(plus, minus); });
         tolerances->addWidget(c, index / 3, index % 3);
         ++index;
     }
@@ -404,11 +404,18 @@ QWidget *BalloonPropertiesPanel::buildEditor()
         std::optional<GdtSymbol> gdt;
     };
     const QList<SymbolChip> symbolChips {
-        {u"Ø"_s, u"Ø "_s, {}}, {u"R"_s, u"R "_s, {}}, {u"±"_s, u"±"_s, {}},
-        {u"°"_s, u"°"_s, {}}, {u"⌴"_s, u"⌴ "_s, {}}, {u"↧"_s, u"↧ "_s, {}},
-        {u"⏥"_s, {}, GdtSymbol::flatnessSurface}, {u"⊕"_s, {}, GdtSymbol::position},
-        {u"⊥"_s, {}, GdtSymbol::perpendicularityFeature}, {u"∥"_s, {}, GdtSymbol::parallelism},
-        {u"2X"_s, u"2X "_s, {}}, {u"4X"_s, u"4X "_s, {}},
+        {u"Ø"_s, u"Ø "_s, {}},
+        {u"R"_s, u"R "_s, {}},
+        {u"±"_s, u"±"_s, {}},
+        {u"°"_s, u"°"_s, {}},
+        {u"⌴"_s, u"⌴ "_s, {}},
+        {u"↧"_s, u"↧ "_s, {}},
+        {u"⏥"_s, {}, GdtSymbol::flatnessSurface},
+        {u"⊕"_s, {}, GdtSymbol::position},
+        {u"⊥"_s, {}, GdtSymbol::perpendicularityFeature},
+        {u"∥"_s, {}, GdtSymbol::parallelism},
+        {u"2X"_s, u"2X "_s, {}},
+        {u"4X"_s, u"4X "_s, {}},
     };
     index = 0;
     for (const SymbolChip &s : symbolChips) {
@@ -424,9 +431,9 @@ QWidget *BalloonPropertiesPanel::buildEditor()
                     return QPointF(box.left() + x * box.width(), box.top() + y * box.height());
                 };
                 p.setPen(QPen(color, GdtSymbolPainter::strokeWidth(box.width()), Qt::SolidLine,
-                              Qt::RoundCap, Qt::RoundJoin));
+                    Qt::RoundCap, Qt::RoundJoin));
                 p.drawPolyline(QList<QPointF> {at(0.05, 0.3), at(0.28, 0.3), at(0.28, 0.78),
-                                               at(0.72, 0.78), at(0.72, 0.3), at(0.95, 0.3)});
+                    at(0.72, 0.78), at(0.72, 0.3), at(0.95, 0.3)});
             });
         }
         if (s.gdt) {
@@ -450,13 +457,15 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     column->addLayout(tolRow);
     auto *limitRow = new QHBoxLayout;
     limitRow->setSpacing(6);
-    limitRow->addWidget(labelled(u"Upper Limit"_s, makeField(Field::upperLimit, u"25.450"_s, true)));
-    limitRow->addWidget(labelled(u"Lower Limit"_s, makeField(Field::lowerLimit, u"25.350"_s, true)));
+    limitRow->addWidget(
+        labelled(u"Upper Limit"_s, makeField(Field::upperLimit, u"25.450"_s, true)));
+    limitRow->addWidget(
+        labelled(u"Lower Limit"_s, makeField(Field::lowerLimit, u"25.350"_s, true)));
     column->addLayout(limitRow);
 
     // A line of words with one chip beside it, hidden until it has something to say.
     const auto notice = [this, column](const QString &name, QLabel *text, InspectionChip *chip,
-                                       void (BalloonPropertiesPanel::*act)()) {
+                            void (BalloonPropertiesPanel::*act)()) {
         auto *row = new QWidget;
         row->setObjectName(name);
         auto *layout = new QHBoxLayout(row);
@@ -485,9 +494,9 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     m_measuredLabel = new QLabel;
     m_acceptMeasured = new InspectionChip(QString());
     m_measuredRow = notice(u"measuredVerdict"_s, m_measuredLabel, m_acceptMeasured,
-                           &BalloonPropertiesPanel::acceptMeasuredStatus);
+        &BalloonPropertiesPanel::acceptMeasuredStatus);
     for (const Field f : {Field::nominal, Field::tolerancePlus, Field::toleranceMinus,
-                          Field::upperLimit, Field::lowerLimit}) {
+             Field::upperLimit, Field::lowerLimit}) {
         m_fields.value(f)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
 
@@ -544,27 +553,30 @@ QWidget *BalloonPropertiesPanel::buildEditor()
         {
             QPainter p(&icon);
             p.setRenderHint(QPainter::Antialiasing);
-            GdtSymbolPainter::paint(p, symbol, QRectF(0, 0, 22, 22), GdtCatalogue::categoryColor(symbol));
+            GdtSymbolPainter::paint(
+                p, symbol, QRectF(0, 0, 22, 22), GdtCatalogue::categoryColor(symbol));
         }
         m_gdtType->addItem(QIcon(icon), GdtCatalogue::displayName(symbol), int(symbol));
     }
     m_gdtType->setCurrentIndex(-1);
-    connect(m_gdtType, &QComboBox::activated, this, [this](int i) {
-        chooseGdtSymbol(GdtSymbol(m_gdtType->itemData(i).toInt()));
-    });
+    connect(m_gdtType, &QComboBox::activated, this,
+        [this](int i) { chooseGdtSymbol(GdtSymbol(m_gdtType->itemData(i).toInt())); });
     gdtLayout->addWidget(labelled(u"GD&T Type"_s, m_gdtType));
-    gdtLayout->addWidget(
-        labelled(u"Datum Reference"_s, makeField(Field::datumReference, u"e.g. A  or  A B"_s, false)));
+    gdtLayout->addWidget(labelled(
+        u"Datum Reference"_s, makeField(Field::datumReference, u"e.g. A  or  A B"_s, false)));
     m_gdtTag = new QLabel;
     m_gdtTag->setObjectName(u"gdtTag"_s);
     m_gdtTag->setFont(AppFonts::inter(10.5, QFont::Bold));
     gdtLayout->addWidget(m_gdtTag, 0, Qt::AlignLeft);
     column->addWidget(m_gdtBlock);
 
-    column->addWidget(labelled(u"Description"_s, makeField(Field::description, u"Feature description"_s, true)));
+    column->addWidget(
+        labelled(u"Description"_s, makeField(Field::description, u"Feature description"_s, true)));
     column->addWidget(labelled(u"Method"_s, makeField(Field::method, u"CMM"_s, true)));
-    column->addWidget(labelled(u"Instrument"_s, makeField(Field::instrument, u"Vernier #3"_s, true)));
-    column->addWidget(labelled(u"Spec Ref"_s, makeField(Field::specReference, u"ASME Y14.5"_s, true)));
+    column->addWidget(
+        labelled(u"Instrument"_s, makeField(Field::instrument, u"Vernier #3"_s, true)));
+    column->addWidget(
+        labelled(u"Spec Ref"_s, makeField(Field::specReference, u"ASME Y14.5"_s, true)));
     auto *critRow = new QHBoxLayout;
     critRow->setSpacing(6);
     for (const Criticality c : enumValues<Criticality>()) {
@@ -603,19 +615,22 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     column->addWidget(labelled(u"Inspector"_s, makeField(Field::inspector, u"J. Okafor"_s, true)));
     auto *traceRow = new QHBoxLayout;
     traceRow->setSpacing(6);
-    traceRow->addWidget(labelled(u"Serial No."_s, makeField(Field::serialNumber, u"SN-001"_s, true)));
+    traceRow->addWidget(
+        labelled(u"Serial No."_s, makeField(Field::serialNumber, u"SN-001"_s, true)));
     traceRow->addWidget(labelled(u"Lot No."_s, makeField(Field::lotNumber, u"LOT-A"_s, true)));
     column->addLayout(traceRow);
     m_inspectionDate = new QPushButton;
     m_inspectionDate->setObjectName(u"inspectionDateField"_s);
-    connect(m_inspectionDate, &QPushButton::clicked, this, &BalloonPropertiesPanel::pickInspectionDate);
+    connect(
+        m_inspectionDate, &QPushButton::clicked, this, &BalloonPropertiesPanel::pickInspectionDate);
     column->addWidget(labelled(u"Inspection Date"_s, m_inspectionDate));
 
     // Calibration.
     column->addWidget(section(u"Gauge Calibration"_s));
     m_calibrationDate = new QPushButton;
     m_calibrationDate->setObjectName(u"calibrationDueField"_s);
-    connect(m_calibrationDate, &QPushButton::clicked, this, &BalloonPropertiesPanel::pickCalibrationDue);
+    connect(m_calibrationDate, &QPushButton::clicked, this,
+        &BalloonPropertiesPanel::pickCalibrationDue);
     column->addWidget(labelled(u"Calibration Due"_s, m_calibrationDate));
 
     // Sign-off.
@@ -628,8 +643,8 @@ QWidget *BalloonPropertiesPanel::buildEditor()
         QRgb color;
     } signOffs[] = {{u"Inspector", 0xFF2196F3}, {u"QE", 0xFF009688}, {u"Customer", 0xFF9C27B0}};
     for (int i = 0; i < 3; ++i) {
-        auto *toggle = new SignOffToggle(QString::fromUtf16(signOffs[i].label),
-                                         QColor::fromRgba(signOffs[i].color));
+        auto *toggle = new SignOffToggle(
+            QString::fromUtf16(signOffs[i].label), QColor::fromRgba(signOffs[i].color));
         toggle->setObjectName(u"signOff_"_s + QString::fromUtf16(signOffs[i].label));
         connect(toggle, &QAbstractButton::clicked, this, [this, i] { toggleSignOff(i); });
         m_signOffButtons.append(toggle);
@@ -661,7 +676,8 @@ QWidget *BalloonPropertiesPanel::buildEditor()
     m_photoName = new QLabel(m_photoPreview);
     m_photoName->setObjectName(u"photoName"_s);
     m_photoName->setFont(AppFonts::inter(10.5, QFont::DemiBold));
-    m_photoName->setStyleSheet(u"color: white; background: rgba(0, 0, 0, 150); padding: 3px 6px;"_s);
+    m_photoName->setStyleSheet(
+        u"color: white; background: rgba(0, 0, 0, 150); padding: 3px 6px;"_s);
     auto *open = new ViewerIconButton(u"open_in_new"_s, u"Open photo"_s, 24, m_photoPreview);
     open->setObjectName(u"openPhotoButton"_s);
     auto *remove = new ViewerIconButton(u"close"_s, u"Remove photo"_s, 24, m_photoPreview);
@@ -700,23 +716,26 @@ void BalloonPropertiesPanel::applyTheme()
         u"QLabel[sectionTitle=\"true\"] { color: %1; }"
         "QLabel[fieldLabel=\"true\"] { color: %2; }"
         "QLabel[paletteTitle=\"true\"] { color: %3; }"
-        "QWidget[paletteBox=\"true\"] { background: %4; border: 1px solid %5; border-radius: 10px; }"
-        "QLineEdit, QPlainTextEdit, QComboBox { padding: 4px 8px; font-size: 12px; border-radius: 7px; }"
+        "QWidget[paletteBox=\"true\"] { background: %4; border: 1px solid %5; border-radius: 10px; "
+        "}"
+        "QLineEdit, QPlainTextEdit, QComboBox { padding: 4px 8px; font-size: 12px; border-radius: "
+        "7px; }"
         "QPushButton#inspectionDateField, QPushButton#calibrationDueField { text-align: left;"
         " background: %6; color: %7; border: 1px solid %8; border-radius: 7px; padding: 6px 10px;"
         " font-size: 12px; font-weight: 500; }"
         "QWidget#gdtCard { background: %6; border: 1px solid %8; border-radius: 8px; }"
-        "QWidget#propertiesContent { background: %9; }"_s
-            .arg(cssColor(theme.primary), cssColor(muted), cssColor(QColor::fromRgba(0xFFD97706)),
-                 cssColor(theme.isDark ? QColor(255, 255, 255, 8) : QColor::fromRgba(0xFFF8FAFC)),
-                 cssColor(theme.border), cssColor(theme.inputFill), cssColor(theme.text),
-                 cssColor(theme.inputBorder), cssColor(theme.surface))));
+        "QWidget#propertiesContent { background: %9; }"_s.arg(cssColor(theme.primary),
+            cssColor(muted), cssColor(QColor::fromRgba(0xFFD97706)),
+            cssColor(theme.isDark ? QColor(255, 255, 255, 8) : QColor::fromRgba(0xFFF8FAFC)),
+            cssColor(theme.border), cssColor(theme.inputFill), cssColor(theme.text),
+            cssColor(theme.inputBorder), cssColor(theme.surface))));
     if (auto *touch = findChild<QLabel *>(u"touchIcon"_s))
         touch->setPixmap(MaterialIcon::pixmap(u"touch_app"_s, 40, muted, devicePixelRatioF()));
     if (auto *text = findChild<QLabel *>(u"noBalloonText"_s))
         text->setStyleSheet(u"color: %1;"_s.arg(cssColor(muted)));
     if (auto *bolt = findChild<QLabel *>(u"boltIcon"_s))
-        bolt->setPixmap(MaterialIcon::pixmap(u"bolt"_s, 16, QColor::fromRgba(0xFFF59E0B), devicePixelRatioF()));
+        bolt->setPixmap(
+            MaterialIcon::pixmap(u"bolt"_s, 16, QColor::fromRgba(0xFFF59E0B), devicePixelRatioF()));
     refreshDates();
     refreshGdt();
 }
@@ -816,9 +835,10 @@ void BalloonPropertiesPanel::refreshStoredLooks()
 {
     if (!m_balloon)
         return;
-    m_numberBadge->setPixmap(balloonNumberBadge(*m_balloon, 28, devicePixelRatioF(), BadgeDigits::black));
-    const Criticality current = m_balloon->inspectionData ? m_balloon->inspectionData->criticality
-                                                          : Criticality::minor;
+    m_numberBadge->setPixmap(
+        balloonNumberBadge(*m_balloon, 28, devicePixelRatioF(), BadgeDigits::black));
+    const Criticality current
+        = m_balloon->inspectionData ? m_balloon->inspectionData->criticality : Criticality::minor;
     const QList<Criticality> order = [] {
         QList<Criticality> all;
         for (const Criticality c : enumValues<Criticality>())
@@ -860,8 +880,9 @@ void BalloonPropertiesPanel::refreshGdt()
     m_gdtCategory->setText(category);
     m_gdtCategory->setStyleSheet(u"color: %1;"_s.arg(cssColor(color)));
     m_gdtTag->setText(category + u" tolerance"_s);
-    m_gdtTag->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"_s.arg(
-        cssColor(color), cssColor(tinted(color, 0.14))));
+    m_gdtTag->setStyleSheet(
+        u"color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"_s.arg(
+            cssColor(color), cssColor(tinted(color, 0.14))));
     m_gdtType->setCurrentIndex(m_gdtType->findData(int(*symbol)));
 }
 
@@ -879,13 +900,11 @@ void BalloonPropertiesPanel::refreshDates()
         u"QPushButton { text-align: left; background: %1; border-radius: 7px;"
         " padding: 6px 10px; font-size: 12px; color: %2; border: 1px solid %3; }"_s);
     const QColor light = theme.isDark ? QColor::fromRgba(0xFF334155) : QColor::fromRgba(0xFFE0E0E0);
-    m_calibrationDate->setStyleSheet(base.arg(
-        cssColor(theme.inputFill),
+    m_calibrationDate->setStyleSheet(base.arg(cssColor(theme.inputFill),
         cssColor(overdue ? QColor::fromRgba(0xFFDC2626) : (m_calibrationDue ? theme.text : grey)),
         cssColor(overdue ? QColor::fromRgba(0xFFDC2626) : light)));
-    m_inspectionDate->setStyleSheet(base.arg(cssColor(theme.inputFill),
-                                             cssColor(m_inspectedAt ? theme.text : grey),
-                                             cssColor(light)));
+    m_inspectionDate->setStyleSheet(base.arg(
+        cssColor(theme.inputFill), cssColor(m_inspectedAt ? theme.text : grey), cssColor(light)));
 }
 
 void BalloonPropertiesPanel::refreshSignOffs()
@@ -899,8 +918,8 @@ void BalloonPropertiesPanel::refreshPhoto()
     const bool held = m_photoPath && !m_photoPath->isEmpty();
     m_photoPreview->setVisible(held);
     m_photoButton->setText(held ? u"Replace Photo"_s : u"Attach Photo Evidence"_s);
-    m_photoButton->setIcon(MaterialIcon::icon(held ? u"autorenew"_s : u"add_a_photo"_s,
-                                              ActiveTheme::instance().theme().primary, 18));
+    m_photoButton->setIcon(MaterialIcon::icon(
+        held ? u"autorenew"_s : u"add_a_photo"_s, ActiveTheme::instance().theme().primary, 18));
     if (!held)
         return;
     const int width = std::max(1, m_photoPreview->width());
@@ -914,16 +933,15 @@ void BalloonPropertiesPanel::refreshPhoto()
         broken.fill(QColor::fromRgba(0xFFE0E0E0));
         {
             QPainter p(&broken);
-            MaterialIcon::paint(p, u"broken_image"_s,
-                                QRectF(width / 2.0 - 18, 42, 36, 36), QColor::fromRgba(0xFF9E9E9E));
+            MaterialIcon::paint(p, u"broken_image"_s, QRectF(width / 2.0 - 18, 42, 36, 36),
+                QColor::fromRgba(0xFF9E9E9E));
         }
         m_photoImage->setPixmap(broken);
     } else {
-        const QImage scaled = image.scaled(box, Qt::KeepAspectRatioByExpanding,
-                                           Qt::SmoothTransformation);
-        m_photoImage->setPixmap(QPixmap::fromImage(scaled.copy(
-            (scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2, box.width(),
-            box.height())));
+        const QImage scaled
+            = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        m_photoImage->setPixmap(QPixmap::fromImage(scaled.copy((scaled.width() - box.width()) / 2,
+            (scaled.height() - box.height()) / 2, box.width(), box.height())));
     }
     m_photoName->setText(photoFileName(*m_photoPath));
     m_photoName->setGeometry(0, 120 - 22, width, 22);
@@ -1035,9 +1053,9 @@ void BalloonPropertiesPanel::typed(Field field)
         put(Field::upperLimit, followed.upperLimit);
         put(Field::lowerLimit, followed.lowerLimit);
     }
-    store(withSilentValues(baseRecord()), u"panel:"_s + m_balloon->id + u':'
-                                              + QString::number(int(field)) + u':'
-                                              + QString::number(m_typingRun));
+    store(withSilentValues(baseRecord()),
+        u"panel:"_s + m_balloon->id + u':' + QString::number(int(field)) + u':'
+            + QString::number(m_typingRun));
 }
 
 void BalloonPropertiesPanel::refreshChecks()
@@ -1055,7 +1073,7 @@ void BalloonPropertiesPanel::refreshChecks()
     const QColor color = inspection::statusMenuColor(*measured);
     m_measuredLabel->setText(u"Measured: "_s + inspection::statusDisplayName(*measured));
     m_measuredLabel->setToolTip(u"The samples give "_s + inspection::statusDisplayName(*measured)
-                                + u"; the result is "_s + inspection::statusDisplayName(chosen));
+        + u"; the result is "_s + inspection::statusDisplayName(chosen));
     m_measuredLabel->setStyleSheet(u"color: %1;"_s.arg(color.name()));
     m_acceptMeasured->setText(u"Mark "_s + inspection::statusDisplayName(*measured));
     m_acceptMeasured->setAccent(color);
@@ -1097,12 +1115,13 @@ void BalloonPropertiesPanel::save()
     const QString id = m_balloon->id;
     const int number = m_balloon->number;
     const auto text = [this](Field f) { return filled(m_fields.value(f)->text()); };
-    InspectionData record = withSilentValues(baseRecord()).copyWith({
-        .inspector = text(Field::inspector),
-        .serialNumber = text(Field::serialNumber),
-        .lotNumber = text(Field::lotNumber),
-        .ncrNumber = text(Field::ncrNumber),
-    });
+    InspectionData record = withSilentValues(baseRecord())
+                                .copyWith({
+                                    .inspector = text(Field::inspector),
+                                    .serialNumber = text(Field::serialNumber),
+                                    .lotNumber = text(Field::lotNumber),
+                                    .ncrNumber = text(Field::ncrNumber),
+                                });
     // Dates, photo and sign-offs are stored as the panel holds them; a removed photo goes.
     record.inspectedAt = m_inspectedAt;
     record.calibrationDue = m_calibrationDue;
@@ -1114,7 +1133,7 @@ void BalloonPropertiesPanel::save()
         return;
     if (m_balloon && m_balloon->id == id) {
         AppToast::golden(this, u"Balloon Properties Saved"_s,
-                         u"Balloon #"_s + QString::number(number) + u" inspection data updated"_s);
+            u"Balloon #"_s + QString::number(number) + u" inspection data updated"_s);
     }
 }
 
@@ -1167,7 +1186,8 @@ void BalloonPropertiesPanel::applyRef()
 
 void BalloonPropertiesPanel::applyIsoFit()
 {
-    if (const std::optional<inspection::InspectionEditFields> fixed = inspection::applyIsoFit(editFields()))
+    if (const std::optional<inspection::InspectionEditFields> fixed
+        = inspection::applyIsoFit(editFields()))
         applyEditFields(*fixed);
 }
 
@@ -1187,7 +1207,8 @@ void BalloonPropertiesPanel::chooseGdtSymbol(GdtSymbol symbol)
 {
     if (!m_balloon)
         return;
-    const inspection::GdtSymbolChoice choice = inspection::setGdtSymbol(m_balloon->inspectionData, symbol);
+    const inspection::GdtSymbolChoice choice
+        = inspection::setGdtSymbol(m_balloon->inspectionData, symbol);
     m_gdtEnabled = choice.gdtEnabled;
     refreshGdt();
     if (choice.recordToStore)
@@ -1228,7 +1249,8 @@ bool BalloonPropertiesPanel::signOff(int which) const
 
 void BalloonPropertiesPanel::generateNcrNumber()
 {
-    const std::optional<int> number = m_balloon ? std::optional<int>(m_balloon->number) : std::nullopt;
+    const std::optional<int> number
+        = m_balloon ? std::optional<int>(m_balloon->number) : std::nullopt;
     m_fields.value(Field::ncrNumber)->setText(inspection::ncrNumber(number, Clock::now().date()));
 }
 
@@ -1259,8 +1281,7 @@ void BalloonPropertiesPanel::pickInto(std::optional<QDateTime> &held)
 {
     if (!m_balloon || !m_datePicker)
         return;
-    const std::optional<QDate> date
-        = m_datePicker(this, held ? held->date() : Clock::now().date());
+    const std::optional<QDate> date = m_datePicker(this, held ? held->date() : Clock::now().date());
     if (!date)
         return;
     // Picked dates lie at midnight.

@@ -52,8 +52,8 @@ public:
         const AppTheme &theme = ActiveTheme::instance().theme();
         auto *mark = new QLabel(m_locked ? u"LOCKED"_s : QString::number(def.width) + u"px"_s);
         mark->setFont(AppFonts::inter(10.5, QFont::Bold, m_locked ? 0.5 : 0.0));
-        mark->setStyleSheet(m_locked ? u"color: #D97706;"_s
-                                     : u"color: %1;"_s.arg(cssColor(theme.hintText)));
+        mark->setStyleSheet(
+            m_locked ? u"color: #D97706;"_s : u"color: %1;"_s.arg(cssColor(theme.hintText)));
         row->addWidget(mark);
         setEnabled(!m_locked);
     }
@@ -61,7 +61,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (!m_locked && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (!m_locked && event->button() == Qt::LeftButton
+            && rect().contains(event->position().toPoint()))
             m_toggle();
     }
 
@@ -131,8 +132,8 @@ ColumnCustomizerDialog::ColumnCustomizerDialog(const QSet<QString> &visible, QWi
     m_search->setObjectName(u"columnSearch"_s);
     m_search->setPlaceholderText(u"Search columns..."_s);
     m_search->setAccessibleName(u"Search columns"_s);
-    m_search->addAction(MaterialIcon::icon(u"search"_s, theme.hintText, 18),
-                        QLineEdit::LeadingPosition)
+    m_search
+        ->addAction(MaterialIcon::icon(u"search"_s, theme.hintText, 18), QLineEdit::LeadingPosition)
         ->setText(u"Search"_s);
     connect(m_search, &QLineEdit::textChanged, this, &ColumnCustomizerDialog::rebuildList);
     layout->addWidget(m_search);
@@ -149,9 +150,9 @@ ColumnCustomizerDialog::ColumnCustomizerDialog(const QSet<QString> &visible, QWi
         "QCheckBox::indicator { width: 14px; height: 14px; border: 1.5px solid %1;"
         " border-radius: 3px; background: transparent; }"
         "QCheckBox::indicator:checked { background: #2563EB; border-color: #2563EB; }"
-        "QCheckBox::indicator:checked:disabled { background: %2; border-color: %2; }"_s
-            .arg(cssColor(muted), cssColor(theme.isDark ? QColor::fromRgba(0xFF475569)
-                                                        : QColor::fromRgba(0xFF94A3B8))));
+        "QCheckBox::indicator:checked:disabled { background: %2; border-color: %2; }"_s.arg(
+            cssColor(muted),
+            cssColor(theme.isDark ? QColor::fromRgba(0xFF475569) : QColor::fromRgba(0xFF94A3B8))));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 6, 0);
     m_listLayout->setSpacing(0);
@@ -171,7 +172,7 @@ ColumnCustomizerDialog::ColumnCustomizerDialog(const QSet<QString> &visible, QWi
     reset->setObjectName(u"resetButton"_s);
     reset->setProperty("outlined", true);
     connect(reset, &QPushButton::clicked, this,
-            [this] { applyPreset(inspection::columnPresets().first().name); });
+        [this] { applyPreset(inspection::columnPresets().first().name); });
     footer->addWidget(reset);
     footer->addStretch(1);
     auto *apply = new QPushButton(u"Apply && Close"_s);
@@ -250,8 +251,8 @@ void ColumnCustomizerDialog::rebuildList()
                 headed = true;
                 auto *heading = new QLabel(group.toUpper());
                 heading->setFont(AppFonts::inter(11, QFont::Bold, 0.8));
-                heading->setStyleSheet(u"color: %1; padding: 10px 4px 4px 4px;"_s.arg(
-                    cssColor(theme.primary)));
+                heading->setStyleSheet(
+                    u"color: %1; padding: 10px 4px 4px 4px;"_s.arg(cssColor(theme.primary)));
                 m_listLayout->addWidget(heading);
             }
             const QString id = def.id;
@@ -270,7 +271,7 @@ void ColumnCustomizerDialog::rebuildList()
     m_listLayout->addStretch(1);
 
     m_count->setText(QString::number(m_copy.size()) + u" of "_s
-                     + QString::number(inspection::tableColumnCount()) + u" columns active"_s);
+        + QString::number(inspection::tableColumnCount()) + u" columns active"_s);
     const std::optional<QString> preset = inspection::matchingPreset(m_copy);
     for (InspectionChip *chip : std::as_const(m_presets))
         chip->setChecked(preset && *preset == chip->text());

@@ -53,7 +53,8 @@ GroupEditDialog::GroupEditDialog(int count, QWidget *parent)
     title->setFont(AppFonts::inter(17, QFont::Bold));
     header->addWidget(title, 1);
     layout->addLayout(header);
-    auto *note = new QLabel(u"Only filled fields will be applied. Leave blank to keep existing values."_s);
+    auto *note
+        = new QLabel(u"Only filled fields will be applied. Leave blank to keep existing values."_s);
     note->setObjectName(u"groupEditNote"_s);
     note->setWordWrap(true);
     note->setFont(AppFonts::inter(12));

@@ -34,7 +34,7 @@ QSize InspectionChip::sizeHint() const
     const QFontMetricsF metrics(AppFonts::inter(m_pixelSize, QFont::Bold));
     const qreal iconWidth = m_icon.isEmpty() ? 0 : m_pixelSize + 4;
     return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + iconWidth)) + 18,
-                 int(std::ceil(m_pixelSize * 2.3)));
+        int(std::ceil(m_pixelSize * 2.3)));
 }
 
 QSize InspectionChip::minimumSizeHint() const
@@ -108,16 +108,15 @@ void InspectionChip::paintEvent(QPaintEvent *)
         const qreal total = m_pixelSize + 4 + metrics.horizontalAdvance(text());
         const qreal left = box.center().x() - total / 2.0;
         MaterialIcon::paint(p, m_icon,
-                            QRectF(left, box.center().y() - m_pixelSize / 2.0, m_pixelSize,
-                                   m_pixelSize),
-                            textColor);
+            QRectF(left, box.center().y() - m_pixelSize / 2.0, m_pixelSize, m_pixelSize),
+            textColor);
         content.setLeft(left + m_pixelSize + 4);
         content.setWidth(metrics.horizontalAdvance(text()) + 1);
     }
     if (m_glyph) {
         const qreal side = box.height() * 0.62;
         m_glyph(p, QRectF(box.center().x() - side / 2.0, box.center().y() - side / 2.0, side, side),
-                textColor);
+            textColor);
         return;
     }
     p.setFont(font);

@@ -22,18 +22,44 @@ public:
 
     explicit InspectionChip(const QString &text, QWidget *parent = nullptr);
 
-    void setAccent(const QColor &accent) { m_accent = accent; update(); }
+    void setAccent(const QColor &accent)
+    {
+        m_accent = accent;
+        update();
+    }
     QColor accent() const { return m_accent; }
-    void setLook(Look look) { m_look = look; update(); }
-    void setTint(qreal tint) { m_tint = tint; update(); }
-    void setBorderWidth(qreal width) { m_borderWidth = width; update(); }
+    void setLook(Look look)
+    {
+        m_look = look;
+        update();
+    }
+    void setTint(qreal tint)
+    {
+        m_tint = tint;
+        update();
+    }
+    void setBorderWidth(qreal width)
+    {
+        m_borderWidth = width;
+        update();
+    }
     void setPixelSize(qreal size);
     // A short icon name drawn before the text.
-    void setIconName(const QString &icon) { m_icon = icon; updateGeometry(); update(); }
+    void setIconName(const QString &icon)
+    {
+        m_icon = icon;
+        updateGeometry();
+        update();
+    }
 
     // Draws the chip's symbol instead of its text, for symbols the interface font lacks.
-    using GlyphPainter = std::function<void(QPainter &painter, const QRectF &box, const QColor &color)>;
-    void setGlyphPainter(GlyphPainter painter) { m_glyph = std::move(painter); update(); }
+    using GlyphPainter
+        = std::function<void(QPainter &painter, const QRectF &box, const QColor &color)>;
+    void setGlyphPainter(GlyphPainter painter)
+    {
+        m_glyph = std::move(painter);
+        update();
+    }
 
     QSize sizeHint() const override;
     // Narrow columns may squeeze a chip down to its text.

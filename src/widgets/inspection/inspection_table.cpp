@@ -113,7 +113,7 @@ protected:
             p.setFont(numberFont());
             p.setPen(color);
             p.drawText(QRectF(x + 15 + labelWidth, 0, 60, height()), Qt::AlignVCenter,
-                       QString::number(m_values[i]));
+                QString::number(m_values[i]));
             x += itemWidth(i) + 12;
         }
     }
@@ -129,8 +129,7 @@ private:
     int itemWidth(int i) const
     {
         return int(std::ceil(15 + QFontMetricsF(labelFont()).horizontalAdvance(labels()[i])
-                             + QFontMetricsF(numberFont())
-                                   .horizontalAdvance(QString::number(m_values[i]))));
+            + QFontMetricsF(numberFont()).horizontalAdvance(QString::number(m_values[i]))));
     }
 
     std::array<int, 4> m_values {};
@@ -183,20 +182,18 @@ InspectionTable::InspectionTable(BalloonsNotifier &balloons, TableNotifier &tabl
     m_scroll = new QVariantAnimation(this);
     m_scroll->setDuration(scrollMs);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_view->horizontalScrollBar()->setValue(value.toInt());
-    });
+    connect(m_scroll, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &value) { m_view->horizontalScrollBar()->setValue(value.toInt()); });
 
-    connect(m_view, &InspectionTableView::locateRequested, this, [this](int row) {
-        Q_EMIT locateRequested(m_model->balloonAt(row));
-    });
+    connect(m_view, &InspectionTableView::locateRequested, this,
+        [this](int row) { Q_EMIT locateRequested(m_model->balloonAt(row)); });
     connect(m_view, &InspectionTableView::checkToggled, this,
-            [this](int row) { m_model->toggleSelected(m_model->balloonAt(row).id); });
+        [this](int row) { m_model->toggleSelected(m_model->balloonAt(row).id); });
     connect(m_view, &InspectionTableView::signOffToggled, this,
-            [this](int row, int which) { m_model->toggleSignOff(row, which); });
+        [this](int row, int which) { m_model->toggleSignOff(row, which); });
     connect(m_view, &InspectionTableView::menuRequested, this, &InspectionTable::openMenu);
     connect(m_view, &InspectionTableView::proposalAccepted, this,
-            &InspectionTable::acceptProposedStatus);
+        &InspectionTable::acceptProposedStatus);
     connect(m_view, &InspectionTableView::dateRequested, this, &InspectionTable::pickDateFor);
     connect(m_view, &InspectionTableView::actionRequested, this, [this](int row, int which) {
         const Balloon balloon = m_model->balloonAt(row);
@@ -206,9 +203,9 @@ InspectionTable::InspectionTable(BalloonsNotifier &balloons, TableNotifier &tabl
             deleteBalloons({balloon.id});
     });
     connect(m_header, &InspectionTableHeader::checkBoxClicked, m_model,
-            &InspectionTableModel::toggleAllShown);
-    connect(m_model, &InspectionTableModel::selectionChanged, this,
-            &InspectionTable::refreshToolbar);
+        &InspectionTableModel::toggleAllShown);
+    connect(
+        m_model, &InspectionTableModel::selectionChanged, this, &InspectionTable::refreshToolbar);
 
     connect(&m_balloons, &BalloonsNotifier::changed, this, &InspectionTable::refreshBalloons);
     connect(&m_table, &TableNotifier::changed, this, &InspectionTable::refreshTableState);
@@ -226,7 +223,7 @@ bool InspectionTable::confirmStatus(const QString &question)
     if (m_statusConfirm)
         return m_statusConfirm(this, question);
     QMessageBox box(QMessageBox::Warning, u"Confirm Result"_s, question,
-                    QMessageBox::Yes | QMessageBox::Cancel, this);
+        QMessageBox::Yes | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Yes;
 }
@@ -279,10 +276,10 @@ void InspectionTable::fixStaleLimits()
     });
     if (stored) {
         AppToast::golden(this, u"Limits Recalculated"_s,
-                         QString::number(records.size())
-                             + (records.size() == 1 ? u" record now has"_s : u" records now have"_s)
-                             + u" limits that match the tolerances"_s,
-                         std::nullopt, u"auto_fix_high"_s);
+            QString::number(records.size())
+                + (records.size() == 1 ? u" record now has"_s : u" records now have"_s)
+                + u" limits that match the tolerances"_s,
+            std::nullopt, u"auto_fix_high"_s);
     }
 }
 
@@ -312,9 +309,8 @@ QWidget *InspectionTable::buildToolbar()
     m_search->setAccessibleName(u"Search the inspection table"_s);
     m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     m_searchIcon->setText(u"Search"_s);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_table.setSearch(text);
-    });
+    connect(m_search, &QLineEdit::textEdited, this,
+        [this](const QString &text) { m_table.setSearch(text); });
     row->addWidget(m_search);
 
     const auto filterButton = [this](const QString &name) {
@@ -330,28 +326,24 @@ QWidget *InspectionTable::buildToolbar()
     m_classFilter = filterButton(u"classFilter"_s);
     {
         QMenu *menu = m_classFilter->menu();
-        menu->addAction(u"All Classes"_s, this, [this] {
-            m_table.setFilter(std::nullopt, m_table.state().statusFilter);
-        });
+        menu->addAction(u"All Classes"_s, this,
+            [this] { m_table.setFilter(std::nullopt, m_table.state().statusFilter); });
         for (const Criticality c : enumValues<Criticality>()) {
             menu->addAction(dotIcon(inspection::criticalityBadgeColors(c).text),
-                            enumName(c).toUpper(), this, [this, c] {
-                                m_table.setFilter(enumName(c), m_table.state().statusFilter);
-                            });
+                enumName(c).toUpper(), this,
+                [this, c] { m_table.setFilter(enumName(c), m_table.state().statusFilter); });
         }
     }
     row->addWidget(m_classFilter);
     m_statusFilter = filterButton(u"statusFilter"_s);
     {
         QMenu *menu = m_statusFilter->menu();
-        menu->addAction(u"All Status"_s, this, [this] {
-            m_table.setFilter(m_table.state().criticalityFilter, std::nullopt);
-        });
+        menu->addAction(u"All Status"_s, this,
+            [this] { m_table.setFilter(m_table.state().criticalityFilter, std::nullopt); });
         for (const InspectionStatus s : enumValues<InspectionStatus>()) {
             menu->addAction(dotIcon(inspection::statusMenuColor(s)),
-                            inspection::statusDisplayName(s), this, [this, s] {
-                                m_table.setFilter(m_table.state().criticalityFilter, enumName(s));
-                            });
+                inspection::statusDisplayName(s), this,
+                [this, s] { m_table.setFilter(m_table.state().criticalityFilter, enumName(s)); });
         }
     }
     row->addWidget(m_statusFilter);
@@ -372,7 +364,7 @@ QWidget *InspectionTable::buildToolbar()
     row->addStretch(1);
 
     const auto navButton = [this, row](const QString &name, const QString &text,
-                                       const QString &tooltip, auto target) {
+                               const QString &tooltip, auto target) {
         auto *button = new QToolButton;
         button->setObjectName(name);
         button->setText(text);
@@ -381,21 +373,21 @@ QWidget *InspectionTable::buildToolbar()
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedHeight(28);
         button->setAutoRaise(true);
-        connect(button, &QToolButton::clicked, this, [this, target] { scrollColumnsTo(target(this)); });
+        connect(
+            button, &QToolButton::clicked, this, [this, target] { scrollColumnsTo(target(this)); });
         m_navButtons.append(button);
         row->addWidget(button);
         return button;
     };
     navButton(u"scrollColumnsLeft"_s, QString(), u"Scroll Columns Left"_s,
-              [](InspectionTable *t) { return t->columnOffset() - columnScrollStep; });
+        [](InspectionTable *t) { return t->columnOffset() - columnScrollStep; });
     navButton(u"scrollToDims"_s, u"Dims"_s, QString(), [](InspectionTable *) { return 0; });
     navButton(u"scrollToSamples"_s, u"S1-S5"_s, QString(),
-              [](InspectionTable *) { return samplesOffset; });
-    navButton(u"scrollToEnd"_s, u"End ❯"_s, QString(), [](InspectionTable *t) {
-        return t->m_view->horizontalScrollBar()->maximum();
-    });
+        [](InspectionTable *) { return samplesOffset; });
+    navButton(u"scrollToEnd"_s, u"End ❯"_s, QString(),
+        [](InspectionTable *t) { return t->m_view->horizontalScrollBar()->maximum(); });
     navButton(u"scrollColumnsRight"_s, QString(), u"Scroll Columns Right (Samples, Cpk, Status)"_s,
-              [](InspectionTable *t) { return t->columnOffset() + columnScrollStep; });
+        [](InspectionTable *t) { return t->columnOffset() + columnScrollStep; });
 
     m_columns = new QPushButton;
     m_columns->setObjectName(u"columnsButton"_s);
@@ -428,26 +420,28 @@ void InspectionTable::applyTheme()
     const AppTheme &theme = ActiveTheme::instance().theme();
     const QColor grey = theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF64748B);
     m_searchIcon->setIcon(MaterialIcon::icon(u"search"_s, grey, 18));
-    m_search->setStyleSheet(AppFonts::scaledStyleSheet(u"QLineEdit { padding: 3px 8px; font-size: 12px; border-radius: 8px; }"_s));
+    m_search->setStyleSheet(AppFonts::scaledStyleSheet(
+        u"QLineEdit { padding: 3px 8px; font-size: 12px; border-radius: 8px; }"_s));
     m_navButtons.at(0)->setIcon(MaterialIcon::icon(u"chevron_left"_s, theme.text, 20));
     m_navButtons.at(4)->setIcon(MaterialIcon::icon(u"chevron_right"_s, theme.text, 20));
-    const QString navStyle = u"QToolButton { color: %1; background: transparent; border: 1px solid %2;"
-                             " border-radius: 7px; padding: 2px 8px; font-size: 11.5px; font-weight: 600; }"
-                             "QToolButton:hover { background: %3; }"_s
-                                 .arg(cssColor(theme.text), cssColor(theme.border),
-                                      cssColor(theme.isDark ? QColor(255, 255, 255, 18)
-                                                            : QColor(15, 23, 42, 12)));
+    const QString navStyle
+        = u"QToolButton { color: %1; background: transparent; border: 1px solid %2;"
+          " border-radius: 7px; padding: 2px 8px; font-size: 11.5px; font-weight: 600; }"
+          "QToolButton:hover { background: %3; }"_s.arg(cssColor(theme.text),
+              cssColor(theme.border),
+              cssColor(theme.isDark ? QColor(255, 255, 255, 18) : QColor(15, 23, 42, 12)));
     for (QToolButton *button : std::as_const(m_navButtons))
         button->setStyleSheet(AppFonts::scaledStyleSheet(navStyle));
     const QString small = AppFonts::scaledStyleSheet(
         u"QPushButton { padding: 4px 12px; font-size: 12px; border-radius: 7px; }"_s);
     m_columns->setStyleSheet(small);
     m_edit->setStyleSheet(small);
-    m_fixLimits->setStyleSheet(
-        small + u"QPushButton { background: #D97706; color: white; } QPushButton:hover { background: #B45309; }"_s);
-    m_delete->setStyleSheet(
-        small + u"QPushButton { background: #DC2626; color: white; } QPushButton:hover { background: #B91C1C; }"_s);
-    m_reset->setStyleSheet(AppFonts::scaledStyleSheet(u"QPushButton { padding: 4px 8px; font-size: 12px; }"_s));
+    m_fixLimits->setStyleSheet(small
+        + u"QPushButton { background: #D97706; color: white; } QPushButton:hover { background: #B45309; }"_s);
+    m_delete->setStyleSheet(small
+        + u"QPushButton { background: #DC2626; color: white; } QPushButton:hover { background: #B91C1C; }"_s);
+    m_reset->setStyleSheet(
+        AppFonts::scaledStyleSheet(u"QPushButton { padding: 4px 8px; font-size: 12px; }"_s));
     if (auto *icon = m_empty->findChild<QLabel *>(u"emptyIcon"_s))
         icon->setPixmap(MaterialIcon::pixmap(u"table_chart"_s, 40, grey, devicePixelRatioF()));
     if (auto *text = m_empty->findChild<QLabel *>(u"emptyText"_s))
@@ -509,16 +503,16 @@ void InspectionTable::refreshToolbar()
         button->setStyleSheet(AppFonts::scaledStyleSheet(
             u"QToolButton { color: %1; background: %2; border: 1px solid %3; border-radius: 7px;"
             " padding: 2px 8px; font-size: 11.5px; font-weight: 600; }"
-            "QToolButton::menu-indicator { image: none; width: 0; }"_s
-                .arg(on ? u"white"_s : cssColor(grey), on ? cssColor(highlight) : u"transparent"_s,
-                     on ? cssColor(highlight) : cssColor(theme.border))));
+            "QToolButton::menu-indicator { image: none; width: 0; }"_s.arg(
+                on ? u"white"_s : cssColor(grey), on ? cssColor(highlight) : u"transparent"_s,
+                on ? cssColor(highlight) : cssColor(theme.border))));
     };
     styleFilter(m_classFilter, u"filter_list"_s, u"Class"_s, state.criticalityFilter);
     styleFilter(m_statusFilter, u"rule"_s, u"Status"_s, state.statusFilter);
     m_reset->setVisible(state.isNarrowed());
 
     m_columns->setText(u"Columns ("_s + QString::number(m_visible.size()) + u"/"_s
-                       + QString::number(inspection::tableColumnCount()) + u")"_s);
+        + QString::number(inspection::tableColumnCount()) + u")"_s);
     const qsizetype selected = m_model->selection().size();
     m_edit->setText(u"Edit ("_s + QString::number(selected) + u")"_s);
     m_edit->setVisible(selected > 0);
@@ -616,8 +610,7 @@ void InspectionTable::openMenu(int row, int column)
     };
     if (column == InspectionTableModel::colStatus) {
         if (const std::optional<InspectionStatus> proposed = m_model->proposedStatus(row)) {
-            QAction *accept = menu->addAction(
-                dotIcon(inspection::statusMenuColor(*proposed)),
+            QAction *accept = menu->addAction(dotIcon(inspection::statusMenuColor(*proposed)),
                 u"Use measured result: "_s + inspection::statusDisplayName(*proposed), this,
                 commitFor([this](int r) { acceptProposedStatus(r); }));
             accept->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
@@ -627,9 +620,9 @@ void InspectionTable::openMenu(int row, int column)
         const InspectionStatus current = inspection::effectiveStatus(balloon);
         for (const InspectionStatus s : enumValues<InspectionStatus>()) {
             const QColor color = inspection::statusMenuColor(s);
-            QAction *entry = menu->addAction(
-                s == current ? checkIcon(color) : dotIcon(color), inspection::statusDisplayName(s),
-                this, commitFor([this, s](int r) { m_model->commitStatus(r, s); }));
+            QAction *entry = menu->addAction(s == current ? checkIcon(color) : dotIcon(color),
+                inspection::statusDisplayName(s), this,
+                commitFor([this, s](int r) { m_model->commitStatus(r, s); }));
             if (s == current) {
                 QFont bold = entry->font();
                 bold.setBold(true);
@@ -641,9 +634,8 @@ void InspectionTable::openMenu(int row, int column)
         // "—" leaves the stored type as it is.
         menu->addAction(u"—"_s);
         for (const QString &type : inspection::measurementTypes()) {
-            menu->addAction(type, this, commitFor([this, type](int r) {
-                                m_model->commitMeasurementType(r, type);
-                            }));
+            menu->addAction(type, this,
+                commitFor([this, type](int r) { m_model->commitMeasurementType(r, type); }));
         }
     }
     const QRect cell = m_view->cellRect(row, column);
@@ -678,7 +670,7 @@ void InspectionTable::showColumnCustomizer()
         return;
     setVisibleColumns(*chosen);
     AppToast::golden(this, u"Columns Updated"_s,
-                     QString::number(m_visible.size()) + u" columns displayed in table"_s);
+        QString::number(m_visible.size()) + u" columns displayed in table"_s);
 }
 
 void InspectionTable::showViewPlanParameter(const Balloon &balloon)
@@ -718,7 +710,7 @@ void InspectionTable::applyGroupEdit(const inspection::GroupEditResult &result)
         return;
     m_model->setSelection({});
     AppToast::golden(this, QString::number(selected.size()) + u" Characteristics Updated"_s,
-                     u"Bulk parameters applied successfully"_s, std::nullopt, u"auto_awesome"_s);
+        u"Bulk parameters applied successfully"_s, std::nullopt, u"auto_awesome"_s);
 }
 
 void InspectionTable::deleteSelection()

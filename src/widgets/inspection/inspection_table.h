@@ -51,8 +51,8 @@ public:
     using Deleter = std::function<void(const QStringList &ids)>;
     // Asks whether to keep a status the measurements contradict; true keeps it.
     using StatusConfirm = std::function<bool(QWidget *parent, const QString &question)>;
-    using ColumnPrompt = std::function<std::optional<QSet<QString>>(QWidget *parent,
-                                                                    const QSet<QString> &visible)>;
+    using ColumnPrompt = std::function<std::optional<QSet<QString>>(
+        QWidget *parent, const QSet<QString> &visible)>;
 
     InspectionTable(BalloonsNotifier &balloons, TableNotifier &table, QWidget *parent = nullptr);
 

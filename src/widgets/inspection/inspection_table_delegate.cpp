@@ -14,10 +14,10 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -49,10 +49,10 @@ RowColors rowColors(const AppTheme &theme)
 {
     if (theme.isDark) {
         return {rgba(0xFF0F172A), rgba(0xFF141E33), withAlpha(rgba(0xFF1E3A8A), 0.4),
-                rgba(0xFFE2E8F0), rgba(0xFF94A3B8), rgba(0xFF1E293B)};
+            rgba(0xFFE2E8F0), rgba(0xFF94A3B8), rgba(0xFF1E293B)};
     }
     return {rgba(0xFFF8FAFC), rgba(0xFFFFFFFF), rgba(0xFFDBEAFE), rgba(0xFF0F172A),
-            rgba(0xFF64748B), rgba(0xFFE2E8F0)};
+        rgba(0xFF64748B), rgba(0xFFE2E8F0)};
 }
 
 const QFont &cellFont()
@@ -74,7 +74,7 @@ const QFont &badgeFont()
 }
 
 void drawText(QPainter &p, const QRect &rect, const QString &text, const QColor &color,
-              const QFont &font, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+    const QFont &font, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     p.setFont(font);
     p.setPen(color);
@@ -90,7 +90,7 @@ void drawEmpty(QPainter &p, const QRect &rect, const QColor &text)
 QRectF pill(const QRect &cell, qreal width, qreal height)
 {
     return QRectF(cell.center().x() - width / 2.0 + 0.5, cell.center().y() - height / 2.0 + 0.5,
-                  width, height);
+        width, height);
 }
 
 QRect textArea(const QRect &cell)
@@ -161,13 +161,14 @@ int InspectionTableDelegate::actionAt(const QRect &cell, const QPoint &pos)
     return -1;
 }
 
-QSize InspectionTableDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+QSize InspectionTableDelegate::sizeHint(
+    const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     return QSize(inspection::tableColumns().at(index.column()).width, rowHeight);
 }
 
-void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
+void InspectionTableDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QPainter &p = *painter;
     const AppTheme &theme = ActiveTheme::instance().theme();
@@ -204,8 +205,8 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         p.setBrush(rgba(balloon.color));
         p.drawEllipse(pill(cell, 26, 26));
         drawText(p, cell, text,
-                 inspection::wantsDarkDigits(balloon.color) ? QColor(Qt::black) : QColor(Qt::white),
-                 badgeFont(), Qt::AlignCenter);
+            inspection::wantsDarkDigits(balloon.color) ? QColor(Qt::black) : QColor(Qt::white),
+            badgeFont(), Qt::AlignCenter);
         break;
     }
     case Model::colZone:
@@ -215,7 +216,7 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         p.setFont(boldFont());
         p.setPen(colors.text);
         p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   p.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
+            p.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
         break;
     }
     case Model::colMin:
@@ -228,17 +229,16 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         p.setRenderHint(QPainter::Antialiasing);
         // Limits that disagree with their tolerances (older records) are marked, never
         // silently changed: an amber frame and a warning sign; the tooltip says how to fix.
-        const bool stale = balloon.inspectionData
-            && inspection::limitsDisagree(*balloon.inspectionData);
+        const bool stale
+            = balloon.inspectionData && inspection::limitsDisagree(*balloon.inspectionData);
         p.setPen(stale ? QPen(rgba(0xFFD97706), 1.5) : QPen(Qt::NoPen));
         p.setBrush(withAlpha(stale ? rgba(0xFFD97706) : tone, 0.12));
         p.drawRoundedRect(QRectF(cell).adjusted(4, 8, -4, -8), 4, 4);
-        drawText(p, stale ? cell.adjusted(0, 0, -12, 0) : cell, text, tone, boldFont(),
-                 Qt::AlignCenter);
+        drawText(
+            p, stale ? cell.adjusted(0, 0, -12, 0) : cell, text, tone, boldFont(), Qt::AlignCenter);
         if (stale) {
             MaterialIcon::paint(p, u"warning"_s,
-                                QRectF(cell.right() - 19, cell.center().y() - 6, 12, 12),
-                                rgba(0xFFD97706));
+                QRectF(cell.right() - 19, cell.center().y() - 6, 12, 12), rgba(0xFFD97706));
         }
         break;
     }
@@ -248,23 +248,24 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         else
             drawText(p, area.adjusted(0, 0, -12, 0), text, colors.text, cellFont());
         MaterialIcon::paint(p, u"arrow_drop_down"_s,
-                            QRectF(cell.right() - 16, cell.center().y() - 7, 14, 14), colors.muted);
+            QRectF(cell.right() - 16, cell.center().y() - 7, 14, 14), colors.muted);
         break;
     }
     case Model::colGdt: {
-        const std::optional<GdtSymbol> symbol = record && record->gdtType ? record->gdtType
-                                                                          : balloon.gdtSymbol;
+        const std::optional<GdtSymbol> symbol
+            = record && record->gdtType ? record->gdtType : balloon.gdtSymbol;
         if (!symbol) {
             drawText(p, cell, u"—"_s, withAlpha(colors.text, 0.35), cellFont(), Qt::AlignCenter);
             break;
         }
         p.setRenderHint(QPainter::Antialiasing);
-        GdtSymbolPainter::paint(p, *symbol, pill(cell, 20, 20), GdtCatalogue::categoryColor(*symbol));
+        GdtSymbolPainter::paint(
+            p, *symbol, pill(cell, 20, 20), GdtCatalogue::categoryColor(*symbol));
         break;
     }
     case Model::colIcl: {
-        const inspection::CriticalityBadgeColors badge =
-            inspection::criticalityBadgeColors(inspection::effectiveCriticality(balloon));
+        const inspection::CriticalityBadgeColors badge
+            = inspection::criticalityBadgeColors(inspection::effectiveCriticality(balloon));
         const QRectF box = pill(cell, 36, 18);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(badge.border, 1));
@@ -291,7 +292,7 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             p.drawRoundedRect(QRectF(cell).adjusted(2, 6, -2, -6), 4, 4);
         }
         drawText(p, cell.adjusted(3, 0, -3, 0), text, sample.text.value_or(colors.text),
-                 sample.text ? boldFont() : cellFont(), Qt::AlignCenter);
+            sample.text ? boldFont() : cellFont(), Qt::AlignCenter);
         break;
     }
     case Model::colCpk: {
@@ -304,7 +305,7 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
     case Model::colSignOff: {
         const bool flags[] = {record && record->signOffInspector, record && record->signOffQE,
-                              record && record->signOffCustomer};
+            record && record->signOffCustomer};
         const QString letters[] = {u"I"_s, u"Q"_s, u"C"_s};
         p.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < 3; ++i) {
@@ -317,8 +318,9 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
                 p.setBrush(Qt::NoBrush);
             }
             p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-            drawText(p, box.toAlignedRect(), letters[i], flags[i] ? QColor(Qt::white) : colors.muted,
-                     AppFonts::inter(9, QFont::Bold), Qt::AlignCenter);
+            drawText(p, box.toAlignedRect(), letters[i],
+                flags[i] ? QColor(Qt::white) : colors.muted, AppFonts::inter(9, QFont::Bold),
+                Qt::AlignCenter);
         }
         break;
     }
@@ -334,10 +336,10 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         p.setBrush(badge.dotAndBorder);
         p.drawEllipse(QPointF(box.left() + 11, box.center().y()), 3.5, 3.5);
         const QColor fg = theme.isDark ? badge.darkText : badge.lightText;
-        drawText(p, box.toAlignedRect().adjusted(18, 0, -14, 0), text, fg, badgeFont(),
-                 Qt::AlignCenter);
-        MaterialIcon::paint(p, u"arrow_drop_down"_s,
-                            QRectF(box.right() - 16, box.center().y() - 7, 14, 14), fg);
+        drawText(
+            p, box.toAlignedRect().adjusted(18, 0, -14, 0), text, fg, badgeFont(), Qt::AlignCenter);
+        MaterialIcon::paint(
+            p, u"arrow_drop_down"_s, QRectF(box.right() - 16, box.center().y() - 7, 14, 14), fg);
         // The verdict the measurements give, where it differs from the chosen status: a dot
         // in its colour at the badge's end, named in the tooltip.
         if (const std::optional<InspectionStatus> proposed = m_model.proposedStatus(index.row())) {
@@ -349,10 +351,10 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         break;
     }
     case Model::colActions: {
-        MaterialIcon::paint(p, u"visibility"_s, actionBox(cell, 0).adjusted(4, 4, -4, -4),
-                            rgba(0xFF0284C7));
-        MaterialIcon::paint(p, u"delete_outline"_s, actionBox(cell, 1).adjusted(4, 4, -4, -4),
-                            rgba(0xFFDC2626));
+        MaterialIcon::paint(
+            p, u"visibility"_s, actionBox(cell, 0).adjusted(4, 4, -4, -4), rgba(0xFF0284C7));
+        MaterialIcon::paint(
+            p, u"delete_outline"_s, actionBox(cell, 1).adjusted(4, 4, -4, -4), rgba(0xFFDC2626));
         break;
     }
     case Model::colNominal:
@@ -382,8 +384,8 @@ void InspectionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     p.restore();
 }
 
-QWidget *InspectionTableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                               const QModelIndex &index) const
+QWidget *InspectionTableDelegate::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     if (!InspectionTableModel::isTextEditable(index.column()))
         return nullptr;
@@ -394,8 +396,8 @@ QWidget *InspectionTableDelegate::createEditor(QWidget *parent, const QStyleOpti
     const AppTheme &theme = ActiveTheme::instance().theme();
     editor->setStyleSheet(AppFonts::scaledStyleSheet(
         u"QLineEdit { background: %1; color: %2; border: 1.5px solid %3; border-radius: 4px;"
-        " padding: 0 3px; font-size: 12px; }"_s.arg(cssColor(theme.inputFill), cssColor(theme.text),
-                                                   cssColor(rgba(0xFF3B82F6)))));
+        " padding: 0 3px; font-size: 12px; }"_s.arg(
+            cssColor(theme.inputFill), cssColor(theme.text), cssColor(rgba(0xFF3B82F6)))));
     return editor;
 }
 
@@ -405,14 +407,13 @@ QString InspectionTableDelegate::actionName(int which)
 }
 
 bool InspectionTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
-                                        const QStyleOptionViewItem &option,
-                                        const QModelIndex &index)
+    const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() == QEvent::ToolTip && index.column() == Model::colActions) {
         const int which = actionAt(option.rect, event->pos());
         if (which >= 0) {
             QToolTip::showText(event->globalPos(), actionName(which), view,
-                               actionBox(option.rect, which).toAlignedRect());
+                actionBox(option.rect, which).toAlignedRect());
             return true;
         }
         QToolTip::hideText();
@@ -435,22 +436,21 @@ void InspectionTableDelegate::setEditorData(QWidget *editor, const QModelIndex &
     field->selectAll();
 }
 
-void InspectionTableDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
-                                           const QModelIndex &index) const
+void InspectionTableDelegate::setModelData(
+    QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     if (auto *field = qobject_cast<QLineEdit *>(editor))
         model->setData(index, field->text(), Qt::EditRole);
 }
 
-void InspectionTableDelegate::updateEditorGeometry(QWidget *editor,
-                                                   const QStyleOptionViewItem &option,
-                                                   const QModelIndex &index) const
+void InspectionTableDelegate::updateEditorGeometry(
+    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QRect cell = option.rect;
-    const int width = std::min(cell.width() - 2,
-                               std::max(InspectionTableModel::editorWidth(index.column()), 30));
+    const int width = std::min(
+        cell.width() - 2, std::max(InspectionTableModel::editorWidth(index.column()), 30));
     editor->setGeometry(cell.left() + (cell.width() - width) / 2,
-                        cell.top() + (cell.height() - editorHeight) / 2, width, editorHeight);
+        cell.top() + (cell.height() - editorHeight) / 2, width, editorHeight);
 }
 
 } // namespace markora

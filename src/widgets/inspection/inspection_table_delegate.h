@@ -24,15 +24,15 @@ public:
     InspectionTableDelegate(const InspectionTableModel &model, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
+        const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
+        const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override;
+    void setModelData(
+        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const override;
+        const QModelIndex &index) const override;
 
     // Hit areas inside a cell's rectangle: the sign-off toggle (0 inspector, 1 QE, 2 customer)
     // and the row's buttons (0 eye, 1 bin); -1 for none.
@@ -40,7 +40,7 @@ public:
     static int actionAt(const QRect &cell, const QPoint &pos);
     // Each of the row's action icons names itself.
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override;
+        const QModelIndex &index) override;
     static QString actionName(int which);
 
 private:

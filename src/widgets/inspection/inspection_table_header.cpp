@@ -18,8 +18,8 @@ InspectionTableHeader::InspectionTableHeader(QWidget *parent)
     setSectionResizeMode(QHeaderView::Fixed);
     setDefaultAlignment(Qt::AlignCenter);
     setFixedHeight(height);
-    connect(&ActiveTheme::instance(), &ActiveTheme::changed, viewport(),
-            qOverload<>(&QWidget::update));
+    connect(
+        &ActiveTheme::instance(), &ActiveTheme::changed, viewport(), qOverload<>(&QWidget::update));
 }
 
 void InspectionTableHeader::setAllChecked(bool checked)
@@ -40,16 +40,15 @@ void InspectionTableHeader::paintEvent(QPaintEvent *event)
     const AppTheme &theme = ActiveTheme::instance().theme();
     {
         QPainter p(viewport());
-        p.fillRect(viewport()->rect(),
-                   QColor::fromRgba(theme.isDark ? 0xFF0B132B : 0xFF1E293B));
+        p.fillRect(viewport()->rect(), QColor::fromRgba(theme.isDark ? 0xFF0B132B : 0xFF1E293B));
         p.fillRect(QRect(0, viewport()->height() - 2, viewport()->width(), 2),
-                   QColor::fromRgba(0xFF2563EB));
+            QColor::fromRgba(0xFF2563EB));
     }
     QHeaderView::paintEvent(event);
 }
 
-void InspectionTableHeader::paintSection(QPainter *painter, const QRect &rect,
-                                         int logicalIndex) const
+void InspectionTableHeader::paintSection(
+    QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     const AppTheme &theme = ActiveTheme::instance().theme();
     QPainter &p = *painter;
@@ -64,9 +63,8 @@ void InspectionTableHeader::paintSection(QPainter *painter, const QRect &rect,
             p.setBrush(QColor::fromRgba(0xFF3B82F6));
             p.drawRoundedRect(box, 3, 3);
             p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPolyline(QList<QPointF> {
-                {box.left() + 3.3, box.top() + 7.8}, {box.left() + 6.4, box.top() + 10.8},
-                {box.left() + 11.7, box.top() + 4.5}});
+            p.drawPolyline(QList<QPointF> {{box.left() + 3.3, box.top() + 7.8},
+                {box.left() + 6.4, box.top() + 10.8}, {box.left() + 11.7, box.top() + 4.5}});
         } else {
             p.setPen(QPen(QColor::fromRgba(0xFF94A3B8), 1.4));
             p.setBrush(Qt::NoBrush);
@@ -75,14 +73,14 @@ void InspectionTableHeader::paintSection(QPainter *painter, const QRect &rect,
     } else {
         p.setFont(AppFonts::inter(10.5, QFont::Bold, 0.4));
         p.setPen(QColor::fromRgba(0xFFE2E8F0));
-        const QString label = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString()
-                                      : QString();
+        const QString label
+            = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
         p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                   p.fontMetrics().elidedText(label, Qt::ElideRight, cell.width() - 4));
+            p.fontMetrics().elidedText(label, Qt::ElideRight, cell.width() - 4));
     }
     // Faint separators keep the narrow columns readable.
-    p.fillRect(QRect(rect.right(), rect.top() + 8, 1, rect.height() - 18),
-               QColor(255, 255, 255, 28));
+    p.fillRect(
+        QRect(rect.right(), rect.top() + 8, 1, rect.height() - 18), QColor(255, 255, 255, 28));
     p.restore();
 }
 

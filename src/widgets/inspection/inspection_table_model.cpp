@@ -74,7 +74,7 @@ void InspectionTableModel::setBalloons(const QList<Balloon> &balloons)
 {
     const bool sameRows = balloons.size() == m_balloons.size()
         && std::equal(balloons.cbegin(), balloons.cend(), m_balloons.cbegin(),
-                      [](const Balloon &a, const Balloon &b) { return a.id == b.id; });
+            [](const Balloon &a, const Balloon &b) { return a.id == b.id; });
     if (!sameRows) {
         m_balloons = balloons;
         refilter(true);
@@ -325,8 +325,7 @@ Qt::ItemFlags InspectionTableModel::flags(const QModelIndex &index) const
     return flags;
 }
 
-QVariant InspectionTableModel::headerData(int section, Qt::Orientation orientation,
-                                          int role) const
+QVariant InspectionTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
         || section >= columnTotal) {
@@ -335,7 +334,8 @@ QVariant InspectionTableModel::headerData(int section, Qt::Orientation orientati
     return inspection::tableColumns().at(section).label.toUpper();
 }
 
-bool InspectionTableModel::commitRecord(int row, const std::function<void(InspectionData &)> &change)
+bool InspectionTableModel::commitRecord(
+    int row, const std::function<void(InspectionData &)> &change)
 {
     if (row < 0 || row >= m_rows.size() || !m_commit)
         return false;
@@ -392,8 +392,8 @@ bool InspectionTableModel::commitDate(int row, const QDate &date)
     if (row < 0 || row >= m_rows.size() || !m_commit || !date.isValid())
         return false;
     const Balloon &balloon = balloonAt(row);
-    InspectionData record = balloon.inspectionData.value_or(
-        inspection::defaultTableRecord(balloon.id));
+    InspectionData record
+        = balloon.inspectionData.value_or(inspection::defaultTableRecord(balloon.id));
     record.inspectedAt = QDateTime(date, QTime(0, 0));
     m_commit(record);
     return true;

@@ -19,7 +19,7 @@ InspectionTableView::InspectionTableView(QWidget *parent)
     setAccessibleName(QStringLiteral("Inspection table"));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed);
+        | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
     setShowGrid(false);
     setWordWrap(false);
@@ -52,7 +52,8 @@ bool InspectionTableView::event(QEvent *event)
     // in an input field: the key then reaches keyPressEvent and starts editing.
     if (event->type() == QEvent::ShortcutOverride && state() != EditingState) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool plain
+            = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         const QModelIndex current = currentIndex();
         if (plain && !key->text().isEmpty() && key->text().at(0).isPrint() && current.isValid()
             && Model::isTextEditable(current.column())) {
@@ -72,13 +73,12 @@ int InspectionTableView::editableColumnFrom(int column, int step) const
     return -1;
 }
 
-QModelIndex InspectionTableView::moveCursor(CursorAction cursorAction,
-                                            Qt::KeyboardModifiers modifiers)
+QModelIndex InspectionTableView::moveCursor(
+    CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = currentIndex();
     if ((cursorAction == MoveNext || cursorAction == MovePrevious) && current.isValid()) {
-        const int column = editableColumnFrom(current.column(),
-                                              cursorAction == MoveNext ? 1 : -1);
+        const int column = editableColumnFrom(current.column(), cursorAction == MoveNext ? 1 : -1);
         // At the end of the row the cell stays where it is.
         return column < 0 ? current : model()->index(current.row(), column);
     }
@@ -96,8 +96,8 @@ void InspectionTableView::moveDown()
 void InspectionTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const QModelIndex edited = currentIndex();
-    const QString balloonId = edited.isValid() ? tableModel()->balloonAt(edited.row()).id
-                                               : QString();
+    const QString balloonId
+        = edited.isValid() ? tableModel()->balloonAt(edited.row()).id : QString();
     QTableView::closeEditor(editor, hint);
     if (hint != QAbstractItemDelegate::SubmitModelCache)
         return;

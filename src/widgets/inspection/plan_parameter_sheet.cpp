@@ -57,7 +57,8 @@ PlanParameterSheet::PlanParameterSheet(const Balloon &balloon, QWidget *parent)
 {
     ScreenFit::install(this);
     setObjectName(u"planParameterSheet"_s);
-    const QString titleText = u"Balloon "_s + QString::number(balloon.number) + u" — Plan Parameter"_s;
+    const QString titleText
+        = u"Balloon "_s + QString::number(balloon.number) + u" — Plan Parameter"_s;
     setWindowTitle(titleText);
     setModal(true);
     const AppTheme &theme = ActiveTheme::instance().theme();

@@ -29,7 +29,7 @@ namespace markora {
 namespace {
 
 const QColor kThumbBackground = QColor::fromRgba(0xFFF5F5F5);
-const QColor kPdfBadge = QColor::fromRgba(0xD9F44336);   // red at 85 %
+const QColor kPdfBadge = QColor::fromRgba(0xD9F44336); // red at 85 %
 const QColor kImageBadge = QColor::fromRgba(0xD92196F3); // blue at 85 %
 const QColor kDelete = QColor::fromRgba(0xFFEF4444);
 constexpr qreal kRadius = 12;
@@ -44,7 +44,7 @@ QColor withAlpha(QColor c, qreal a)
 QString pageChipText(int page, int pageCount)
 {
     return QStringLiteral("p.") + QString::number(page + 1) + QStringLiteral(" / ")
-           + QString::number(pageCount);
+        + QString::number(pageCount);
 }
 
 QFont chipFont()
@@ -77,7 +77,8 @@ DrawingGridView::DrawingGridView(ThumbnailChoices *choices, QWidget *parent)
     setAccessibleName(QStringLiteral("Drawings"));
     m_shimmer.setInterval(kShimmerFrameMs);
     connect(&m_shimmer, &QTimer::timeout, this, &DrawingGridView::animateShimmer);
-    connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, [this] { viewport()->update(); });
+    connect(
+        &ActiveTheme::instance(), &ActiveTheme::changed, this, [this] { viewport()->update(); });
     if (m_choices) {
         connect(m_choices, &ThumbnailChoices::changed, this, [this] {
             scheduleRequestAll();
@@ -131,14 +132,15 @@ QRectF DrawingGridView::deleteRect(const QRectF &card)
     return {card.right() - 44, card.bottom() - kFooterHeight / 2.0 - 18, 36, 36};
 }
 
-std::optional<QRectF> DrawingGridView::pageChipRect(const QRectF &card, const Drawing &drawing) const
+std::optional<QRectF> DrawingGridView::pageChipRect(
+    const QRectF &card, const Drawing &drawing) const
 {
     if (drawing.type != DrawingType::pdf || drawing.pageCount <= 1)
         return std::nullopt;
     const QRectF thumb = thumbnailRect(card);
-    const qreal width = 16 + 18 + QFontMetricsF(chipFont())
-                                      .horizontalAdvance(pageChipText(shownPage(drawing),
-                                                                      drawing.pageCount));
+    const qreal width = 16 + 18
+        + QFontMetricsF(chipFont())
+              .horizontalAdvance(pageChipText(shownPage(drawing), drawing.pageCount));
     return QRectF(thumb.left() + 8, thumb.bottom() - 8 - 24, width, 24);
 }
 
@@ -170,7 +172,8 @@ QString DrawingGridView::sourceOf(const Drawing &drawing) const
     if (drawing.filePath.isEmpty())
         return QStringLiteral("demo");
     if (drawing.type == DrawingType::pdf)
-        return QStringLiteral("pdf\n") + drawing.filePath + u'\n' + QString::number(shownPage(drawing));
+        return QStringLiteral("pdf\n") + drawing.filePath + u'\n'
+            + QString::number(shownPage(drawing));
     return QStringLiteral("image\n") + drawing.filePath;
 }
 
@@ -191,8 +194,8 @@ void DrawingGridView::ensureThumb(const Drawing &drawing)
     if (thumb.source == source) {
         const QSize bound = pictureBound();
         const bool loaded = thumb.state == Thumbnail::page || thumb.state == Thumbnail::image;
-        const bool outgrown = bound.width() > thumb.bound.width()
-                              || bound.height() > thumb.bound.height();
+        const bool outgrown
+            = bound.width() > thumb.bound.width() || bound.height() > thumb.bound.height();
         if (loaded && outgrown) {
             // Bigger cards or a denser screen: ask again, and show the smaller picture until then.
             thumb.generation = m_nextGeneration++;
@@ -200,7 +203,7 @@ void DrawingGridView::ensureThumb(const Drawing &drawing)
         }
         return;
     }
-    thumb = Thumb{source, Thumbnail::loading, {}, {}, {}, m_nextGeneration++};
+    thumb = Thumb {source, Thumbnail::loading, {}, {}, {}, m_nextGeneration++};
     if (source.startsWith(u"icon\n")) {
         thumb.state = Thumbnail::icon;
         return;
@@ -220,10 +223,9 @@ void DrawingGridView::startLoad(const Drawing &drawing, Thumb &thumb)
     const quint64 generation = thumb.generation;
     thumb.bound = pictureBound();
     if (drawing.type == DrawingType::pdf) {
-        PageThumbnailCache::instance().request(drawing.filePath, shownPage(drawing), thumb.bound, this,
-                                               [this, id, generation](const QImage &image) {
-                                                   thumbArrived(id, generation, image);
-                                               });
+        PageThumbnailCache::instance().request(drawing.filePath, shownPage(drawing), thumb.bound,
+            this,
+            [this, id, generation](const QImage &image) { thumbArrived(id, generation, image); });
     } else {
         QtConcurrent::run(readImageFile, drawing.filePath, thumb.bound)
             .then(this, [this, id, generation](const QImage &image) {
@@ -232,7 +234,8 @@ void DrawingGridView::startLoad(const Drawing &drawing, Thumb &thumb)
     }
 }
 
-void DrawingGridView::thumbArrived(const QString &drawingId, quint64 generation, const QImage &image)
+void DrawingGridView::thumbArrived(
+    const QString &drawingId, quint64 generation, const QImage &image)
 {
     auto it = m_thumbs.find(drawingId);
     if (it == m_thumbs.end() || it->generation != generation)
@@ -386,19 +389,20 @@ void DrawingGridView::showCardMenu(int index, const QPoint &globalPos)
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("drawingCardMenu"));
     connect(menu.addAction(MaterialIcon::icon(QStringLiteral("open_in_new"), theme.text, 18),
-                           QStringLiteral("Open")),
-            &QAction::triggered, this, [this, drawing] { Q_EMIT openRequested(drawing); });
+                QStringLiteral("Open")),
+        &QAction::triggered, this, [this, drawing] { Q_EMIT openRequested(drawing); });
     if (pageChipRect(cardRect(index), drawing)) {
         connect(menu.addAction(MaterialIcon::icon(QStringLiteral("layers"), theme.text, 18),
-                               QStringLiteral("Choose Thumbnail Page")),
-                &QAction::triggered, this, [this, drawing] { Q_EMIT pageChipRequested(drawing); });
+                    QStringLiteral("Choose Thumbnail Page")),
+            &QAction::triggered, this, [this, drawing] { Q_EMIT pageChipRequested(drawing); });
     }
     menu.addSeparator();
-    QAction *remove = menu.addAction(MaterialIcon::icon(QStringLiteral("delete_outline"),
-                                                        QColor::fromRgba(0xFFEF4444), 18),
-                                     QStringLiteral("Delete"));
+    QAction *remove = menu.addAction(
+        MaterialIcon::icon(QStringLiteral("delete_outline"), QColor::fromRgba(0xFFEF4444), 18),
+        QStringLiteral("Delete"));
     remove->setObjectName(QStringLiteral("deleteAction"));
-    connect(remove, &QAction::triggered, this, [this, drawing] { Q_EMIT deleteRequested(drawing); });
+    connect(
+        remove, &QAction::triggered, this, [this, drawing] { Q_EMIT deleteRequested(drawing); });
     menu.exec(globalPos);
 }
 
@@ -416,9 +420,10 @@ void DrawingGridView::paintThumbnail(QPainter &p, const QRectF &area, const Draw
         IconThumbnail::paint(p, area, m_choices ? m_choices->icon(drawing.id).value_or(-1) : -1);
         break;
     case Thumbnail::demo: {
-        const QSizeF fit = QSizeF(1200, 900).scaled(area.size() - QSizeF(16, 16), Qt::KeepAspectRatio);
-        const QRectF target(area.center().x() - fit.width() / 2, area.center().y() - fit.height() / 2,
-                            fit.width(), fit.height());
+        const QSizeF fit
+            = QSizeF(1200, 900).scaled(area.size() - QSizeF(16, 16), Qt::KeepAspectRatio);
+        const QRectF target(area.center().x() - fit.width() / 2,
+            area.center().y() - fit.height() / 2, fit.width(), fit.height());
         p.drawPixmap(target.topLeft(), demoPixmap(fit));
         break;
     }
@@ -476,11 +481,11 @@ void DrawingGridView::paintCard(QPainter &p, const QRectF &r, const Drawing &dra
         p.setBrush(QColor(0, 0, 0, 165));
         p.drawRoundedRect(*chip, 12, 12);
         MaterialIcon::paint(p, QStringLiteral("layers"),
-                            QRectF(chip->left() + 8, chip->center().y() - 7, 14, 14), Qt::white);
+            QRectF(chip->left() + 8, chip->center().y() - 7, 14, 14), Qt::white);
         p.setFont(chipFont());
         p.setPen(Qt::white);
         p.drawText(chip->adjusted(26, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   pageChipText(shownPage(drawing), drawing.pageCount));
+            pageChipText(shownPage(drawing), drawing.pageCount));
     }
 
     // Divider and footer: name, import date, delete.
@@ -494,21 +499,22 @@ void DrawingGridView::paintCard(QPainter &p, const QRectF &r, const Drawing &dra
     p.setPen(theme.text);
     const QRectF nameRect(left, thumb.bottom() + 10, textWidth, 20);
     p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(nameFont).elidedText(drawing.name, Qt::ElideRight, textWidth));
+        QFontMetricsF(nameFont).elidedText(drawing.name, Qt::ElideRight, textWidth));
     const QColor muted = withAlpha(theme.text, 0.6);
-    MaterialIcon::paint(p, QStringLiteral("schedule"), QRectF(left, nameRect.bottom() + 4, 13, 13),
-                        muted);
+    MaterialIcon::paint(
+        p, QStringLiteral("schedule"), QRectF(left, nameRect.bottom() + 4, 13, 13), muted);
     p.setFont(AppFonts::inter(11.5));
     p.setPen(muted);
     p.drawText(QRectF(left + 18, nameRect.bottom() + 1, textWidth - 18, 18),
-               Qt::AlignVCenter | Qt::AlignLeft,
-               QLocale(QLocale::English, QLocale::UnitedStates)
-                   .toString(drawing.importedAt, QStringLiteral("MMM d, yyyy")));
-    MaterialIcon::paint(p, QStringLiteral("delete_outline"), remove.adjusted(8, 8, -8, -8), kDelete);
+        Qt::AlignVCenter | Qt::AlignLeft,
+        QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(drawing.importedAt, QStringLiteral("MMM d, yyyy")));
+    MaterialIcon::paint(
+        p, QStringLiteral("delete_outline"), remove.adjusted(8, 8, -8, -8), kDelete);
 
     // Border last, over the thumbnail's edge.
     p.setPen(QPen(hovered ? withAlpha(theme.primary, 0.85) : theme.border,
-                  hovered ? qMax<qreal>(1.5, theme.cardBorderWidth) : theme.cardBorderWidth));
+        hovered ? qMax<qreal>(1.5, theme.cardBorderWidth) : theme.cardBorderWidth));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
@@ -526,7 +532,8 @@ bool DrawingGridView::viewportEvent(QEvent *event)
             const Drawing &drawing = m_drawings.at(index);
             if (deleteRect(card).contains(help->pos()))
                 tip = QStringLiteral("Delete drawing");
-            else if (const auto chip = pageChipRect(card, drawing); chip && chip->contains(help->pos()))
+            else if (const auto chip = pageChipRect(card, drawing);
+                     chip && chip->contains(help->pos()))
                 tip = QStringLiteral("Choose the thumbnail page");
             else
                 tip = drawing.name;
@@ -551,7 +558,8 @@ void DrawingGridView::mouseReleaseEvent(QMouseEvent *event)
     const QRectF card = cardRect(index);
     if (deleteRect(card).contains(event->position()))
         Q_EMIT deleteRequested(drawing);
-    else if (const auto chip = pageChipRect(card, drawing); chip && chip->contains(event->position()))
+    else if (const auto chip = pageChipRect(card, drawing);
+             chip && chip->contains(event->position()))
         Q_EMIT pageChipRequested(drawing);
     else
         Q_EMIT openRequested(drawing);

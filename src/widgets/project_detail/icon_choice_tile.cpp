@@ -23,7 +23,8 @@ IconChoiceTile::IconChoiceTile(std::optional<int> iconIndex, QWidget *parent)
     : QAbstractButton(parent)
     , m_index(iconIndex)
 {
-    const std::optional<ThumbnailIcon> icon = iconIndex ? ThumbnailIcon::at(*iconIndex) : std::nullopt;
+    const std::optional<ThumbnailIcon> icon
+        = iconIndex ? ThumbnailIcon::at(*iconIndex) : std::nullopt;
     const QString label = icon ? icon->label : QStringLiteral("None");
     setObjectName(iconIndex ? QStringLiteral("iconTile_%1").arg(*iconIndex)
                             : QStringLiteral("iconTile_none"));
@@ -76,7 +77,7 @@ void IconChoiceTile::paintEvent(QPaintEvent *)
         p.drawRoundedRect(tile, kRadius, kRadius);
     }
     MaterialIcon::paint(p, icon ? icon->icon : QStringLiteral("hide_image"),
-                        tile.adjusted(15, 15, -15, -15), icon ? QColor(Qt::white) : kNoneColor);
+        tile.adjusted(15, 15, -15, -15), icon ? QColor(Qt::white) : kNoneColor);
     p.setOpacity(1.0);
     if (m_marked) {
         p.setPen(QPen(color, 2.5));
@@ -99,8 +100,8 @@ void IconChoiceTile::paintEvent(QPaintEvent *)
     p.setPen(text);
     const QRectF labelRect(0, tile.bottom() + 8, width(), height() - tile.bottom() - 8);
     p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
-               QFontMetricsF(font).elidedText(icon ? icon->label : QStringLiteral("None"),
-                                              Qt::ElideRight, width()));
+        QFontMetricsF(font).elidedText(
+            icon ? icon->label : QStringLiteral("None"), Qt::ElideRight, width()));
 }
 
 } // namespace markora

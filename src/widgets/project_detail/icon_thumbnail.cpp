@@ -36,8 +36,8 @@ void IconThumbnail::setIndex(int index)
     update();
 }
 
-void IconThumbnail::paintGradient(QPainter &painter, const QRectF &rect, const QColor &color,
-                                  qreal radius)
+void IconThumbnail::paintGradient(
+    QPainter &painter, const QRectF &rect, const QColor &color, qreal radius)
 {
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
     gradient.setColorAt(0, withAlpha(color, 0.8));
@@ -68,14 +68,15 @@ void IconThumbnail::paint(QPainter &painter, const QRectF &rect, int index, qrea
     const qreal blockHeight = iconSize + gap + metrics.height();
     const qreal top = rect.center().y() - blockHeight / 2;
     MaterialIcon::paint(painter, icon->icon,
-                        QRectF(rect.center().x() - iconSize / 2, top, iconSize, iconSize),
-                        withAlpha(Qt::white, 0.95));
+        QRectF(rect.center().x() - iconSize / 2, top, iconSize, iconSize),
+        withAlpha(Qt::white, 0.95));
     painter.save();
     painter.setFont(labelFont);
     painter.setPen(withAlpha(Qt::white, 0.95));
-    const QRectF labelRect(rect.left() + 6, top + iconSize + gap, rect.width() - 12, metrics.height());
+    const QRectF labelRect(
+        rect.left() + 6, top + iconSize + gap, rect.width() - 12, metrics.height());
     painter.drawText(labelRect, Qt::AlignCenter,
-                     metrics.elidedText(icon->label.toUpper(), Qt::ElideRight, labelRect.width()));
+        metrics.elidedText(icon->label.toUpper(), Qt::ElideRight, labelRect.width()));
     painter.restore();
 }
 

@@ -27,8 +27,8 @@ public:
     // Nothing but the background for an index outside the icon table.
     static void paint(QPainter &painter, const QRectF &rect, int index, qreal radius = 0);
     // The tile's gradient alone (80 % → 100 % → 70 % of the colour, top left to bottom right).
-    static void paintGradient(QPainter &painter, const QRectF &rect, const QColor &color,
-                              qreal radius);
+    static void paintGradient(
+        QPainter &painter, const QRectF &rect, const QColor &color, qreal radius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -31,8 +31,8 @@ PageTile::PageTile(const QString &filePath, int pageIndex, int height, QWidget *
               p.setPen(QPen(Qt::white, 1.5));
               p.setBrush(kMarked);
               p.drawEllipse(badge.adjusted(0.75, 0.75, -0.75, -0.75));
-              MaterialIcon::paint(p, QStringLiteral("check"), badge.adjusted(3, 3, -3, -3),
-                                  Qt::white);
+              MaterialIcon::paint(
+                  p, QStringLiteral("check"), badge.adjusted(3, 3, -3, -3), Qt::white);
           },
           this))
 {
@@ -69,8 +69,8 @@ void PageTile::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
     const int inset = 3;
-    m_thumbnail->setGeometry(inset, inset, width() - 2 * inset,
-                             height() - int(kCaptionHeight) - inset);
+    m_thumbnail->setGeometry(
+        inset, inset, width() - 2 * inset, height() - int(kCaptionHeight) - inset);
     m_badge->setGeometry(width() - 25, 6, 19, 19);
     m_badge->raise();
 }
@@ -104,8 +104,9 @@ void PageTile::paintEvent(QPaintEvent *)
     p.save();
     p.setClipPath(shape);
     const QRectF caption = captionRect();
-    p.fillRect(caption, m_marked ? kMarked : (theme.isDark ? theme.surface.lighter(130)
-                                                           : QColor::fromRgba(0xFFE2E8F0)));
+    p.fillRect(caption,
+        m_marked ? kMarked
+                 : (theme.isDark ? theme.surface.lighter(130) : QColor::fromRgba(0xFFE2E8F0)));
     p.restore();
     p.setFont(AppFonts::inter(11, m_marked ? QFont::Bold : QFont::DemiBold));
     p.setPen(m_marked ? QColor(Qt::white) : theme.text);

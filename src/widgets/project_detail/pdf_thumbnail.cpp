@@ -58,17 +58,17 @@ void PdfThumbnail::load()
         m_shimmer.start();
     const quint64 generation = ++m_generation;
     m_bound = wantedBound();
-    PageThumbnailCache::instance().request(m_filePath, m_pageIndex, m_bound, this,
-                                           [this, generation](const QImage &image) {
-        if (generation != m_generation)
-            return;
-        m_shimmer.stop();
-        m_image = image;
-        m_scaled = QPixmap();
-        m_state = image.isNull() ? State::failed : State::ready;
-        update();
-        Q_EMIT stateChanged(m_state);
-    });
+    PageThumbnailCache::instance().request(
+        m_filePath, m_pageIndex, m_bound, this, [this, generation](const QImage &image) {
+            if (generation != m_generation)
+                return;
+            m_shimmer.stop();
+            m_image = image;
+            m_scaled = QPixmap();
+            m_state = image.isNull() ? State::failed : State::ready;
+            update();
+            Q_EMIT stateChanged(m_state);
+        });
 }
 
 qreal PdfThumbnail::shimmerPhase()
@@ -89,33 +89,30 @@ void PdfThumbnail::paintLoading(QPainter &painter, const QRectF &rect, qreal pha
     painter.fillRect(rect, gradient);
     const qreal icon = qMin<qreal>(36, qMin(rect.width(), rect.height()) * 0.4);
     MaterialIcon::paint(painter, QStringLiteral("picture_as_pdf"),
-                        QRectF(rect.center().x() - icon / 2, rect.center().y() - icon / 2, icon, icon),
-                        kGrey400);
+        QRectF(rect.center().x() - icon / 2, rect.center().y() - icon / 2, icon, icon), kGrey400);
 }
 
 void PdfThumbnail::paintFailure(QPainter &painter, const QRectF &rect)
 {
     const qreal icon = qMin<qreal>(32, qMin(rect.width(), rect.height()));
     MaterialIcon::paint(painter, QStringLiteral("broken_image"),
-                        QRectF(rect.center().x() - icon / 2, rect.center().y() - icon / 2, icon, icon),
-                        kGrey500);
+        QRectF(rect.center().x() - icon / 2, rect.center().y() - icon / 2, icon, icon), kGrey500);
 }
 
-void PdfThumbnail::paintFitted(QPainter &painter, const QRectF &rect, const QImage &image,
-                               QPixmap &scaled)
+void PdfThumbnail::paintFitted(
+    QPainter &painter, const QRectF &rect, const QImage &image, QPixmap &scaled)
 {
     if (image.isNull() || rect.isEmpty())
         return;
     const QSizeF fit = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
     const QRectF target(rect.center().x() - fit.width() / 2, rect.center().y() - fit.height() / 2,
-                        fit.width(), fit.height());
+        fit.width(), fit.height());
     const qreal dpr = painter.device()->devicePixelRatioF();
     const QSize pixels = (fit * dpr).toSize();
     if (scaled.isNull() || scaled.size() != pixels) {
         scaled = QPixmap::fromImage(pixels == image.size()
-                                        ? image
-                                        : image.scaled(pixels, Qt::IgnoreAspectRatio,
-                                                       Qt::SmoothTransformation));
+                ? image
+                : image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         scaled.setDevicePixelRatio(dpr);
     }
     painter.drawPixmap(target.topLeft(), scaled);

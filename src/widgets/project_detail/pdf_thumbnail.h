@@ -38,8 +38,8 @@ public:
     static void paintFailure(QPainter &painter, const QRectF &rect);
     // The image scaled into rect with its aspect kept and centred; `scaled` caches the
     // resampled copy between paints.
-    static void paintFitted(QPainter &painter, const QRectF &rect, const QImage &image,
-                            QPixmap &scaled);
+    static void paintFitted(
+        QPainter &painter, const QRectF &rect, const QImage &image, QPixmap &scaled);
     static qreal shimmerPhase();
 
 Q_SIGNALS:

@@ -46,8 +46,9 @@ ProjectBanner::ProjectBanner(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFixedHeight(52);
     // A thin bar: it only shows when the window is too narrow for the whole row.
-    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                 "QScrollBar:horizontal { height: 4px; }"));
+    setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:horizontal { height: 4px; }"));
 
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -87,8 +88,8 @@ void ProjectBanner::setProject(const Project &project)
                         .toString(project.createdAt, QStringLiteral("MMM d, yyyy")));
     const QString notes = project.notes.value_or(QString()).trimmed();
     // One line: a note typed with line breaks still reads as one.
-    m_notes->setText(notes.isEmpty() ? QStringLiteral("No notes")
-                                     : QString(notes).replace(u'\n', u' '));
+    m_notes->setText(
+        notes.isEmpty() ? QStringLiteral("No notes") : QString(notes).replace(u'\n', u' '));
     m_notes->setToolTip(notes);
 }
 
@@ -113,7 +114,8 @@ void ProjectBanner::showStatusMenu()
     for (const ProjectStatus status : enumValues<ProjectStatus>()) {
         const ProjectStatusStyle style = ProjectStatusStyle::of(status);
         const bool current = status == m_project.status;
-        QAction *action = menu.addAction(MaterialIcon::icon(style.icon, style.color, 18), style.label);
+        QAction *action
+            = menu.addAction(MaterialIcon::icon(style.icon, style.color, 18), style.label);
         action->setObjectName(QStringLiteral("status_") + enumName(status));
         action->setCheckable(true);
         action->setChecked(current);
@@ -122,7 +124,8 @@ void ProjectBanner::showStatusMenu()
             bold.setBold(true);
             action->setFont(bold);
         }
-        connect(action, &QAction::triggered, this, [this, status] { Q_EMIT statusRequested(status); });
+        connect(
+            action, &QAction::triggered, this, [this, status] { Q_EMIT statusRequested(status); });
     }
     menu.exec(m_pill->mapToGlobal(QPoint(0, m_pill->height() + 4)));
 }

@@ -43,7 +43,8 @@ void StatusPillButton::setStatus(ProjectStatus status)
 
 QSize StatusPillButton::sizeHint() const
 {
-    const qreal text = QFontMetricsF(pillFont()).horizontalAdvance(ProjectStatusStyle::of(m_status).label);
+    const qreal text
+        = QFontMetricsF(pillFont()).horizontalAdvance(ProjectStatusStyle::of(m_status).label);
     return {qCeil(10 + 16 + 6 + text + 4 + 18 + 6), 28};
 }
 
@@ -73,10 +74,10 @@ void StatusPillButton::paintEvent(QPaintEvent *)
     MaterialIcon::paint(p, style.icon, QRectF(10, r.center().y() - 8, 16, 16), style.color);
     p.setFont(pillFont());
     p.setPen(style.color);
-    p.drawText(QRectF(32, 0, width() - 32 - 22, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               style.label);
+    p.drawText(
+        QRectF(32, 0, width() - 32 - 22, height()), Qt::AlignVCenter | Qt::AlignLeft, style.label);
     MaterialIcon::paint(p, QStringLiteral("arrow_drop_down"),
-                        QRectF(width() - 24, r.center().y() - 9, 18, 18), style.color);
+        QRectF(width() - 24, r.center().y() - 9, 18, 18), style.color);
 }
 
 } // namespace markora

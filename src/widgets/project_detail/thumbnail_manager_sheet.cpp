@@ -54,8 +54,8 @@ QScrollArea *horizontalStrip(QWidget *content, int height)
 
 } // namespace
 
-ThumbnailManagerSheet::ThumbnailManagerSheet(ThumbnailChoices &choices,
-                                             const QList<Drawing> &pdfDrawings, QWidget *parent)
+ThumbnailManagerSheet::ThumbnailManagerSheet(
+    ThumbnailChoices &choices, const QList<Drawing> &pdfDrawings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_choices(choices)
     , m_drawings(pdfDrawings)
@@ -91,9 +91,10 @@ ThumbnailManagerSheet::ThumbnailManagerSheet(ThumbnailChoices &choices,
     tint.setAlphaF(0.14f);
     headerIcon->setFixedSize(40, 40);
     headerIcon->setAlignment(Qt::AlignCenter);
-    headerIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(cssColor(tint)));
-    headerIcon->setPixmap(MaterialIcon::pixmap(QStringLiteral("wallpaper"), 22, theme.primary,
-                                               devicePixelRatioF()));
+    headerIcon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(cssColor(tint)));
+    headerIcon->setPixmap(
+        MaterialIcon::pixmap(QStringLiteral("wallpaper"), 22, theme.primary, devicePixelRatioF()));
     header->addWidget(headerIcon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -124,7 +125,7 @@ ThumbnailManagerSheet::ThumbnailManagerSheet(ThumbnailChoices &choices,
     auto *icons = new QHBoxLayout(iconRow);
     icons->setContentsMargins(4, 8, 4, 0);
     icons->setSpacing(8);
-    QList<std::optional<int>> indices{std::nullopt};
+    QList<std::optional<int>> indices {std::nullopt};
     for (int i = 0; i < ThumbnailIcon::kCount; ++i)
         indices.append(i);
     for (const std::optional<int> &index : indices) {
@@ -185,8 +186,8 @@ QWidget *ThumbnailManagerSheet::buildDrawingSection(const Drawing &drawing)
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("picture_as_pdf"), 20, kPdfRed,
-                                         devicePixelRatioF()));
+    icon->setPixmap(
+        MaterialIcon::pixmap(QStringLiteral("picture_as_pdf"), 20, kPdfRed, devicePixelRatioF()));
     header->addWidget(icon);
     auto *name = new QLabel;
     name->setFont(AppFonts::inter(13, QFont::DemiBold));
@@ -197,9 +198,10 @@ QWidget *ThumbnailManagerSheet::buildDrawingSection(const Drawing &drawing)
     badge->setObjectName(QStringLiteral("pageCountBadge"));
     QColor fill = theme.primary;
     fill.setAlphaF(0.14f);
-    badge->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px;"
-                                        " padding: 2px 8px; font-size: 11px; font-weight: 600;")
-                             .arg(cssColor(fill), cssColor(theme.primary))));
+    badge->setStyleSheet(AppFonts::scaledStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 9px;"
+                       " padding: 2px 8px; font-size: 11px; font-weight: 600;")
+            .arg(cssColor(fill), cssColor(theme.primary))));
     header->addWidget(badge);
     header->addStretch(1);
     column->addLayout(header);
@@ -246,22 +248,24 @@ void ThumbnailManagerSheet::placeOver(const QRect &windowRect)
     const int width = qMin(windowRect.width(), kMaxWidth);
     // As tall as the content, up to most of the window; beyond that the body scrolls.
     const int wanted = layout()->sizeHint().height() - m_scroll->sizeHint().height()
-                       + m_body->sizeHint().height();
+        + m_body->sizeHint().height();
     const int height = qMin(wanted, int(windowRect.height() * 0.85));
     setGeometry(windowRect.left() + (windowRect.width() - width) / 2,
-                windowRect.bottom() + 1 - height, width, height);
+        windowRect.bottom() + 1 - height, width, height);
 }
 
-void ThumbnailManagerSheet::open(ThumbnailChoices &choices, const QList<Drawing> &pdfDrawings,
-                                 QWidget *parent)
+void ThumbnailManagerSheet::open(
+    ThumbnailChoices &choices, const QList<Drawing> &pdfDrawings, QWidget *parent)
 {
     QWidget *window = parent ? parent->window() : nullptr;
     // The screen dims behind the sheet, as behind every modal sheet.
     QPointer<QWidget> scrim;
     if (window) {
-        scrim = new PaintedWidget([](QPainter &p, const QSize &size) {
-            p.fillRect(QRect(QPoint(0, 0), size), QColor(0, 0, 0, 100));
-        }, window);
+        scrim = new PaintedWidget(
+            [](QPainter &p, const QSize &size) {
+                p.fillRect(QRect(QPoint(0, 0), size), QColor(0, 0, 0, 100));
+            },
+            window);
         scrim->setGeometry(window->rect());
         scrim->show();
         scrim->raise();

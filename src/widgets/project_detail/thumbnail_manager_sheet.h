@@ -24,15 +24,18 @@ public:
     static constexpr int kStripHeight = 130;
     static constexpr int kMaxWidth = 980;
 
-    ThumbnailManagerSheet(ThumbnailChoices &choices, const QList<Drawing> &pdfDrawings,
-                          QWidget *parent = nullptr);
+    ThumbnailManagerSheet(
+        ThumbnailChoices &choices, const QList<Drawing> &pdfDrawings, QWidget *parent = nullptr);
 
     // Shows the sheet at the bottom of the parent's window, over a dimmed screen, and waits
     // until it is closed.
     static void open(ThumbnailChoices &choices, const QList<Drawing> &pdfDrawings, QWidget *parent);
 
     const QList<IconChoiceTile *> &iconTiles() const { return m_iconTiles; }
-    QList<PageTile *> pageTiles(const QString &drawingId) const { return m_pageTiles.value(drawingId); }
+    QList<PageTile *> pageTiles(const QString &drawingId) const
+    {
+        return m_pageTiles.value(drawingId);
+    }
 
     // Places the sheet along the bottom edge of a window rectangle (global coordinates).
     void placeOver(const QRect &windowRect);

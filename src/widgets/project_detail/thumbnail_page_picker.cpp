@@ -16,8 +16,8 @@
 
 namespace markora {
 
-ThumbnailPagePicker::ThumbnailPagePicker(const QString &filePath, int pageCount, int currentPage,
-                                         QWidget *parent)
+ThumbnailPagePicker::ThumbnailPagePicker(
+    const QString &filePath, int pageCount, int currentPage, QWidget *parent)
     : QDialog(parent)
 {
     ScreenFit::install(this);
@@ -32,8 +32,8 @@ ThumbnailPagePicker::ThumbnailPagePicker(const QString &filePath, int pageCount,
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("layers"), 24, QColor::fromRgba(0xFF0284C7),
-                                         devicePixelRatioF()));
+    icon->setPixmap(MaterialIcon::pixmap(
+        QStringLiteral("layers"), 24, QColor::fromRgba(0xFF0284C7), devicePixelRatioF()));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Choose Page"));
     title->setObjectName(QStringLiteral("dialogTitle"));
@@ -90,14 +90,13 @@ ThumbnailPagePicker::ThumbnailPagePicker(const QString &filePath, int pageCount,
 
     // Opens with the current page in view.
     if (currentPage >= 0 && currentPage < m_tiles.size()) {
-        QTimer::singleShot(0, this, [scroll, tile = m_tiles.at(currentPage)] {
-            scroll->ensureWidgetVisible(tile, 40, 0);
-        });
+        QTimer::singleShot(0, this,
+            [scroll, tile = m_tiles.at(currentPage)] { scroll->ensureWidgetVisible(tile, 40, 0); });
     }
 }
 
-std::optional<int> ThumbnailPagePicker::pick(QWidget *parent, const QString &filePath,
-                                             int pageCount, int currentPage)
+std::optional<int> ThumbnailPagePicker::pick(
+    QWidget *parent, const QString &filePath, int pageCount, int currentPage)
 {
     ThumbnailPagePicker picker(filePath, pageCount, currentPage, parent);
     picker.exec();

@@ -20,12 +20,12 @@ class ThumbnailPagePicker final : public QDialog
 public:
     static constexpr int kStripHeight = 150;
 
-    ThumbnailPagePicker(const QString &filePath, int pageCount, int currentPage,
-                        QWidget *parent = nullptr);
+    ThumbnailPagePicker(
+        const QString &filePath, int pageCount, int currentPage, QWidget *parent = nullptr);
 
     // Shows the picker and waits; the chosen page, or nothing when cancelled.
-    static std::optional<int> pick(QWidget *parent, const QString &filePath, int pageCount,
-                                   int currentPage);
+    static std::optional<int> pick(
+        QWidget *parent, const QString &filePath, int pageCount, int currentPage);
 
     std::optional<int> chosenPage() const { return m_chosen; }
     const QList<PageTile *> &tiles() const { return m_tiles; }

@@ -59,7 +59,8 @@ CreateProjectDialog::CreateProjectDialog(Create create, QWidget *parent)
     auto *nameColumn = field(QStringLiteral("Project Name *"), m_name);
     m_nameError = new QLabel(QStringLiteral("Required"));
     m_nameError->setObjectName(QStringLiteral("nameError"));
-    m_nameError->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(theme.error))));
+    m_nameError->setStyleSheet(AppFonts::scaledStyleSheet(
+        QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(theme.error))));
     m_nameError->hide();
     nameColumn->addWidget(m_nameError);
     layout->addLayout(nameColumn);
@@ -83,8 +84,8 @@ CreateProjectDialog::CreateProjectDialog(Create create, QWidget *parent)
     m_status->setObjectName(QStringLiteral("statusField"));
     for (const ProjectStatus status : enumValues<ProjectStatus>()) {
         const ProjectStatusStyle style = ProjectStatusStyle::of(status);
-        m_status->addItem(MaterialIcon::icon(style.icon, style.color, 18), style.label,
-                          int(status));
+        m_status->addItem(
+            MaterialIcon::icon(style.icon, style.color, 18), style.label, int(status));
     }
     m_status->setCurrentIndex(int(ProjectStatus::inProgress));
     layout->addLayout(field(QStringLiteral("Status"), m_status));

@@ -111,9 +111,10 @@ void NotificationsPanel::rebuild()
     const QColor green = QColor::fromRgba(0xFF10B981);
     QColor muted = theme.text;
     muted.setAlphaF(0.65f);
-    m_card->setStyleSheet(QStringLiteral("QWidget#notificationsCard { background: %1; border: 1px solid %2;"
-                                         "border-radius: 14px; }")
-                              .arg(cssColor(theme.surface), cssColor(theme.border)));
+    m_card->setStyleSheet(
+        QStringLiteral("QWidget#notificationsCard { background: %1; border: 1px solid %2;"
+                       "border-radius: 14px; }")
+            .arg(cssColor(theme.surface), cssColor(theme.border)));
 
     // Header.
     auto *header = new QWidget;
@@ -121,8 +122,8 @@ void NotificationsPanel::rebuild()
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(8);
     auto *bell = new QLabel;
-    bell->setPixmap(MaterialIcon::pixmap(QStringLiteral("notifications"), 22, theme.primary,
-                                         devicePixelRatioF()));
+    bell->setPixmap(MaterialIcon::pixmap(
+        QStringLiteral("notifications"), 22, theme.primary, devicePixelRatioF()));
     headerRow->addWidget(bell);
     headerRow->addWidget(label(QStringLiteral("Notifications"), 16, QFont::Bold, theme.text));
     if (m_content.hasUnread) {
@@ -151,17 +152,17 @@ void NotificationsPanel::rebuild()
         column->setContentsMargins(14, 12, 14, 12);
         column->setSpacing(6);
         auto *titleRow = new QHBoxLayout;
-        titleRow->addWidget(label(QStringLiteral("Markora v") + m_content.update->version, 14,
-                                  QFont::Bold, theme.text));
+        titleRow->addWidget(label(
+            QStringLiteral("Markora v") + m_content.update->version, 14, QFont::Bold, theme.text));
         titleRow->addStretch(1);
         titleRow->addWidget(m_content.updateRead ? badge(QStringLiteral("SEEN"), muted)
                                                  : badge(QStringLiteral("UPDATE READY"), cyan));
         column->addLayout(titleRow);
-        column->addWidget(label(QStringLiteral("A new version is available for download."), 12,
-                                QFont::Normal, muted));
+        column->addWidget(label(
+            QStringLiteral("A new version is available for download."), 12, QFont::Normal, muted));
         const QString notes = m_content.update->releaseNotes.trimmed().isEmpty()
-                                  ? QStringLiteral("Performance optimizations and engineering dimension upgrades.")
-                                  : m_content.update->releaseNotes;
+            ? QStringLiteral("Performance optimizations and engineering dimension upgrades.")
+            : m_content.update->releaseNotes;
         column->addWidget(label(notes, 12, QFont::Normal, theme.text));
         auto *updateNow = new QPushButton(QStringLiteral("Update Now"));
         updateNow->setObjectName(QStringLiteral("updateNowButton"));
@@ -179,10 +180,11 @@ void NotificationsPanel::rebuild()
         column->setSpacing(6);
         auto *titleRow = new QHBoxLayout;
         auto *icon = new QLabel;
-        icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("campaign"), 18,
-                                             QColor::fromRgba(0xFFF59E0B), devicePixelRatioF()));
+        icon->setPixmap(MaterialIcon::pixmap(
+            QStringLiteral("campaign"), 18, QColor::fromRgba(0xFFF59E0B), devicePixelRatioF()));
         titleRow->addWidget(icon);
-        titleRow->addWidget(label(QStringLiteral("System Announcement"), 14, QFont::Bold, theme.text), 1);
+        titleRow->addWidget(
+            label(QStringLiteral("System Announcement"), 14, QFont::Bold, theme.text), 1);
         column->addLayout(titleRow);
         auto *text = label(*m_content.announcement, 12, QFont::Normal, theme.text);
         text->setObjectName(QStringLiteral("announcementText"));
@@ -195,22 +197,24 @@ void NotificationsPanel::rebuild()
         column->setContentsMargins(14, 16, 14, 16);
         column->setSpacing(4);
         auto *icon = new QLabel;
-        icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("check_circle"), 30, green,
-                                             devicePixelRatioF()));
+        icon->setPixmap(
+            MaterialIcon::pixmap(QStringLiteral("check_circle"), 30, green, devicePixelRatioF()));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         auto *title = label(QStringLiteral("All systems up to date"), 14, QFont::Bold, theme.text);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        auto *line = label(QStringLiteral("Markora ") + appVersionLabel() + QStringLiteral(" • Latest release"),
-                           12, QFont::Normal, muted);
+        auto *line = label(
+            QStringLiteral("Markora ") + appVersionLabel() + QStringLiteral(" • Latest release"),
+            12, QFont::Normal, muted);
         line->setAlignment(Qt::AlignCenter);
         column->addWidget(line);
         m_cardLayout->addWidget(card);
     }
 
     auto *footer = new QHBoxLayout;
-    footer->addWidget(label(QStringLiteral("Current: ") + appVersionLabel(), 11.5, QFont::Medium, muted));
+    footer->addWidget(
+        label(QStringLiteral("Current: ") + appVersionLabel(), 11.5, QFont::Medium, muted));
     footer->addStretch(1);
     auto *check = new QPushButton(QStringLiteral("Check for updates"));
     check->setObjectName(QStringLiteral("checkForUpdatesLink"));

@@ -6,13 +6,13 @@
 #include "widgets/material_icon.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QHelpEvent>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -39,7 +39,7 @@ qreal chipWidth(const ChipSpec &chip)
 {
     const QFontMetricsF fm(AppFonts::inter(11, QFont::DemiBold));
     return 16 + (chip.icon.isEmpty() ? 0 : 18) + fm.horizontalAdvance(chip.text)
-           + (chip.arrow ? 16 : 0);
+        + (chip.arrow ? 16 : 0);
 }
 
 void paintChip(QPainter &p, const QRectF &r, const ChipSpec &chip)
@@ -57,10 +57,10 @@ void paintChip(QPainter &p, const QRectF &r, const ChipSpec &chip)
     p.setFont(font);
     const QRectF text(x, r.top(), r.right() - x - (chip.arrow ? 16 : 0), r.height());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(font).elidedText(chip.text, Qt::ElideRight, text.width() + 0.5));
+        QFontMetricsF(font).elidedText(chip.text, Qt::ElideRight, text.width() + 0.5));
     if (chip.arrow)
         MaterialIcon::paint(p, QStringLiteral("arrow_drop_down"),
-                            QRectF(r.right() - 20, r.center().y() - 8, 16, 16), chip.color);
+            QRectF(r.right() - 20, r.center().y() - 8, 16, 16), chip.color);
 }
 
 } // namespace
@@ -107,7 +107,8 @@ bool ProjectGridView::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const int index = indexAt(help->pos());
-        if (index >= 0 && statusPillRect(cardRect(index), m_projects.at(index)).contains(help->pos()))
+        if (index >= 0
+            && statusPillRect(cardRect(index), m_projects.at(index)).contains(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Change status"), viewport());
         else
             QToolTip::hideText();
@@ -124,7 +125,7 @@ QRectF ProjectGridView::moreButtonRect(const QRectF &card)
 QRectF ProjectGridView::statusPillRect(const QRectF &card, const Project &project) const
 {
     const ProjectStatusStyle style = ProjectStatusStyle::of(project.status);
-    const ChipSpec chip{style.icon, style.label, style.color, true};
+    const ChipSpec chip {style.icon, style.label, style.color, true};
     return {card.left() + 14, card.top() + 60, chipWidth(chip), 24};
 }
 
@@ -149,7 +150,7 @@ void ProjectGridView::paintEvent(QPaintEvent *event)
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
             MaterialIcon::paint(p, QStringLiteral("arrow_forward"),
-                                QRectF(r.right() - 30, r.bottom() - 30, 16, 16), theme.primary);
+                QRectF(r.right() - 30, r.bottom() - 30, 16, 16), theme.primary);
         }
     }
     paintFocusRing(p, 10);
@@ -197,9 +198,8 @@ const QPixmap &ProjectGridView::cardPicture(const Project &project, const QSizeF
     }
     // Everything a card shows is in the key, so a changed project draws afresh.
     const QString key = project.id + u'|' + project.name + u'|' + project.partNumber + u'|'
-                        + project.revision + u'|' + project.customer + u'|'
-                        + QString::number(int(project.status)) + u'|'
-                        + QString::number(project.updatedAt.toMSecsSinceEpoch());
+        + project.revision + u'|' + project.customer + u'|' + QString::number(int(project.status))
+        + u'|' + QString::number(project.updatedAt.toMSecsSinceEpoch());
     auto it = m_cardCache.find(key);
     if (it != m_cardCache.end())
         return *it;
@@ -255,20 +255,21 @@ void ProjectGridView::paintCard(QPainter &p, const QRectF &r, const Project &pro
     const qreal nameLeft = tile.right() + 10;
     const QRectF nameRect(nameLeft, tile.top(), more.left() - 6 - nameLeft, tile.height());
     p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(nameFont).elidedText(project.name, Qt::ElideRight, nameRect.width()));
-    MaterialIcon::paint(p, QStringLiteral("more_vert"), more.adjusted(6, 6, -6, -6),
-                        withAlpha(theme.text, 0.7));
+        QFontMetricsF(nameFont).elidedText(project.name, Qt::ElideRight, nameRect.width()));
+    MaterialIcon::paint(
+        p, QStringLiteral("more_vert"), more.adjusted(6, 6, -6, -6), withAlpha(theme.text, 0.7));
 
     // Chips: status pill, part number, revision.
     QRectF chipRect = statusPillRect(r, project);
     paintChip(p, chipRect, {style.icon, style.label, style.color, true});
-    const QColor neutral = theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF475569);
+    const QColor neutral
+        = theme.isDark ? QColor::fromRgba(0xFF94A3B8) : QColor::fromRgba(0xFF475569);
     // A chip that does not fit beside the last one starts a second row (larger text, long
     // part numbers), and one wider than the card is shortened, so none is ever left out.
     const qreal rowLeft = r.left() + 14;
     const qreal rowRight = r.right() - 12;
     const auto addChip = [&](const QString &text) {
-        const ChipSpec chip{{}, text, neutral, false};
+        const ChipSpec chip {{}, text, neutral, false};
         const qreal w = qMin(chipWidth(chip), rowRight - rowLeft);
         QRectF next(chipRect.right() + 6, chipRect.top(), w, chipRect.height());
         if (next.right() > rowRight)
@@ -284,30 +285,28 @@ void ProjectGridView::paintCard(QPainter &p, const QRectF &r, const Project &pro
     const QColor muted = withAlpha(theme.text, 0.65);
     if (!project.customer.isEmpty()) {
         const QRectF line(r.left() + 14, chipRect.bottom() + 10, r.width() - 28, 18);
-        MaterialIcon::paint(p, QStringLiteral("business"), QRectF(line.left(), line.top() + 1, 16, 16),
-                            muted);
+        MaterialIcon::paint(
+            p, QStringLiteral("business"), QRectF(line.left(), line.top() + 1, 16, 16), muted);
         p.setPen(muted);
         const QFont font = AppFonts::inter(12);
         p.setFont(font);
         p.drawText(line.adjusted(22, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(font).elidedText(project.customer, Qt::ElideRight,
-                                                  line.width() - 22));
+            QFontMetricsF(font).elidedText(project.customer, Qt::ElideRight, line.width() - 22));
     }
 
     // Footer: last change and a forward arrow.
     const QRectF footer(r.left() + 14, r.bottom() - 32, r.width() - 28, 20);
     p.setPen(QPen(withAlpha(theme.border, 0.8), 1));
     p.drawLine(QPointF(r.left() + 14, footer.top() - 6), QPointF(r.right() - 14, footer.top() - 6));
-    MaterialIcon::paint(p, QStringLiteral("schedule"), QRectF(footer.left(), footer.top() + 2, 15, 15),
-                        muted);
+    MaterialIcon::paint(
+        p, QStringLiteral("schedule"), QRectF(footer.left(), footer.top() + 2, 15, 15), muted);
     p.setPen(muted);
     p.setFont(AppFonts::inter(11.5));
     p.drawText(footer.adjusted(21, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QLocale(QLocale::English, QLocale::UnitedStates)
-                   .toString(project.updatedAt, QStringLiteral("MMM dd, yyyy")));
+        QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(project.updatedAt, QStringLiteral("MMM dd, yyyy")));
     MaterialIcon::paint(p, QStringLiteral("arrow_forward"),
-                        QRectF(footer.right() - 16, footer.top() + 2, 16, 16),
-                        muted);
+        QRectF(footer.right() - 16, footer.top() + 2, 16, 16), muted);
 }
 
 void ProjectGridView::mouseReleaseEvent(QMouseEvent *event)
@@ -335,9 +334,10 @@ void addStatusActions(QMenu &menu, const Project &project, ProjectGridView *view
     for (const ProjectStatus status : enumValues<ProjectStatus>()) {
         const ProjectStatusStyle style = ProjectStatusStyle::of(status);
         const bool current = status == project.status;
-        QAction *action = menu.addAction(
-            MaterialIcon::icon(style.icon, current ? style.color : ActiveTheme::instance().theme().text, 18),
-            style.label);
+        QAction *action
+            = menu.addAction(MaterialIcon::icon(style.icon,
+                                 current ? style.color : ActiveTheme::instance().theme().text, 18),
+                style.label);
         action->setObjectName(QStringLiteral("status_") + enumName(status));
         action->setCheckable(true);
         action->setChecked(current);
@@ -346,9 +346,8 @@ void addStatusActions(QMenu &menu, const Project &project, ProjectGridView *view
             bold.setBold(true);
             action->setFont(bold);
         }
-        QObject::connect(action, &QAction::triggered, view, [view, project, status] {
-            Q_EMIT view->statusRequested(project, status);
-        });
+        QObject::connect(action, &QAction::triggered, view,
+            [view, project, status] { Q_EMIT view->statusRequested(project, status); });
     }
 }
 
@@ -359,17 +358,18 @@ void ProjectGridView::openCardMenu(const Project &project, const QPoint &globalP
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("projectCardMenu"));
     const AppTheme &theme = ActiveTheme::instance().theme();
-    QAction *open = menu.addAction(MaterialIcon::icon(QStringLiteral("open_in_new"), theme.text, 18),
-                                   QStringLiteral("Open"));
+    QAction *open = menu.addAction(
+        MaterialIcon::icon(QStringLiteral("open_in_new"), theme.text, 18), QStringLiteral("Open"));
     connect(open, &QAction::triggered, this, [this, project] { Q_EMIT openRequested(project); });
     menu.addSeparator();
     addStatusActions(menu, project, this);
     menu.addSeparator();
-    QAction *remove = menu.addAction(MaterialIcon::icon(QStringLiteral("delete_outline"),
-                                                        QColor::fromRgba(0xFFEF4444), 18),
-                                     QStringLiteral("Delete"));
+    QAction *remove = menu.addAction(
+        MaterialIcon::icon(QStringLiteral("delete_outline"), QColor::fromRgba(0xFFEF4444), 18),
+        QStringLiteral("Delete"));
     remove->setObjectName(QStringLiteral("deleteAction"));
-    connect(remove, &QAction::triggered, this, [this, project] { Q_EMIT deleteRequested(project); });
+    connect(
+        remove, &QAction::triggered, this, [this, project] { Q_EMIT deleteRequested(project); });
     menu.exec(globalPos);
 }
 

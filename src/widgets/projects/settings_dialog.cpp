@@ -1,8 +1,8 @@
 #include "widgets/projects/settings_dialog.h"
 
 #include "common/app_info.h"
-#include "services/export/report_settings.h"
 #include "common/preferences.h"
+#include "services/export/report_settings.h"
 #include "services/recognition/ai_balloon_service.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
@@ -10,8 +10,8 @@
 #include "widgets/screen_fit.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,7 +28,7 @@ class SettingsTile final : public QAbstractButton
 {
 public:
     SettingsTile(const QString &icon, const QColor &color, const QString &title,
-                 const QString &subtitle, QWidget *parent = nullptr)
+        const QString &subtitle, QWidget *parent = nullptr)
         : QAbstractButton(parent)
         , m_icon(icon)
         , m_color(color)
@@ -63,15 +63,15 @@ protected:
         p.setPen(theme.text);
         p.setFont(AppFonts::inter(14, QFont::DemiBold));
         p.drawText(QRectF(tile.right() + 14, r.top() + 10, r.width() - 110, 22),
-                   Qt::AlignLeft | Qt::AlignVCenter, text());
+            Qt::AlignLeft | Qt::AlignVCenter, text());
         QColor muted = theme.text;
         muted.setAlphaF(0.6f);
         p.setPen(muted);
         p.setFont(AppFonts::inter(11.5));
         p.drawText(QRectF(tile.right() + 14, r.top() + 31, r.width() - 110, 20),
-                   Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
+            Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
         MaterialIcon::paint(p, QStringLiteral("chevron_right"),
-                            QRectF(r.right() - 34, r.center().y() - 11, 22, 22), muted);
+            QRectF(r.right() - 34, r.center().y() - 11, 22, 22), muted);
     }
 
 private:
@@ -94,8 +94,8 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
     outer->setSpacing(10);
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("settings"), 26, theme.primary,
-                                         devicePixelRatioF()));
+    icon->setPixmap(
+        MaterialIcon::pixmap(QStringLiteral("settings"), 26, theme.primary, devicePixelRatioF()));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Settings"));
     title->setFont(AppFonts::inter(18, QFont::Bold));
@@ -118,18 +118,18 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
         const char *name;
     } tiles[] = {
         {Choice::themeStudio, "palette", 0xFFF59E0B, QStringLiteral("Theme Studio"),
-         QStringLiteral("Current: ") + presetLabel, "tile_theme"},
+            QStringLiteral("Current: ") + presetLabel, "tile_theme"},
         {Choice::createBackup, "backup", 0xFF3B82F6, QStringLiteral("Create Backup"),
-         QStringLiteral("Save DB + drawing files as a .mkbak archive"), "tile_backup"},
+            QStringLiteral("Save DB + drawing files as a .mkbak archive"), "tile_backup"},
         {Choice::restoreBackup, "settings_backup_restore", 0xFFF97316,
-         QStringLiteral("Restore Backup"), QStringLiteral("Open a .mkbak file and restore all data"),
-         "tile_restore"},
+            QStringLiteral("Restore Backup"),
+            QStringLiteral("Open a .mkbak file and restore all data"), "tile_restore"},
         {Choice::checkForUpdates, "system_update", 0xFF10B981, QStringLiteral("Check for Updates"),
-         QStringLiteral("Current: ") + appVersionLabel(), "tile_updates"},
+            QStringLiteral("Current: ") + appVersionLabel(), "tile_updates"},
     };
     for (const auto &t : tiles) {
-        auto *tile = new SettingsTile(QString::fromLatin1(t.icon), QColor::fromRgba(t.color),
-                                      t.title, t.subtitle);
+        auto *tile = new SettingsTile(
+            QString::fromLatin1(t.icon), QColor::fromRgba(t.color), t.title, t.subtitle);
         tile->setObjectName(QString::fromLatin1(t.name));
         connect(tile, &QAbstractButton::clicked, this, [this, choice = t.choice] {
             m_choice = choice;
@@ -165,7 +165,8 @@ SettingsDialog::SettingsDialog(const QString &presetLabel, QWidget *parent)
         QStringLiteral("Printed on every report"), "organizationField",
         &ReportSettings::setOrganization);
     field(QStringLiteral("Inspector name"), ReportSettings::inspector(),
-        QStringLiteral("Printed as the inspector"), "inspectorField", &ReportSettings::setInspector);
+        QStringLiteral("Printed as the inspector"), "inspectorField",
+        &ReportSettings::setInspector);
     layout->addLayout(form);
     layout->addSpacing(8);
     auto *servicesTitle = new QLabel(QStringLiteral("Recognition Service Addresses"));

@@ -15,8 +15,8 @@ namespace {
 constexpr int kChipHeight = 34;
 }
 
-FilterChip::FilterChip(const QString &icon, const QString &label, const QColor &color,
-                       QWidget *parent)
+FilterChip::FilterChip(
+    const QString &icon, const QString &label, const QColor &color, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_label(label)
@@ -45,7 +45,7 @@ QSize FilterChip::sizeHint() const
     const QFontMetricsF label(AppFonts::inter(12.5, QFont::DemiBold));
     const QFontMetricsF badge(AppFonts::inter(10.5, QFont::Bold));
     const qreal w = 14 + (m_icon.isEmpty() ? 0 : 22) + label.horizontalAdvance(m_label) + 8
-                    + qMax<qreal>(20, badge.horizontalAdvance(QString::number(m_count)) + 12) + 10;
+        + qMax<qreal>(20, badge.horizontalAdvance(QString::number(m_count)) + 12) + 10;
     return {qCeil(w), kChipHeight};
 }
 
@@ -64,8 +64,9 @@ void FilterChip::paintEvent(QPaintEvent *)
         p.setBrush(fill);
     } else {
         p.setPen(QPen(faint, 1));
-        p.setBrush(underMouse() ? faint : QColor(theme.surface.red(), theme.surface.green(),
-                                                  theme.surface.blue(), 200));
+        p.setBrush(underMouse()
+                ? faint
+                : QColor(theme.surface.red(), theme.surface.green(), theme.surface.blue(), 200));
     }
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 
@@ -73,20 +74,21 @@ void FilterChip::paintEvent(QPaintEvent *)
     const QColor fg = m_active ? m_color : theme.text;
     if (!m_icon.isEmpty()) {
         MaterialIcon::paint(p, m_icon, QRectF(x, r.center().y() - 8, 16, 16),
-                            m_active ? m_color : m_color.lighter(110));
+            m_active ? m_color : m_color.lighter(110));
         x += 22;
     }
     const QFont labelFont = AppFonts::inter(12.5, QFont::DemiBold);
     p.setFont(labelFont);
     p.setPen(fg);
     const qreal labelWidth = QFontMetricsF(labelFont).horizontalAdvance(m_label);
-    p.drawText(QRectF(x, r.top(), labelWidth + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               m_label);
+    p.drawText(
+        QRectF(x, r.top(), labelWidth + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     x += labelWidth + 8;
 
     const QFont badgeFont = AppFonts::inter(10.5, QFont::Bold);
     const QString count = QString::number(m_count);
-    const qreal badgeWidth = qMax<qreal>(20, QFontMetricsF(badgeFont).horizontalAdvance(count) + 12);
+    const qreal badgeWidth
+        = qMax<qreal>(20, QFontMetricsF(badgeFont).horizontalAdvance(count) + 12);
     const QRectF badge(x, r.center().y() - 9, badgeWidth, 18);
     QColor badgeFill = m_color;
     badgeFill.setAlphaF(m_active ? 0.35f : 0.16f);
@@ -107,7 +109,8 @@ StatusFilterBar::StatusFilterBar(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFixedHeight(kChipHeight + 14);
-    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
 
     auto *content = new QWidget;

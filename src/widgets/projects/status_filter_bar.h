@@ -17,8 +17,8 @@ class FilterChip final : public QAbstractButton
     Q_DISABLE_COPY_MOVE(FilterChip)
 
 public:
-    FilterChip(const QString &icon, const QString &label, const QColor &color,
-               QWidget *parent = nullptr);
+    FilterChip(
+        const QString &icon, const QString &label, const QColor &color, QWidget *parent = nullptr);
 
     void setCount(int count);
     int count() const { return m_count; }

@@ -104,8 +104,8 @@ private:
     std::function<void()> m_pressed;
 };
 
-QToolButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip,
-                        const QString &name)
+QToolButton *iconButton(
+    const QString &icon, const QColor &color, const QString &tooltip, const QString &name)
 {
     auto *button = new QToolButton;
     button->setObjectName(name);
@@ -158,8 +158,8 @@ AiResultDialog::AiResultDialog(QList<DetectedFeature> features, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("auto_awesome"), 24, purple,
-                                         devicePixelRatioF()));
+    icon->setPixmap(
+        MaterialIcon::pixmap(QStringLiteral("auto_awesome"), 24, purple, devicePixelRatioF()));
     header->addWidget(icon);
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("titleLabel"));
@@ -175,8 +175,8 @@ AiResultDialog::AiResultDialog(QList<DetectedFeature> features, QWidget *parent)
     header->addStretch(1);
     layout->addLayout(header);
 
-    auto *intro = new QLabel(
-        QStringLiteral("Inspection AI found these features. Edit, delete, or choose balloons to place:"));
+    auto *intro = new QLabel(QStringLiteral(
+        "Inspection AI found these features. Edit, delete, or choose balloons to place:"));
     intro->setObjectName(QStringLiteral("introLabel"));
     intro->setProperty("role", QStringLiteral("muted"));
     intro->setWordWrap(true);
@@ -377,16 +377,14 @@ bool AiResultDialog::allSelected() const
 {
     if (m_items.isEmpty())
         return false;
-    return std::all_of(m_items.cbegin(), m_items.cend(), [this](const DetectedFeature &item) {
-        return m_selectedIds.contains(item.balloonNumber);
-    });
+    return std::all_of(m_items.cbegin(), m_items.cend(),
+        [this](const DetectedFeature &item) { return m_selectedIds.contains(item.balloonNumber); });
 }
 
 qsizetype AiResultDialog::selectedCount() const
 {
-    return std::count_if(m_items.cbegin(), m_items.cend(), [this](const DetectedFeature &item) {
-        return m_selectedIds.contains(item.balloonNumber);
-    });
+    return std::count_if(m_items.cbegin(), m_items.cend(),
+        [this](const DetectedFeature &item) { return m_selectedIds.contains(item.balloonNumber); });
 }
 
 void AiResultDialog::toggleItem(int index)
@@ -437,7 +435,7 @@ void AiResultDialog::editItem(int index)
     auto *dialog = new FeatureEditDialog(m_items[index], index + 1, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this,
-            [this, dialog, index] { replaceItem(index, dialog->feature()); });
+        [this, dialog, index] { replaceItem(index, dialog->feature()); });
     dialog->open();
 }
 
@@ -471,7 +469,8 @@ QWidget *AiResultDialog::buildCard(int index)
     check->setCursor(Qt::PointingHandCursor);
     // Queued: the card that owns the check box is rebuilt by the toggle.
     connect(check, &QCheckBox::clicked, this, [this, index] {
-        QMetaObject::invokeMethod(this, [this, index] { toggleItem(index); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, index] { toggleItem(index); }, Qt::QueuedConnection);
     });
     check->installEventFilter(this);
     row->addWidget(check);
@@ -482,8 +481,8 @@ QWidget *AiResultDialog::buildCard(int index)
     auto *topLine = new QHBoxLayout;
     topLine->setSpacing(8);
     const QString description = item.featureDescription && !item.featureDescription->isEmpty()
-                                    ? *item.featureDescription
-                                    : QStringLiteral("Feature ") + QString::number(index + 1);
+        ? *item.featureDescription
+        : QStringLiteral("Feature ") + QString::number(index + 1);
     auto *title = new QLabel;
     title->setObjectName(QStringLiteral("descriptionLabel"));
     title->setFont(AppFonts::inter(13.5, QFont::DemiBold));
@@ -499,11 +498,12 @@ QWidget *AiResultDialog::buildCard(int index)
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px;"
                                         " padding: 2px 7px; }")
                              .arg(cssColor(QColor::fromRgba(colors.badgeText)),
-                                  cssColor(QColor::fromRgba(colors.badgeBackground))));
+                                 cssColor(QColor::fromRgba(colors.badgeBackground))));
     topLine->addWidget(badge);
     texts->addLayout(topLine);
-    const QString nominal = item.nominalValue && !item.nominalValue->isEmpty() ? *item.nominalValue
-                                                                               : QStringLiteral("—");
+    const QString nominal = item.nominalValue && !item.nominalValue->isEmpty()
+        ? *item.nominalValue
+        : QStringLiteral("—");
     // The unit as the drawing gives it, so that an inch drawing is not taken for millimetres.
     const QString unit = item.unit ? QStringLiteral(" ") + *item.unit : QString();
     auto *values = new QLabel(QStringLiteral("Nominal: ") + nominal + unit + QStringLiteral("  ")
@@ -516,14 +516,15 @@ QWidget *AiResultDialog::buildCard(int index)
     row->addLayout(texts, 1);
 
     auto *edit = iconButton(QStringLiteral("edit"), QColor(0x47, 0x55, 0x69),
-                            QStringLiteral("Edit values"), QStringLiteral("editButton"));
+        QStringLiteral("Edit values"), QStringLiteral("editButton"));
     connect(edit, &QToolButton::clicked, this, [this, index] { editItem(index); });
     edit->installEventFilter(this);
     row->addWidget(edit);
     auto *remove = iconButton(QStringLiteral("delete_outline"), QColor(0xEF, 0x44, 0x44),
-                              QStringLiteral("Remove"), QStringLiteral("removeButton"));
+        QStringLiteral("Remove"), QStringLiteral("removeButton"));
     connect(remove, &QToolButton::clicked, this, [this, index] {
-        QMetaObject::invokeMethod(this, [this, index] { removeItem(index); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, index] { removeItem(index); }, Qt::QueuedConnection);
     });
     remove->installEventFilter(this);
     row->addWidget(remove);
@@ -537,17 +538,17 @@ void AiResultDialog::rebuild()
     const qsizetype selected = selectedCount();
     const bool all = allSelected();
 
-    m_title->setText(QStringLiteral("AI Detected ") + QString::number(count)
-                     + QStringLiteral(" Features"));
+    m_title->setText(
+        QStringLiteral("AI Detected ") + QString::number(count) + QStringLiteral(" Features"));
     m_chip->setText(QString::number(selected) + QStringLiteral(" of ") + QString::number(count)
-                    + QStringLiteral(" selected"));
+        + QStringLiteral(" selected"));
 
     const QColor purple = QColor::fromRgba(RecognitionDialogStyle::purple);
     const QColor muted = QColor::fromRgba(RecognitionDialogStyle::muted);
     m_selectAll->setText(all ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
-    m_selectAll->setIcon(MaterialIcon::icon(all ? QStringLiteral("check_box")
-                                                : QStringLiteral("check_box_outline_blank"),
-                                            all ? purple : muted, 18));
+    m_selectAll->setIcon(MaterialIcon::icon(
+        all ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
+        all ? purple : muted, 18));
     m_selectAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
                                               " border: none; padding: 4px 2px; text-align: left; }"
                                               "QPushButton:disabled { color: #CBD5E1; }")
@@ -573,8 +574,8 @@ void AiResultDialog::rebuild()
         column->setSpacing(8);
         column->addStretch(1);
         auto *icon = new QLabel;
-        icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("layers_clear"), 48,
-                                             QColor(0x94, 0xA3, 0xB8), devicePixelRatioF()));
+        icon->setPixmap(MaterialIcon::pixmap(
+            QStringLiteral("layers_clear"), 48, QColor(0x94, 0xA3, 0xB8), devicePixelRatioF()));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         auto *title = new QLabel(QStringLiteral("All features removed"));
@@ -601,13 +602,13 @@ void AiResultDialog::rebuild()
         m_footer->setText(QStringLiteral("No balloons selected"));
     } else {
         m_footer->setText(QString::number(selected) + QStringLiteral(" balloon")
-                          + (selected == 1 ? QString() : QStringLiteral("s"))
-                          + QStringLiteral(" ready to place"));
+            + (selected == 1 ? QString() : QStringLiteral("s"))
+            + QStringLiteral(" ready to place"));
     }
-    m_place->setText(all ? QStringLiteral("Place All ") + QString::number(selected)
-                               + QStringLiteral(" Balloons")
-                         : QStringLiteral("Place ") + QString::number(selected)
-                               + QStringLiteral(" Selected Balloons"));
+    m_place->setText(all
+            ? QStringLiteral("Place All ") + QString::number(selected) + QStringLiteral(" Balloons")
+            : QStringLiteral("Place ") + QString::number(selected)
+                + QStringLiteral(" Selected Balloons"));
     m_place->setEnabled(selected > 0);
 }
 

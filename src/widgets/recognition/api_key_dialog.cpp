@@ -101,12 +101,12 @@ ApiKeyDialog::ApiKeyDialog(QWidget *parent)
 
 void ApiKeyDialog::showLocation()
 {
-    m_location->setText(KeyStorageService::instance().location()
-                                == KeyStorageService::Location::credentialStore
-                            ? QStringLiteral("Kept in the system's credential store.")
-                            : QStringLiteral("No system credential store is available on this "
-                                             "computer, so the key is kept in Markora's "
-                                             "preferences file."));
+    m_location->setText(
+        KeyStorageService::instance().location() == KeyStorageService::Location::credentialStore
+            ? QStringLiteral("Kept in the system's credential store.")
+            : QStringLiteral("No system credential store is available on this "
+                             "computer, so the key is kept in Markora's "
+                             "preferences file."));
 }
 
 QCoro::Task<> ApiKeyDialog::load()
@@ -148,7 +148,7 @@ QCoro::Task<> ApiKeyDialog::save()
         setSaving(false);
         showLocation();
         AppToast::error(parentWidget() ? parentWidget() : this, QStringLiteral("Key Not Saved"),
-                        QString::fromUtf8(e.what()));
+            QString::fromUtf8(e.what()));
         co_return;
     }
     AiBalloonService::instance().setApiKey(key.trimmed());

@@ -64,8 +64,7 @@ FeatureEditDialog::FeatureEditDialog(const DetectedFeature &feature, int positio
     header->setSpacing(10);
     auto *icon = new QLabel;
     icon->setPixmap(MaterialIcon::pixmap(QStringLiteral("edit"), 22,
-                                         QColor::fromRgba(RecognitionDialogStyle::purple),
-                                         devicePixelRatioF()));
+        QColor::fromRgba(RecognitionDialogStyle::purple), devicePixelRatioF()));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Edit Feature #") + QString::number(position));
     title->setObjectName(QStringLiteral("dialogTitle"));
@@ -74,12 +73,13 @@ FeatureEditDialog::FeatureEditDialog(const DetectedFeature &feature, int positio
     layout->addLayout(header);
 
     m_description = field(QStringLiteral("descriptionField"), feature.featureDescription,
-                          QStringLiteral("e.g. 290.00 0.15"));
-    m_nominal = field(QStringLiteral("nominalField"), feature.nominalValue,
-                      QStringLiteral("e.g. 290.00"));
-    m_plus = field(QStringLiteral("plusField"), feature.tolerancePlus, QStringLiteral("e.g. +0.15"));
-    m_minus = field(QStringLiteral("minusField"), feature.toleranceMinus,
-                    QStringLiteral("e.g. -0.15"));
+        QStringLiteral("e.g. 290.00 0.15"));
+    m_nominal = field(
+        QStringLiteral("nominalField"), feature.nominalValue, QStringLiteral("e.g. 290.00"));
+    m_plus
+        = field(QStringLiteral("plusField"), feature.tolerancePlus, QStringLiteral("e.g. +0.15"));
+    m_minus
+        = field(QStringLiteral("minusField"), feature.toleranceMinus, QStringLiteral("e.g. -0.15"));
     m_criticality = new QComboBox;
     m_criticality->setObjectName(QStringLiteral("criticalityField"));
     m_criticality->setFont(AppFonts::inter(13));

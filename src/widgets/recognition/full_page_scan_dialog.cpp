@@ -25,8 +25,8 @@ FullPageScanDialog::FullPageScanDialog(QWidget *parent)
     setMinimumWidth(400);
     const AppTheme &theme = ActiveTheme::instance().theme();
 
-    QVBoxLayout *layout = MessageDialog::frame(this, QStringLiteral("document_scanner"),
-                                               theme.primary, QStringLiteral("Full Page Scan"));
+    QVBoxLayout *layout = MessageDialog::frame(
+        this, QStringLiteral("document_scanner"), theme.primary, QStringLiteral("Full Page Scan"));
     layout->setSpacing(12);
 
     auto *label = new QLabel(QStringLiteral("Start ballooning from number:"));
@@ -49,7 +49,8 @@ FullPageScanDialog::FullPageScanDialog(QWidget *parent)
     label->setBuddy(m_field);
     layout->addWidget(m_field);
 
-    auto *hint = new QLabel(QStringLiteral("Existing balloons on this page will keep their numbers."));
+    auto *hint
+        = new QLabel(QStringLiteral("Existing balloons on this page will keep their numbers."));
     hint->setObjectName(QStringLiteral("hintLabel"));
     QColor muted = theme.text;
     muted.setAlphaF(0.55f);
@@ -59,8 +60,7 @@ FullPageScanDialog::FullPageScanDialog(QWidget *parent)
     layout->addWidget(hint);
 
     QPushButton *start = MessageDialog::footer(this, layout, QStringLiteral("Cancel"),
-                                               QStringLiteral("Start Scan"),
-                                               QStringLiteral("startScanButton"));
+        QStringLiteral("Start Scan"), QStringLiteral("startScanButton"));
     start->setIcon(MaterialIcon::icon(QStringLiteral("auto_awesome"), theme.onPrimary, 16));
 }
 

@@ -70,7 +70,7 @@ NewRevisionDialog::NewRevisionDialog(QWidget *parent)
     m_dateEdit->setDateRange(minimumDate(), maximumDate());
     m_dateEdit->setDate(m_date.date());
     connect(m_dateEdit, &QDateEdit::dateChanged, this,
-            [this](QDate date) { m_date = QDateTime(date, QTime(0, 0)); });
+        [this](QDate date) { m_date = QDateTime(date, QTime(0, 0)); });
     layout->addLayout(field(QStringLiteral("Date"), m_dateEdit));
 
     auto *buttons = new QHBoxLayout;
@@ -93,7 +93,7 @@ NewRevisionDialog::NewRevisionDialog(QWidget *parent)
 
 RevisionEntry NewRevisionDialog::entry() const
 {
-    return RevisionEntry{
+    return RevisionEntry {
         .rev = m_rev->text().trimmed(),
         .description = m_description->text().trimmed(),
         .date = m_date,

@@ -26,10 +26,15 @@ namespace markora {
 
 namespace {
 
-const std::array<QColor, 8> kTimeline{
-    QColor::fromRgba(0xFF1565C0), QColor::fromRgba(0xFF2E7D32), QColor::fromRgba(0xFF6A1B9A),
-    QColor::fromRgba(0xFFBF360C), QColor::fromRgba(0xFF00695C), QColor::fromRgba(0xFF4527A0),
-    QColor::fromRgba(0xFF37474F), QColor::fromRgba(0xFFF57F17),
+const std::array<QColor, 8> kTimeline {
+    QColor::fromRgba(0xFF1565C0),
+    QColor::fromRgba(0xFF2E7D32),
+    QColor::fromRgba(0xFF6A1B9A),
+    QColor::fromRgba(0xFFBF360C),
+    QColor::fromRgba(0xFF00695C),
+    QColor::fromRgba(0xFF4527A0),
+    QColor::fromRgba(0xFF37474F),
+    QColor::fromRgba(0xFFF57F17),
 };
 
 QList<RevisionEntry> reversed(QList<RevisionEntry> entries)
@@ -47,8 +52,8 @@ QColor RevisionHistoryDialog::timelineColor(int position)
 
 QString RevisionHistoryDialog::countText(int count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" revision")
-                                                : QStringLiteral(" revisions"));
+    return QString::number(count)
+        + (count == 1 ? QStringLiteral(" revision") : QStringLiteral(" revisions"));
 }
 
 RevisionHistoryDialog::RevisionHistoryDialog(Drawing drawing, SaveAction save, QWidget *parent)
@@ -99,9 +104,10 @@ RevisionHistoryDialog::RevisionHistoryDialog(Drawing drawing, SaveAction save, Q
     header->addLayout(titles, 1);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("revisionCount"));
-    m_count->setStyleSheet(AppFonts::scaledStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;"
-                                          " padding: 3px 10px; font-size: 11.5px; font-weight: 600;")
-                               .arg(cssColor(tint), cssColor(theme.primary))));
+    m_count->setStyleSheet(AppFonts::scaledStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 10px;"
+                       " padding: 3px 10px; font-size: 11.5px; font-weight: 600;")
+            .arg(cssColor(tint), cssColor(theme.primary))));
     header->addWidget(m_count, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -143,8 +149,9 @@ RevisionHistoryDialog::RevisionHistoryDialog(Drawing drawing, SaveAction save, Q
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto *add = new QPushButton(MaterialIcon::icon(QStringLiteral("add"), theme.outlinedButtonText, 18),
-                                QStringLiteral("Add Revision"));
+    auto *add
+        = new QPushButton(MaterialIcon::icon(QStringLiteral("add"), theme.outlinedButtonText, 18),
+            QStringLiteral("Add Revision"));
     add->setObjectName(QStringLiteral("addRevisionButton"));
     add->setProperty("outlined", true);
     connect(add, &QPushButton::clicked, this, &RevisionHistoryDialog::openNewRevision);
@@ -155,8 +162,8 @@ RevisionHistoryDialog::RevisionHistoryDialog(Drawing drawing, SaveAction save, Q
     cancel->setProperty("flat", true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    m_saveButton = new QPushButton(MaterialIcon::icon(QStringLiteral("save"), theme.onPrimary, 18),
-                                   QStringLiteral("Save"));
+    m_saveButton = new QPushButton(
+        MaterialIcon::icon(QStringLiteral("save"), theme.onPrimary, 18), QStringLiteral("Save"));
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setMinimumWidth(96);
     connect(m_saveButton, &QPushButton::clicked, this, &RevisionHistoryDialog::save);
@@ -181,8 +188,8 @@ void RevisionHistoryDialog::rebuild()
         delete item;
     }
     for (int i = 0; i < m_entries.size(); ++i) {
-        auto *row = new RevisionTimelineRow(m_entries.at(i), timelineColor(i),
-                                            i == m_entries.size() - 1);
+        auto *row
+            = new RevisionTimelineRow(m_entries.at(i), timelineColor(i), i == m_entries.size() - 1);
         connect(row, &RevisionTimelineRow::deleteRequested, this, [this, i] { removeEntry(i); });
         m_rows->addWidget(row);
     }
@@ -202,10 +209,10 @@ bool RevisionHistoryDialog::addEntry(const RevisionEntry &entry)
     const QString rev = entry.rev.trimmed();
     if (rev.isEmpty())
         return false;
-    m_entries.prepend(RevisionEntry{.rev = rev,
-                                    .description = entry.description.trimmed(),
-                                    .date = entry.date,
-                                    .author = entry.author.trimmed()});
+    m_entries.prepend(RevisionEntry {.rev = rev,
+        .description = entry.description.trimmed(),
+        .date = entry.date,
+        .author = entry.author.trimmed()});
     rebuild();
     return true;
 }
@@ -224,7 +231,7 @@ void RevisionHistoryDialog::setSaving(bool saving)
     m_saveButton->setEnabled(!saving);
     m_saveButton->setIcon(saving ? QIcon()
                                  : MaterialIcon::icon(QStringLiteral("save"),
-                                                      ActiveTheme::instance().theme().onPrimary, 18));
+                                     ActiveTheme::instance().theme().onPrimary, 18));
     m_saveRing->setVisible(saving);
     if (saving)
         m_saveRing->move(14, (m_saveButton->height() - 16) / 2);

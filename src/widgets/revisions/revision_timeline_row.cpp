@@ -19,7 +19,7 @@ constexpr int kRail = 44; // width of the dot column
 constexpr int kDotTop = 6;
 
 QHBoxLayout *iconLine(const QString &icon, const QString &text, const QString &objectName,
-                      const QColor &color, qreal dpr)
+    const QColor &color, qreal dpr)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(5);
@@ -37,8 +37,8 @@ QHBoxLayout *iconLine(const QString &icon, const QString &text, const QString &o
 
 } // namespace
 
-RevisionTimelineRow::RevisionTimelineRow(const RevisionEntry &entry, const QColor &color, bool last,
-                                         QWidget *parent)
+RevisionTimelineRow::RevisionTimelineRow(
+    const RevisionEntry &entry, const QColor &color, bool last, QWidget *parent)
     : QWidget(parent)
     , m_entry(entry)
     , m_color(color)
@@ -57,11 +57,13 @@ RevisionTimelineRow::RevisionTimelineRow(const RevisionEntry &entry, const QColo
     column->setContentsMargins(0, kDotTop, 0, 0);
     column->setSpacing(4);
     const QString description = entry.description.trimmed();
-    auto *title = new QLabel(description.isEmpty() ? QStringLiteral("(no description)") : description);
+    auto *title
+        = new QLabel(description.isEmpty() ? QStringLiteral("(no description)") : description);
     title->setObjectName(QStringLiteral("revisionDescription"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
-    QFont titleFont = AppFonts::inter(13.5, description.isEmpty() ? QFont::Medium : QFont::DemiBold);
+    QFont titleFont
+        = AppFonts::inter(13.5, description.isEmpty() ? QFont::Medium : QFont::DemiBold);
     titleFont.setItalic(description.isEmpty());
     title->setFont(titleFont);
     if (description.isEmpty())
@@ -70,15 +72,16 @@ RevisionTimelineRow::RevisionTimelineRow(const RevisionEntry &entry, const QColo
     auto *meta = new QHBoxLayout;
     meta->setSpacing(14);
     meta->addLayout(iconLine(QStringLiteral("person"),
-                             entry.author.trimmed().isEmpty() ? QStringLiteral("Unknown") : entry.author,
-                             QStringLiteral("revisionAuthor"), muted, dpr));
+        entry.author.trimmed().isEmpty() ? QStringLiteral("Unknown") : entry.author,
+        QStringLiteral("revisionAuthor"), muted, dpr));
     meta->addLayout(iconLine(QStringLiteral("calendar_today"), dateText(entry.date),
-                             QStringLiteral("revisionDate"), muted, dpr));
+        QStringLiteral("revisionDate"), muted, dpr));
     meta->addStretch(1);
     column->addLayout(meta);
     row->addLayout(column, 1);
 
-    auto *remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Delete revision"));
+    auto *remove
+        = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Delete revision"));
     remove->setObjectName(QStringLiteral("deleteRevisionButton"));
     remove->setIconColor(QColor::fromRgba(0xFFEF4444));
     connect(remove, &QToolButton::clicked, this, &RevisionTimelineRow::deleteRequested);
@@ -99,7 +102,8 @@ void RevisionTimelineRow::paintEvent(QPaintEvent *)
         QColor line = m_color;
         line.setAlphaF(0.35f);
         p.setPen(QPen(line, 2));
-        p.drawLine(QPointF(dot.center().x(), dot.bottom() + 2), QPointF(dot.center().x(), height()));
+        p.drawLine(
+            QPointF(dot.center().x(), dot.bottom() + 2), QPointF(dot.center().x(), height()));
     }
     p.setPen(Qt::NoPen);
     p.setBrush(m_color);
@@ -108,8 +112,8 @@ void RevisionTimelineRow::paintEvent(QPaintEvent *)
     QFont font = AppFonts::inter(rev.size() > 3 ? 9 : 10.5, QFont::Bold);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(dot, Qt::AlignCenter,
-               QFontMetricsF(font).elidedText(rev, Qt::ElideRight, dot.width() - 4));
+    p.drawText(
+        dot, Qt::AlignCenter, QFontMetricsF(font).elidedText(rev, Qt::ElideRight, dot.width() - 4));
 }
 
 } // namespace markora

@@ -17,8 +17,8 @@ class RevisionTimelineRow final : public QWidget
 public:
     static constexpr int kDot = 30;
 
-    RevisionTimelineRow(const RevisionEntry &entry, const QColor &color, bool last,
-                        QWidget *parent = nullptr);
+    RevisionTimelineRow(
+        const RevisionEntry &entry, const QColor &color, bool last, QWidget *parent = nullptr);
 
     QColor color() const { return m_color; }
     // dd-MM-yyyy, as the timeline shows it.

@@ -78,8 +78,8 @@ AppUpdateDialog::Environment AppUpdateDialog::Environment::system()
     return e;
 }
 
-AppUpdateDialog::AppUpdateDialog(const VersionCheckResult &result, bool forced,
-                                 Environment environment, QWidget *parent)
+AppUpdateDialog::AppUpdateDialog(
+    const VersionCheckResult &result, bool forced, Environment environment, QWidget *parent)
     : QDialog(parent)
     , m_result(result)
     , m_forced(forced)
@@ -97,12 +97,12 @@ AppUpdateDialog::AppUpdateDialog(const VersionCheckResult &result, bool forced,
     m_download->setTargetFolder(m_environment.downloadFolder);
     m_download->setInactivityTimeout(m_environment.inactivityTimeout);
     connect(m_download, &InstallerDownload::progressChanged, this,
-            [this](qint64 received, qint64 expected) {
-                m_received = received;
-                m_expected = expected;
-                m_progress = InstallerDownload::progressOf(received, expected);
-                refreshProgress();
-            });
+        [this](qint64 received, qint64 expected) {
+            m_received = received;
+            m_expected = expected;
+            m_progress = InstallerDownload::progressOf(received, expected);
+            refreshProgress();
+        });
     connect(m_download, &InstallerDownload::finished, this, [this](const QString &path) {
         m_installerPath = path;
         setStage(UpdateStage::readyToInstall);
@@ -211,8 +211,8 @@ AppUpdateDialog::AppUpdateDialog(const VersionCheckResult &result, bool forced,
     m_completeTitle->setText(u"Download Complete!"_s);
     installLayout->addWidget(m_completeTitle);
     m_installText = makeLabel(u"installText"_s, 13, QFont::Normal, true);
-    m_installText->setText(u"Markora will close, install v"_s + m_result.version
-                           + u", and restart."_s);
+    m_installText->setText(
+        u"Markora will close, install v"_s + m_result.version + u", and restart."_s);
     installLayout->addWidget(m_installText);
     layout->addWidget(m_installBody);
 
@@ -241,7 +241,7 @@ AppUpdateDialog::AppUpdateDialog(const VersionCheckResult &result, bool forced,
     m_closeButton = makeButton(u"closeButton"_s, u"Cancel"_s, true);
     m_retryButton = makeButton(u"retryButton"_s, u"Retry"_s, false);
     for (QPushButton *b : {m_laterButton, m_downloadButton, m_cancelDownloadButton, m_updateButton,
-                           m_closeButton, m_retryButton})
+             m_closeButton, m_retryButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
@@ -258,8 +258,8 @@ AppUpdateDialog::AppUpdateDialog(const VersionCheckResult &result, bool forced,
     refresh();
 }
 
-AppUpdateDialog *AppUpdateDialog::show(QWidget *parent, const VersionCheckResult &result,
-                                       bool forced)
+AppUpdateDialog *AppUpdateDialog::show(
+    QWidget *parent, const VersionCheckResult &result, bool forced)
 {
     auto *dialog = new AppUpdateDialog(result, forced, Environment::system(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -354,9 +354,8 @@ void AppUpdateDialog::refresh()
     const QColor success = theme.isDark ? kSuccessOnDark : kSuccess;
     m_headerTitle->setText(installing ? u"Update Ready to Install"_s : u"Software Update"_s);
     const QColor iconColor = installing ? success : theme.primary;
-    m_headerIcon->setPixmap(MaterialIcon::pixmap(installing ? u"check_circle"_s
-                                                            : u"system_update"_s,
-                                                 26, iconColor, devicePixelRatioF()));
+    m_headerIcon->setPixmap(MaterialIcon::pixmap(
+        installing ? u"check_circle"_s : u"system_update"_s, 26, iconColor, devicePixelRatioF()));
     m_headerIcon->setStyleSheet(u"QLabel { background: %1; border-radius: 12px; }"_s.arg(
         cssColor(withAlpha(iconColor, 0.14))));
 
@@ -393,13 +392,13 @@ void AppUpdateDialog::applyTheme()
     m_headerTitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.displayText)));
     findChild<QFrame *>(u"versionsRow"_s)
         ->setStyleSheet(u"QFrame#versionsRow { background: %1; border: 1px solid %2;"
-                        " border-radius: 10px; }"_s.arg(cssColor(withAlpha(theme.primary, 0.07)),
-                                                         cssColor(theme.border)));
+                        " border-radius: 10px; }"_s.arg(
+                            cssColor(withAlpha(theme.primary, 0.07)), cssColor(theme.border)));
     m_currentVersion->setStyleSheet(u"color: %1;"_s.arg(cssColor(muted)));
     m_arrow->setPixmap(MaterialIcon::pixmap(u"arrow_forward"_s, 16, muted, devicePixelRatioF()));
     m_newVersion->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.primary)));
-    m_notes->setStyleSheet(u"color: %1; background: transparent;"_s.arg(
-        cssColor(withAlpha(theme.text, 0.85))));
+    m_notes->setStyleSheet(
+        u"color: %1; background: transparent;"_s.arg(cssColor(withAlpha(theme.text, 0.85))));
     findChild<QScrollArea *>(u"notesScroll"_s)
         ->setStyleSheet(u"QScrollArea { background: transparent; }"
                         " QScrollArea > QWidget > QWidget { background: transparent; }"_s);
@@ -416,19 +415,19 @@ void AppUpdateDialog::applyTheme()
     m_bytes->setStyleSheet(u"color: %1;"_s.arg(cssColor(muted)));
     m_completeTitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(success)));
     m_installText->setStyleSheet(u"color: %1;"_s.arg(cssColor(withAlpha(theme.text, 0.85))));
-    m_errorBody->setStyleSheet(u"QFrame#errorBody { background: %1; border: 1px solid %2;"
-                               " border-radius: 10px; }"_s.arg(
-                                   cssColor(withAlpha(theme.error, 0.08)),
-                                   cssColor(withAlpha(theme.error, 0.35))));
+    m_errorBody->setStyleSheet(
+        u"QFrame#errorBody { background: %1; border: 1px solid %2;"
+        " border-radius: 10px; }"_s.arg(
+            cssColor(withAlpha(theme.error, 0.08)), cssColor(withAlpha(theme.error, 0.35))));
     findChild<QLabel *>(u"errorIcon"_s)
         ->setPixmap(MaterialIcon::pixmap(u"error_outline"_s, 20, theme.error, devicePixelRatioF()));
     m_errorLabel->setStyleSheet(u"color: %1; background: transparent;"_s.arg(
         cssColor(theme.isDark ? QColor::fromRgba(0xFFFCA5A5) : QColor::fromRgba(0xFFB91C1C))));
-    m_updateButton->setStyleSheet(u"QPushButton { background: %1; color: white; }"
-                                  " QPushButton:hover { background: %2; }"
-                                  " QPushButton:disabled { background: %3; }"_s.arg(
-                                      cssColor(kSuccess), cssColor(kSuccess.lighter(112)),
-                                      cssColor(withAlpha(kSuccess, 0.5))));
+    m_updateButton->setStyleSheet(
+        u"QPushButton { background: %1; color: white; }"
+        " QPushButton:hover { background: %2; }"
+        " QPushButton:disabled { background: %3; }"_s.arg(cssColor(kSuccess),
+            cssColor(kSuccess.lighter(112)), cssColor(withAlpha(kSuccess, 0.5))));
     refresh();
 }
 

@@ -50,7 +50,7 @@ public:
     };
 
     AppUpdateDialog(const VersionCheckResult &result, bool forced, Environment environment,
-                    QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     // Opens a new dialog over parent's window; it deletes itself when closed.
     static AppUpdateDialog *show(QWidget *parent, const VersionCheckResult &result, bool forced);

@@ -42,7 +42,7 @@ QString BalloonShapeStyle::iconName(BalloonShape shape)
 }
 
 void BalloonShapeStyle::paintOutline(QPainter &painter, BalloonShape shape, const QRectF &rect,
-                                     const QColor &color, double strokeWidth)
+    const QColor &color, double strokeWidth)
 {
     const double radius = std::min(rect.width(), rect.height()) / 2.0 - strokeWidth / 2.0;
     QPointF centre = rect.center();

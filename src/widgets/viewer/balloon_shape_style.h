@@ -22,7 +22,7 @@ public:
     static QString iconName(BalloonShape shape);
     // The shape's outline as the canvas draws it, fitted into a rectangle.
     static void paintOutline(QPainter &painter, BalloonShape shape, const QRectF &rect,
-                             const QColor &color, double strokeWidth = 1.8);
+        const QColor &color, double strokeWidth = 1.8);
 };
 
 } // namespace markora

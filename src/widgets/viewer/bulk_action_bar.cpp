@@ -119,14 +119,15 @@ BulkActionBar::BulkActionBar(QWidget *parent)
     row->addSpacing(2);
 
     for (const BalloonShape shape : {BalloonShape::circle, BalloonShape::square,
-                                     BalloonShape::triangle, BalloonShape::hexagon}) {
+             BalloonShape::triangle, BalloonShape::hexagon}) {
         const QString name = BalloonShapeStyle::displayName(shape);
         auto *button = new ViewerIconButton({}, name, 32);
         button->setObjectName(u"shape_"_s + name.toLower());
         button->setShape(shape);
         button->setIconSize(18);
         button->setRadius(8);
-        connect(button, &QAbstractButton::clicked, this, [this, shape] { Q_EMIT shapeChosen(shape); });
+        connect(
+            button, &QAbstractButton::clicked, this, [this, shape] { Q_EMIT shapeChosen(shape); });
         row->addWidget(button);
     }
     row->addSpacing(2);
@@ -137,7 +138,8 @@ BulkActionBar::BulkActionBar(QWidget *parent)
     for (const QRgb color : placementPalette) {
         auto *swatch = new PaletteSwatch(color, 22, u"Set fill color"_s);
         swatch->setObjectName(u"swatch_%1"_s.arg(index++));
-        connect(swatch, &QAbstractButton::clicked, this, [this, color] { Q_EMIT colorChosen(color); });
+        connect(
+            swatch, &QAbstractButton::clicked, this, [this, color] { Q_EMIT colorChosen(color); });
         row->addWidget(swatch);
     }
     row->addSpacing(4);
@@ -155,8 +157,8 @@ BulkActionBar::BulkActionBar(QWidget *parent)
     row->addSpacing(8);
 
     row->addWidget(textLabel(u"Opacity"_s, 12, QFont::DemiBold, u"#94A3B8"_s));
-    m_opacitySlider = slider(u"opacitySlider"_s, qRound(minOpacity * kSteps),
-                             qRound(maxOpacity * kSteps));
+    m_opacitySlider
+        = slider(u"opacitySlider"_s, qRound(minOpacity * kSteps), qRound(maxOpacity * kSteps));
     m_opacitySlider->setAccessibleName(u"Opacity of the selected balloons"_s);
     row->addWidget(m_opacitySlider);
     m_opacityField = field(u"opacityField"_s);
@@ -194,7 +196,7 @@ BulkActionBar::BulkActionBar(QWidget *parent)
             applyScale(value / double(kSteps));
     });
     connect(m_scaleSlider, &QSlider::sliderReleased, this,
-            [this] { applyScale(m_scaleSlider->value() / double(kSteps)); });
+        [this] { applyScale(m_scaleSlider->value() / double(kSteps)); });
     connect(m_opacitySlider, &QSlider::valueChanged, this, [this](int value) {
         if (m_opacitySlider->isSliderDown())
             m_opacityField->setText(QString::number(value));
@@ -202,7 +204,7 @@ BulkActionBar::BulkActionBar(QWidget *parent)
             applyOpacity(value / double(kSteps));
     });
     connect(m_opacitySlider, &QSlider::sliderReleased, this,
-            [this] { applyOpacity(m_opacitySlider->value() / double(kSteps)); });
+        [this] { applyOpacity(m_opacitySlider->value() / double(kSteps)); });
     connect(m_scaleField, &QLineEdit::editingFinished, this, &BulkActionBar::submitScaleField);
     connect(m_opacityField, &QLineEdit::editingFinished, this, &BulkActionBar::submitOpacityField);
     m_scaleField->installEventFilter(this);
@@ -301,8 +303,8 @@ bool BulkActionBar::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonPress) {
         auto *field = m_scaleField->hasFocus() ? m_scaleField
-                      : m_opacityField->hasFocus() ? m_opacityField
-                                                   : nullptr;
+            : m_opacityField->hasFocus()       ? m_opacityField
+                                               : nullptr;
         const QPointF global = static_cast<QMouseEvent *>(event)->globalPosition();
         if (field && !field->rect().contains(field->mapFromGlobal(global).toPoint()))
             field->clearFocus();

@@ -79,8 +79,8 @@ bool CanvasKeyboardFocus::crosshairKey(const QKeyEvent &key)
         return false;
     }
     const std::optional<QPointF> at = m_overlay->crosshair();
-    const double step = key.modifiers().testFlag(Qt::ShiftModifier) ? crosshairFarStep
-                                                                      : crosshairStep;
+    const double step
+        = key.modifiers().testFlag(Qt::ShiftModifier) ? crosshairFarStep : crosshairStep;
     QPointF move;
     switch (key.key()) {
     case Qt::Key_Left:
@@ -104,8 +104,8 @@ bool CanvasKeyboardFocus::crosshairKey(const QKeyEvent &key)
         try {
             m_session.placeBalloon(*at, std::nullopt);
         } catch (const std::exception &e) {
-            AppToast::error(m_host, QStringLiteral("Operation Failed"),
-                            QString::fromUtf8(e.what()));
+            AppToast::error(
+                m_host, QStringLiteral("Operation Failed"), QString::fromUtf8(e.what()));
         }
         return true;
     case Qt::Key_Escape:
@@ -117,7 +117,7 @@ bool CanvasKeyboardFocus::crosshairKey(const QKeyEvent &key)
     }
     const QPointF from = at.value_or(m_overlay->visibleCentre());
     const QPointF to(std::clamp(from.x() + (at ? move.x() : 0.0), 0.0, 1.0),
-                     std::clamp(from.y() + (at ? move.y() : 0.0), 0.0, 1.0));
+        std::clamp(from.y() + (at ? move.y() : 0.0), 0.0, 1.0));
     m_overlay->setCrosshair(to);
     return true;
 }

@@ -119,7 +119,8 @@ bool CollapsibleSection::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_header && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && m_header->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton
+            && m_header->rect().contains(mouse->position().toPoint())) {
             toggle();
             return true;
         }
@@ -139,7 +140,8 @@ void CollapsibleSection::applyTheme()
     muted.setAlphaF(0.62f);
     const qreal dpr = devicePixelRatioF();
     m_iconLabel->setPixmap(MaterialIcon::pixmap(m_icon, 15, theme.primary, dpr));
-    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(muted)));
+    m_title->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(cssColor(muted)));
     m_chevron->setPixmap(MaterialIcon::pixmap(
         m_open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 18, muted, dpr));
 }

@@ -48,7 +48,7 @@ QLabel *iconLabel(const QString &icon, int size, const QColor &color, qreal dpr)
 // One entry of the recognition menu: an icon, a title and a line of explanation. The labels
 // let clicks through to the button underneath.
 QPushButton *menuEntry(const QString &objectName, const QString &icon, const QString &title,
-                       const QString &subtitle, qreal dpr)
+    const QString &subtitle, qreal dpr)
 {
     auto *entry = new QPushButton;
     entry->setObjectName(objectName);
@@ -61,8 +61,8 @@ QPushButton *menuEntry(const QString &objectName, const QString &icon, const QSt
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(10, 8, 12, 8);
     row->setSpacing(10);
-    row->addWidget(iconLabel(icon, 20, QColor::fromRgba(DrawingToolbar::recognitionAccent), dpr),
-                   0, Qt::AlignTop);
+    row->addWidget(iconLabel(icon, 20, QColor::fromRgba(DrawingToolbar::recognitionAccent), dpr), 0,
+        Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(popoverLabel(title, 13, QFont::DemiBold, kTitleText));
@@ -87,24 +87,24 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     outer->setSpacing(0);
     // A window too short for the whole bar shows arrows at its ends, so the controls below
     // (undo, redo, the colour) are found and reached without a wheel.
-    const auto arrow = [this](const QString &icon, const QString &tooltip, const QString &name,
-                              int direction) {
-        auto *button = new ViewerIconButton(icon, tooltip, scrollArrowHeight, this);
-        button->setObjectName(name);
-        button->setFixedSize(barWidth, scrollArrowHeight);
-        button->setIconSize(18);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoRepeat(true);
-        button->setVisible(false);
-        connect(button, &QAbstractButton::clicked, this, [this, direction] {
-            QScrollBar *bar = m_scroll->verticalScrollBar();
-            bar->setValue(bar->value() + direction * scrollStep);
-        });
-        return button;
-    };
+    const auto arrow
+        = [this](const QString &icon, const QString &tooltip, const QString &name, int direction) {
+              auto *button = new ViewerIconButton(icon, tooltip, scrollArrowHeight, this);
+              button->setObjectName(name);
+              button->setFixedSize(barWidth, scrollArrowHeight);
+              button->setIconSize(18);
+              button->setFocusPolicy(Qt::NoFocus);
+              button->setAutoRepeat(true);
+              button->setVisible(false);
+              connect(button, &QAbstractButton::clicked, this, [this, direction] {
+                  QScrollBar *bar = m_scroll->verticalScrollBar();
+                  bar->setValue(bar->value() + direction * scrollStep);
+              });
+              return button;
+          };
     m_scrollUp = arrow(u"keyboard_arrow_up"_s, u"More tools above"_s, u"toolbarScrollUp"_s, -1);
-    m_scrollDown =
-        arrow(u"keyboard_arrow_down"_s, u"More tools below"_s, u"toolbarScrollDown"_s, 1);
+    m_scrollDown
+        = arrow(u"keyboard_arrow_down"_s, u"More tools below"_s, u"toolbarScrollDown"_s, 1);
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
     scroll->setObjectName(u"toolbarScroll"_s);
@@ -133,7 +133,7 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     addTool(column, ToolMode::pan, u"pan_tool"_s, u"Pan"_s, u"panTool"_s);
     addDivider(column);
     addTool(column, ToolMode::addBalloon, u"add_circle_outline"_s, u"Add Balloon"_s,
-            u"addBalloonTool"_s);
+        u"addBalloonTool"_s);
 
     m_recognition = new ViewerIconButton(u"auto_awesome"_s, u"AI Auto Balloon"_s, buttonSize);
     m_recognition->setObjectName(u"recognitionButton"_s);
@@ -145,8 +145,8 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
     addDivider(column);
     addTool(column, ToolMode::annotateText, u"text_fields"_s, u"Text"_s, u"textTool"_s);
     addTool(column, ToolMode::annotateArrow, u"call_made"_s, u"Arrow"_s, u"arrowTool"_s);
-    addTool(column, ToolMode::annotateHighlight, u"border_color"_s, u"Highlight"_s,
-            u"highlightTool"_s);
+    addTool(
+        column, ToolMode::annotateHighlight, u"border_color"_s, u"Highlight"_s, u"highlightTool"_s);
     addTool(column, ToolMode::annotateRect, u"crop_square"_s, u"Rectangle"_s, u"rectangleTool"_s);
     addDivider(column);
 
@@ -180,7 +180,7 @@ DrawingToolbar::DrawingToolbar(QWidget *parent)
 }
 
 ViewerIconButton *DrawingToolbar::addTool(QVBoxLayout *column, ToolMode tool, const QString &icon,
-                                          const QString &name, const QString &objectName)
+    const QString &name, const QString &objectName)
 {
     auto *button = new ViewerIconButton(icon, name, buttonSize);
     button->setObjectName(objectName);
@@ -324,15 +324,14 @@ void DrawingToolbar::showRecognitionMenu()
         Q_EMIT recognitionChosen(choice);
     };
     QPushButton *region = menuEntry(u"scanRegionEntry"_s, u"crop_free"_s, u"Scan Region"_s,
-                                    u"Drag a rectangle over the area to scan"_s, dpr);
-    connect(region, &QPushButton::clicked, this,
-            [choose] { choose(RecognitionChoice::scanRegion); });
+        u"Drag a rectangle over the area to scan"_s, dpr);
+    connect(
+        region, &QPushButton::clicked, this, [choose] { choose(RecognitionChoice::scanRegion); });
     column->addWidget(region);
     QPushButton *fullPage = menuEntry(u"fullPageEntry"_s, u"document_scanner"_s,
-                                      u"Full Page Scan"_s, u"AI scans the entire drawing page"_s,
-                                      dpr);
-    connect(fullPage, &QPushButton::clicked, this,
-            [choose] { choose(RecognitionChoice::fullPage); });
+        u"Full Page Scan"_s, u"AI scans the entire drawing page"_s, dpr);
+    connect(
+        fullPage, &QPushButton::clicked, this, [choose] { choose(RecognitionChoice::fullPage); });
     column->addWidget(fullPage);
     showPopover(m_recognition, menu);
 }

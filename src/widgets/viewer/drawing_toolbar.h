@@ -76,7 +76,7 @@ protected:
 
 private:
     ViewerIconButton *addTool(QVBoxLayout *column, ToolMode tool, const QString &icon,
-                              const QString &name, const QString &objectName);
+        const QString &name, const QString &objectName);
     void addDivider(QVBoxLayout *column);
     void showRecognitionMenu();
     void showColorPanel();

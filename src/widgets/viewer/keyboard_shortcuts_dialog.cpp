@@ -78,12 +78,12 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(ShortcutsNotifier &shortcuts, Q
     noteRow->setContentsMargins(12, 10, 12, 10);
     noteRow->setSpacing(10);
     auto *info = new QLabel;
-    info->setPixmap(MaterialIcon::pixmap(u"info"_s, 18, theme.isDark ? blue.lighter(140) : blue,
-                                         dpr));
+    info->setPixmap(
+        MaterialIcon::pixmap(u"info"_s, 18, theme.isDark ? blue.lighter(140) : blue, dpr));
     info->setStyleSheet(u"background: transparent; border: none;"_s);
     noteRow->addWidget(info, 0, Qt::AlignTop);
-    auto *noteText =
-        new QLabel(u"Click the shortcut badge to reassign. Press any key combo to record."_s);
+    auto *noteText
+        = new QLabel(u"Click the shortcut badge to reassign. Press any key combo to record."_s);
     noteText->setWordWrap(true);
     noteText->setFont(AppFonts::inter(12, QFont::Medium));
     noteText->setStyleSheet(u"color: %1; background: transparent; border: none;"_s.arg(
@@ -124,9 +124,10 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(ShortcutsNotifier &shortcuts, Q
         badge->setObjectName(u"badge_"_s + binding.action);
         const QString action = binding.action;
         connect(badge, &QAbstractButton::clicked, this, [this, action] { startRecording(action); });
-        connect(badge, &ShortcutBadge::recordingCancelled, this, &KeyboardShortcutsDialog::stopRecording);
+        connect(badge, &ShortcutBadge::recordingCancelled, this,
+            &KeyboardShortcutsDialog::stopRecording);
         connect(badge, &ShortcutBadge::combinationPressed, this,
-                [this, action](int key, bool ctrl, bool shift) { record(action, key, ctrl, shift); });
+            [this, action](int key, bool ctrl, bool shift) { record(action, key, ctrl, shift); });
         rowLayout->addWidget(badge);
         m_badges.insert(action, badge);
         column->addWidget(row);

@@ -53,7 +53,7 @@ LayerPanel::LayerPanel(ViewerNotifier &viewer, QWidget *parent)
     column->addWidget(heading(u"LAYERS & VISIBILITY"_s));
     column->addSpacing(4);
     const auto row = [this, column](const QString &objectName, const QString &icon,
-                                    const QString &title, QRgb color) {
+                         const QString &title, QRgb color) {
         auto *r = new LayerSwitchRow(icon, title, QColor::fromRgba(color));
         r->setObjectName(objectName);
         column->addWidget(r);
@@ -64,16 +64,15 @@ LayerPanel::LayerPanel(ViewerNotifier &viewer, QWidget *parent)
     connect(m_minimap, &QAbstractButton::clicked, this, &LayerPanel::minimapToggled);
     m_balloons = row(u"balloonLayerSwitch"_s, u"adjust"_s, u"Balloons Layer"_s, 0xFFEF4444);
     connect(m_balloons, &QAbstractButton::clicked, this,
-            [this] { Q_EMIT layerToggled(LayerType::balloon); });
+        [this] { Q_EMIT layerToggled(LayerType::balloon); });
     m_annotations = row(u"annotationLayerSwitch"_s, u"edit"_s, u"Annotations"_s, 0xFFFB923C);
     connect(m_annotations, &QAbstractButton::clicked, this,
-            [this] { Q_EMIT layerToggled(LayerType::annotation); });
-    m_dimensions = row(u"dimensionLayerSwitch"_s, u"straighten"_s, u"CAD Dimensions"_s,
-                       0xFF10B981);
+        [this] { Q_EMIT layerToggled(LayerType::annotation); });
+    m_dimensions = row(u"dimensionLayerSwitch"_s, u"straighten"_s, u"CAD Dimensions"_s, 0xFF10B981);
     connect(m_dimensions, &QAbstractButton::clicked, this,
-            [this] { Q_EMIT layerToggled(LayerType::dimension); });
-    m_resultColours = row(u"resultColoursSwitch"_s, u"fact_check"_s, u"Result colours"_s,
-                          0xFF16A34A);
+        [this] { Q_EMIT layerToggled(LayerType::dimension); });
+    m_resultColours
+        = row(u"resultColoursSwitch"_s, u"fact_check"_s, u"Result colours"_s, 0xFF16A34A);
     m_resultColours->setToolTip(
         u"Draw every balloon in the colour of its result: pass green, fail red, n/a grey; "
         "pending keeps the balloon's own colour"_s);
@@ -83,8 +82,8 @@ LayerPanel::LayerPanel(ViewerNotifier &viewer, QWidget *parent)
     column->addSpacing(14);
     column->addWidget(heading(u"LEADER & BOUNDING BOX"_s));
     column->addSpacing(4);
-    m_leaderLines = row(u"leaderLinesSwitch"_s, u"call_made"_s, u"Leader Lines & Boxes"_s,
-                        0xFFA855F7);
+    m_leaderLines
+        = row(u"leaderLinesSwitch"_s, u"call_made"_s, u"Leader Lines & Boxes"_s, 0xFFA855F7);
     connect(m_leaderLines, &QAbstractButton::clicked, this, &LayerPanel::leaderLinesToggled);
     m_leaderNote = new QLabel(u"Circle only — Leader lines hidden"_s);
     m_leaderNote->setObjectName(u"leaderLinesNote"_s);
@@ -192,8 +191,7 @@ void LayerPanel::chooseShape(const ShapeCard *card)
 {
     m_viewer.setShape(card->shape());
     AppToast::golden(this, u"Active Shape: "_s + BalloonShapeStyle::displayName(card->shape()),
-                     card->description(), std::nullopt,
-                     BalloonShapeStyle::iconName(card->shape()));
+        card->description(), std::nullopt, BalloonShapeStyle::iconName(card->shape()));
 }
 
 } // namespace markora

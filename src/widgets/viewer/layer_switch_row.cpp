@@ -15,8 +15,8 @@ constexpr QSizeF kTrack(34, 18);
 
 } // namespace
 
-LayerSwitchRow::LayerSwitchRow(const QString &icon, const QString &title, const QColor &color,
-                               QWidget *parent)
+LayerSwitchRow::LayerSwitchRow(
+    const QString &icon, const QString &title, const QColor &color, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_title(title)
@@ -60,10 +60,10 @@ void LayerSwitchRow::paintEvent(QPaintEvent *)
 
     const qreal iconSize = 18;
     MaterialIcon::paint(p, m_icon, QRectF(8, (height() - iconSize) / 2.0, iconSize, iconSize),
-                        m_on ? m_color : grey);
+        m_on ? m_color : grey);
 
     const QRectF track(width() - kTrack.width() - 8, (height() - kTrack.height()) / 2.0,
-                       kTrack.width(), kTrack.height());
+        kTrack.width(), kTrack.height());
     QColor text = theme.text;
     if (!m_on)
         text.setAlphaF(0.7f);
@@ -81,10 +81,10 @@ void LayerSwitchRow::paintEvent(QPaintEvent *)
     p.setBrush(trackColor);
     p.drawRoundedRect(track, track.height() / 2.0, track.height() / 2.0);
     const qreal knob = track.height() - 4;
-    const QPointF knobCentre(m_on ? track.right() - 2 - knob / 2.0 : track.left() + 2 + knob / 2.0,
-                             track.center().y());
-    p.setBrush(m_on ? QColor(Qt::white) : (theme.isDark ? QColor::fromRgba(0xFFCBD5E1)
-                                                         : QColor(Qt::white)));
+    const QPointF knobCentre(
+        m_on ? track.right() - 2 - knob / 2.0 : track.left() + 2 + knob / 2.0, track.center().y());
+    p.setBrush(m_on ? QColor(Qt::white)
+                    : (theme.isDark ? QColor::fromRgba(0xFFCBD5E1) : QColor(Qt::white)));
     if (!m_on && !theme.isDark)
         p.setPen(QPen(QColor::fromRgba(0xFFCBD5E1), 1.0));
     p.drawEllipse(knobCentre, knob / 2.0, knob / 2.0);

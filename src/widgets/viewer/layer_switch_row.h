@@ -15,8 +15,8 @@ class LayerSwitchRow final : public QAbstractButton
     Q_DISABLE_COPY_MOVE(LayerSwitchRow)
 
 public:
-    LayerSwitchRow(const QString &icon, const QString &title, const QColor &color,
-                   QWidget *parent = nullptr);
+    LayerSwitchRow(
+        const QString &icon, const QString &title, const QColor &color, QWidget *parent = nullptr);
 
     void setOn(bool on);
     bool isOn() const { return m_on; }

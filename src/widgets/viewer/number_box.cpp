@@ -13,7 +13,6 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
-
 namespace markora {
 
 namespace {
@@ -72,8 +71,8 @@ NumberBox::NumberBox(const QString &label, QWidget *parent)
     row->addWidget(m_field, 1);
 
     m_plus = stepButton(QStringLiteral("plusButton"), label + QStringLiteral(" + 2"));
-    connect(m_plus, &QToolButton::clicked, this,
-        [this] { Q_EMIT valueEntered(m_value + buttonStep); });
+    connect(
+        m_plus, &QToolButton::clicked, this, [this] { Q_EMIT valueEntered(m_value + buttonStep); });
     row->addWidget(m_plus);
 
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &NumberBox::applyTheme);
@@ -115,7 +114,8 @@ bool NumberBox::eventFilter(QObject *watched, QEvent *event)
         && m_field->text().trimmed() != QString::number(m_value)) {
         submit();
     }
-    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_field
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
 }
@@ -127,8 +127,9 @@ void NumberBox::applyTheme()
     muted.setAlphaF(0.6f);
     QColor cell = theme.text;
     cell.setAlphaF(theme.isDark ? 0.08f : 0.06f);
-    m_label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 5px; }")
-                               .arg(cssColor(muted), cssColor(cell)));
+    m_label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 5px; }")
+            .arg(cssColor(muted), cssColor(cell)));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent;"
                                           " border: none; padding: 0px; }")
                                .arg(cssColor(theme.text)));

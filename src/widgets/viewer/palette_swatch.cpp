@@ -71,7 +71,7 @@ void PaletteSwatch::paintEvent(QPaintEvent *)
         const QColor mark = color.lightnessF() > 0.7 ? QColor(0x1A, 0x1A, 0x2E) : QColor(Qt::white);
         const qreal s = box.width() * 0.62;
         MaterialIcon::paint(p, QStringLiteral("check"),
-                            QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), mark);
+            QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), mark);
     }
 }
 

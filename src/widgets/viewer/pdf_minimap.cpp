@@ -81,8 +81,8 @@ void PdfMinimap::setTransformationController(TransformationController *controlle
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
     if (m_controller)
-        connect(m_controller, &TransformationController::changed, this,
-                qOverload<>(&QWidget::update));
+        connect(
+            m_controller, &TransformationController::changed, this, qOverload<>(&QWidget::update));
     update();
 }
 
@@ -148,7 +148,7 @@ QRectF PdfMinimap::mapArea() const
 QSizeF PdfMinimap::window() const
 {
     return {m_viewport.width() > 0 ? m_viewport.width() : CanvasGeometry::canvasWidth,
-            m_viewport.height() > 0 ? m_viewport.height() : CanvasGeometry::canvasHeight};
+        m_viewport.height() > 0 ? m_viewport.height() : CanvasGeometry::canvasHeight};
 }
 
 QRectF PdfMinimap::viewfinderRect() const
@@ -168,21 +168,21 @@ QRectF PdfMinimap::viewfinderRect(const QTransform &view, const QSizeF &window)
     const double m = kH / CanvasGeometry::canvasHeight;
     const double w = std::clamp(W / s * k, 20.0, 0.45 * kW);
     const double h = std::clamp(H / s * m, 20.0, 0.45 * kH);
-    const double left = std::clamp((-view.dx() / s + W / s / 2.0) * k - w / 2.0, 2.0,
-                                   std::max(0.0, kW - w - 2.0));
-    const double top = std::clamp((-view.dy() / s + H / s / 2.0) * m - h / 2.0, 2.0,
-                                  std::max(0.0, kH - h - 2.0));
+    const double left = std::clamp(
+        (-view.dx() / s + W / s / 2.0) * k - w / 2.0, 2.0, std::max(0.0, kW - w - 2.0));
+    const double top = std::clamp(
+        (-view.dy() / s + H / s / 2.0) * m - h / 2.0, 2.0, std::max(0.0, kH - h - 2.0));
     return {left, top, w, h};
 }
 
 QTransform PdfMinimap::centredOn(const QPointF &mapPoint, double scale, const QSizeF &window)
 {
-    const double x = std::clamp(mapPoint.x() * CanvasGeometry::canvasWidth / kW, 0.0,
-                                CanvasGeometry::canvasWidth);
-    const double y = std::clamp(mapPoint.y() * CanvasGeometry::canvasHeight / kH, 0.0,
-                                CanvasGeometry::canvasHeight);
+    const double x = std::clamp(
+        mapPoint.x() * CanvasGeometry::canvasWidth / kW, 0.0, CanvasGeometry::canvasWidth);
+    const double y = std::clamp(
+        mapPoint.y() * CanvasGeometry::canvasHeight / kH, 0.0, CanvasGeometry::canvasHeight);
     return QTransform(scale, 0.0, 0.0, scale, window.width() / 2.0 - x * scale,
-                      window.height() / 2.0 - y * scale);
+        window.height() / 2.0 - y * scale);
 }
 
 void PdfMinimap::centreOn(const QPointF &widgetPoint)
@@ -221,13 +221,13 @@ void PdfMinimap::loadIfNeeded()
     const quint64 generation = ++m_generation;
     const qreal dpr = std::max<qreal>(devicePixelRatioF(), 1.0);
     const QSize fitPixels(int(std::ceil(kW * dpr)), int(std::ceil(kH * dpr)));
-    m_watcher.setFuture(QtConcurrent::run(&PdfMinimap::loadThumbnail, wanted, fitPixels,
-                                          generation));
+    m_watcher.setFuture(
+        QtConcurrent::run(&PdfMinimap::loadThumbnail, wanted, fitPixels, generation));
     update();
 }
 
-PdfMinimap::Thumbnail PdfMinimap::loadThumbnail(const Source &source, const QSize &fitPixels,
-                                                quint64 generation)
+PdfMinimap::Thumbnail PdfMinimap::loadThumbnail(
+    const Source &source, const QSize &fitPixels, quint64 generation)
 {
     Thumbnail result;
     result.generation = generation;
@@ -258,9 +258,8 @@ PdfMinimap::Thumbnail PdfMinimap::loadThumbnail(const Source &source, const QSiz
     if (!result.image.isNull()) {
         const QSize target = result.image.size().scaled(fitPixels, Qt::KeepAspectRatio);
         result.fitted = result.image.size() == target
-                            ? result.image
-                            : result.image.scaled(target, Qt::IgnoreAspectRatio,
-                                                  Qt::SmoothTransformation);
+            ? result.image
+            : result.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         result.fitted.convertTo(QImage::Format_ARGB32_Premultiplied);
     }
     return result;
@@ -321,8 +320,8 @@ void PdfMinimap::paintEvent(QPaintEvent *)
     const QFont title = AppFonts::inter(10, QFont::Bold, 0.8);
     p.setFont(title);
     p.setPen(Qt::white);
-    const QRectF titleRect(29, 0, QFontMetricsF(title).horizontalAdvance(u"NAVIGATOR"_s) + 2,
-                           headerHeight);
+    const QRectF titleRect(
+        29, 0, QFontMetricsF(title).horizontalAdvance(u"NAVIGATOR"_s) + 2, headerHeight);
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, u"NAVIGATOR"_s);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(10);
@@ -331,7 +330,7 @@ void PdfMinimap::paintEvent(QPaintEvent *)
     const double zoomLeft = titleRect.right() + 4;
     const double zoomRight = m_collapse->x() - 3;
     p.drawText(QRectF(zoomLeft, 0, zoomRight - zoomLeft, headerHeight),
-               Qt::AlignVCenter | Qt::AlignRight, zoomText());
+        Qt::AlignVCenter | Qt::AlignRight, zoomText());
 
     if (!m_collapsed) {
         p.save();

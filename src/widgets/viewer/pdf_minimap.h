@@ -88,8 +88,8 @@ protected:
 private:
     struct Thumbnail
     {
-        QImage image;   // as loaded: the 50 dpi page, or the image file scaled down
-        QImage fitted;  // scaled to fit the map, in device pixels
+        QImage image; // as loaded: the 50 dpi page, or the image file scaled down
+        QImage fitted; // scaled to fit the map, in device pixels
         quint64 generation = 0;
     };
     struct Source
@@ -100,8 +100,8 @@ private:
         bool operator==(const Source &) const = default;
     };
 
-    static Thumbnail loadThumbnail(const Source &source, const QSize &fitPixels,
-                                   quint64 generation);
+    static Thumbnail loadThumbnail(
+        const Source &source, const QSize &fitPixels, quint64 generation);
     Source source() const;
     void loadIfNeeded();
     void thumbnailLoaded();

@@ -212,8 +212,8 @@ QWidget *PositionPanel::buildDimensions()
 
 QWidget *PositionPanel::buildPosition()
 {
-    auto *section = new CollapsibleSection(
-        QStringLiteral("open_with"), QStringLiteral("Position & Nudge"));
+    auto *section
+        = new CollapsibleSection(QStringLiteral("open_with"), QStringLiteral("Position & Nudge"));
     section->setObjectName(QStringLiteral("positionSection"));
     m_stepChip = new QToolButton;
     m_stepChip->setObjectName(QStringLiteral("nudgeStepChip"));
@@ -280,8 +280,8 @@ QWidget *PositionPanel::buildPosition()
     }};
     for (size_t i = 0; i < arrows.size(); ++i) {
         const Arrow &arrow = arrows[i];
-        QToolButton *button = iconTool(QString::fromLatin1(arrow.name),
-            QString::fromLatin1(arrow.tooltip), 34);
+        QToolButton *button
+            = iconTool(QString::fromLatin1(arrow.name), QString::fromLatin1(arrow.tooltip), 34);
         button->setProperty("iconName", QString::fromLatin1(arrow.icon));
         connect(button, &QToolButton::clicked, this, [this, dx = arrow.dx, dy = arrow.dy] {
             change([&](const Balloon &b) { return nudged(b, dx, dy); });
@@ -305,8 +305,8 @@ QWidget *PositionPanel::buildPosition()
 
 QWidget *PositionPanel::buildLeader()
 {
-    auto *section = new CollapsibleSection(
-        QStringLiteral("call_made"), QStringLiteral("Leader line offset"));
+    auto *section
+        = new CollapsibleSection(QStringLiteral("call_made"), QStringLiteral("Leader line offset"));
     section->setObjectName(QStringLiteral("leaderSection"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
@@ -346,7 +346,8 @@ QWidget *PositionPanel::buildLeader()
 
 QWidget *PositionPanel::buildRotation()
 {
-    auto *section = new CollapsibleSection(QStringLiteral("rotate_right"), QStringLiteral("Rotation"));
+    auto *section
+        = new CollapsibleSection(QStringLiteral("rotate_right"), QStringLiteral("Rotation"));
     section->setObjectName(QStringLiteral("rotationSection"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
@@ -359,13 +360,15 @@ QWidget *PositionPanel::buildRotation()
     });
     layout->addWidget(m_rotation);
 
-    auto *left = SidePanelStyle::button(QStringLiteral("↺ 15°"), QStringLiteral("rotateLeftButton"));
+    auto *left
+        = SidePanelStyle::button(QStringLiteral("↺ 15°"), QStringLiteral("rotateLeftButton"));
     connect(left, &QPushButton::clicked, this, [this] {
         change([](const Balloon &b) {
             return b.copyWith({.rotation = wrapDegrees(b.rotation.value_or(0.0) - rotationStep)});
         });
     });
-    auto *right = SidePanelStyle::button(QStringLiteral("↻ 15°"), QStringLiteral("rotateRightButton"));
+    auto *right
+        = SidePanelStyle::button(QStringLiteral("↻ 15°"), QStringLiteral("rotateRightButton"));
     connect(right, &QPushButton::clicked, this, [this] {
         change([](const Balloon &b) {
             return b.copyWith({.rotation = wrapDegrees(b.rotation.value_or(0.0) + rotationStep)});
@@ -446,7 +449,8 @@ Balloon PositionPanel::withHeight(const Balloon &balloon, int height) const
 Balloon PositionPanel::scaledBy(const Balloon &balloon, double factor)
 {
     const double w = std::clamp(shownWidth(balloon) * factor, double(minWidth), double(maxWidth));
-    const double h = std::clamp(shownHeight(balloon) * factor, double(minHeight), double(maxHeight));
+    const double h
+        = std::clamp(shownHeight(balloon) * factor, double(minHeight), double(maxHeight));
     return balloon.copyWith({.rectWidth = w / canvasW, .rectHeight = h / canvasH});
 }
 
@@ -548,8 +552,9 @@ void PositionPanel::refreshLock()
     const QColor accent = QColor::fromRgba(SidePanelStyle::accent);
     QColor muted = theme.text;
     muted.setAlphaF(0.55f);
-    m_lock->setIcon(MaterialIcon::icon(
-        m_locked ? QStringLiteral("lock") : QStringLiteral("lock_open"), m_locked ? accent : muted, 18));
+    m_lock->setIcon(
+        MaterialIcon::icon(m_locked ? QStringLiteral("lock") : QStringLiteral("lock_open"),
+            m_locked ? accent : muted, 18));
     m_lock->setToolTip(m_locked ? QStringLiteral("Aspect Ratio Locked (Proportional scaling)")
                                 : QStringLiteral("Aspect Ratio Unlocked"));
     m_lock->setAccessibleName(m_lock->toolTip());
@@ -594,10 +599,11 @@ void PositionPanel::applyTheme()
                                              " border-radius: 8px; }"
                                              "QToolButton:hover { background: %3; }"
                                              "QToolButton:pressed { background: %4; }")
-                                  .arg(cssColor(padFill), cssColor(theme.border), cssColor(padHover),
-                                      cssColor(chipFill)));
+                                  .arg(cssColor(padFill), cssColor(theme.border),
+                                      cssColor(padHover), cssColor(chipFill)));
     }
-    m_target->setPixmap(MaterialIcon::pixmap(QStringLiteral("gps_fixed"), 20, accent, devicePixelRatioF()));
+    m_target->setPixmap(
+        MaterialIcon::pixmap(QStringLiteral("gps_fixed"), 20, accent, devicePixelRatioF()));
     refreshLock();
     refresh();
 }

@@ -21,7 +21,7 @@ RenumberDialog::RenumberDialog(QWidget *parent)
     setModal(true);
     setMinimumWidth(400);
     QVBoxLayout *layout = MessageDialog::frame(this, QStringLiteral("format_list_numbered"),
-                                               QColor(), QStringLiteral("Renumber Balloons"));
+        QColor(), QStringLiteral("Renumber Balloons"));
 
     auto *text = new QLabel(QStringLiteral(
         "Balloons on the current page will be renumbered top-to-bottom, left-to-right."));
@@ -36,13 +36,13 @@ RenumberDialog::RenumberDialog(QWidget *parent)
     m_field = new QLineEdit(QStringLiteral("1"));
     m_field->setObjectName(QStringLiteral("startNumberField"));
     m_field->setPlaceholderText(QStringLiteral("Start from number"));
-    m_field->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,6}")), m_field));
+    m_field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), m_field));
     label->setBuddy(m_field);
     layout->addWidget(m_field);
 
     MessageDialog::footer(this, layout, QStringLiteral("Cancel"), QStringLiteral("Renumber"),
-                          QStringLiteral("renumberButton"));
+        QStringLiteral("renumberButton"));
 }
 
 int RenumberDialog::startNumber(const QString &text)

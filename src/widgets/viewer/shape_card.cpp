@@ -65,18 +65,17 @@ void ShapeCard::paintEvent(QPaintEvent *)
     p.setPen(m_selected && theme.isDark ? accent : theme.text);
     p.setFont(AppFonts::inter(13, QFont::DemiBold));
     p.drawText(QRectF(textLeft, 7, textRight - textLeft, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               BalloonShapeStyle::displayName(m_shape));
+        BalloonShapeStyle::displayName(m_shape));
     QColor muted = theme.text;
     muted.setAlphaF(0.6f);
     p.setPen(muted);
     p.setFont(AppFonts::inter(11));
     p.drawText(QRectF(textLeft, 26, textRight - textLeft, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(m_description, Qt::ElideRight,
-                                          int(textRight - textLeft)));
+        p.fontMetrics().elidedText(m_description, Qt::ElideRight, int(textRight - textLeft)));
     if (m_selected) {
         MaterialIcon::paint(p, QStringLiteral("check_circle"),
-                            QRectF(width() - 30, (height() - 18) / 2.0, 18, 18),
-                            theme.isDark ? accent : QColor::fromRgba(0xFF0284C7));
+            QRectF(width() - 30, (height() - 18) / 2.0, 18, 18),
+            theme.isDark ? accent : QColor::fromRgba(0xFF0284C7));
     }
 }
 

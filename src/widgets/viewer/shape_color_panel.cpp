@@ -86,7 +86,8 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
     m_content = SidePanelStyle::scrollingColumn(this);
     auto *column = static_cast<QVBoxLayout *>(m_content->layout());
 
-    auto *shapeSection = new CollapsibleSection(QStringLiteral("category"), QStringLiteral("Balloon shape"));
+    auto *shapeSection
+        = new CollapsibleSection(QStringLiteral("category"), QStringLiteral("Balloon shape"));
     shapeSection->setObjectName(QStringLiteral("shapeSection"));
     auto *shapes = new QWidget;
     auto *shapeRow = new QHBoxLayout(shapes);
@@ -105,7 +106,8 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
     shapeSection->setBody(shapes);
     column->addWidget(shapeSection);
 
-    auto *colorSection = new CollapsibleSection(QStringLiteral("palette"), QStringLiteral("Marker color"));
+    auto *colorSection
+        = new CollapsibleSection(QStringLiteral("palette"), QStringLiteral("Marker color"));
     colorSection->setObjectName(QStringLiteral("colorSection"));
     auto *swatches = new QWidget;
     auto *grid = new QGridLayout(swatches);
@@ -113,7 +115,8 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     for (size_t i = 0; i < placementPalette.size(); ++i) {
-        auto *swatch = new PaletteSwatch(placementPalette[i], 30, QStringLiteral("Set marker color"));
+        auto *swatch
+            = new PaletteSwatch(placementPalette[i], 30, QStringLiteral("Set marker color"));
         swatch->setObjectName(QStringLiteral("markerSwatch%1").arg(i));
         connect(swatch, &PaletteSwatch::clicked, this, [this, color = placementPalette[i]] {
             if (m_balloon)
@@ -125,7 +128,8 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
     colorSection->setBody(swatches);
     column->addWidget(colorSection);
 
-    auto *scaleSection = new CollapsibleSection(QStringLiteral("zoom_out_map"), QStringLiteral("Bubble scale"));
+    auto *scaleSection
+        = new CollapsibleSection(QStringLiteral("zoom_out_map"), QStringLiteral("Bubble scale"));
     scaleSection->setObjectName(QStringLiteral("scaleSection"));
     m_scaleSlider = panelSlider(QStringLiteral("bubbleScaleSlider"), scaleSteps);
     m_scaleSlider->setAccessibleName(QStringLiteral("Bubble scale"));
@@ -137,7 +141,8 @@ ShapeColorPanel::ShapeColorPanel(QWidget *parent)
             report(m_balloon->copyWith({.scale = scaleAt(step)}));
     });
 
-    auto *alphaSection = new CollapsibleSection(QStringLiteral("opacity"), QStringLiteral("Bubble opacity"));
+    auto *alphaSection
+        = new CollapsibleSection(QStringLiteral("opacity"), QStringLiteral("Bubble opacity"));
     alphaSection->setObjectName(QStringLiteral("opacitySection"));
     m_alphaSlider = panelSlider(QStringLiteral("bubbleOpacitySlider"), alphaSteps);
     m_alphaSlider->setAccessibleName(QStringLiteral("Bubble opacity"));

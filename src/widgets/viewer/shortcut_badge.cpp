@@ -97,8 +97,8 @@ void ShortcutBadge::keyPressEvent(QKeyEvent *event)
     if (isModifierKey(key) || key == 0 || key == Qt::Key_unknown)
         return;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    Q_EMIT combinationPressed(key, modifiers.testFlag(Qt::ControlModifier),
-                              modifiers.testFlag(Qt::ShiftModifier));
+    Q_EMIT combinationPressed(
+        key, modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier));
 }
 
 void ShortcutBadge::paintEvent(QPaintEvent *)

@@ -5,8 +5,8 @@
 
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace markora {
 
@@ -18,7 +18,8 @@ QString SidePanelStyle::styleSheet(const AppTheme &theme)
     hover.setAlphaF(theme.isDark ? 0.10f : 0.07f);
     QColor accentFill = QColor::fromRgba(accent);
     accentFill.setAlphaF(theme.isDark ? 0.22f : 0.12f);
-    const QColor accentText = theme.isDark ? QColor::fromRgba(0xFF7DD3FC) : QColor::fromRgba(accent);
+    const QColor accentText
+        = theme.isDark ? QColor::fromRgba(0xFF7DD3FC) : QColor::fromRgba(accent);
     QColor muted = theme.text;
     muted.setAlphaF(0.6f);
     QColor groove = theme.text;

@@ -14,8 +14,8 @@ std::optional<QString> ToolHint::textFor(ToolMode tool, bool recognitionWithKey)
     switch (tool) {
     case ToolMode::addBalloon:
         return recognitionWithKey
-                   ? QStringLiteral("DRAG RECTANGLE — AI will auto-detect dimensions")
-                   : QStringLiteral("MANUAL MODE: Tap or Drag to place Balloon");
+            ? QStringLiteral("DRAG RECTANGLE — AI will auto-detect dimensions")
+            : QStringLiteral("MANUAL MODE: Tap or Drag to place Balloon");
     case ToolMode::scanRegion:
         return QStringLiteral("DRAG a rectangle over the dimension zone — AI scans that region");
     case ToolMode::annotateText:
@@ -71,8 +71,8 @@ void ToolHint::showFor(ToolMode tool, bool recognitionWithKey, bool continuousSc
     if (scan) {
         m_lock->setIcon(continuousScan ? QStringLiteral("lock") : QStringLiteral("lock_open"));
         m_lock->setToolTip(continuousScan
-                               ? QStringLiteral("Exit continuous scan (ESC)")
-                               : QStringLiteral("Lock — stay in scan mode after each region"));
+                ? QStringLiteral("Exit continuous scan (ESC)")
+                : QStringLiteral("Lock — stay in scan mode after each region"));
     }
     layout()->setContentsMargins(14, 6, scan ? 8 : 14, 6);
     adjustSize();

@@ -49,8 +49,7 @@ ViewerActions::ViewerActions(ShortcutsNotifier &shortcuts, QWidget *guardContext
 ViewerActions::~ViewerActions() = default;
 
 QAction *ViewerActions::add(const QString &id, const QString &text, const QString &icon,
-                            Handler handler, const QString &binding,
-                            const QList<QKeySequence> &fixedKeys)
+    Handler handler, const QString &binding, const QList<QKeySequence> &fixedKeys)
 {
     Entry entry;
     if (const auto existing = m_entries.constFind(id); existing != m_entries.cend()) {
@@ -177,9 +176,8 @@ bool ViewerActions::handleKey(int key, bool ctrl, bool shift)
     // before Qt would move the focus. Read at every key, so a binding changed in the shortcuts
     // dialog applies at once.
     const KeyboardShortcuts keys = m_shortcuts.state();
-    const auto matches = [&](const ShortcutKey &binding) {
-        return binding.matches(key, ctrl, shift);
-    };
+    const auto matches
+        = [&](const ShortcutKey &binding) { return binding.matches(key, ctrl, shift); };
 
     // The checks run in this order and the first that applies ends the handling. Where a
     // check's command is disabled, the delete key, R and the arrows pass on to the next check
@@ -191,7 +189,7 @@ bool ViewerActions::handleKey(int key, bool ctrl, bool shift)
         return true;
     }
     // 2-8. Bound commands that always keep their key.
-    const std::initializer_list<std::pair<ShortcutKey, QString>> bound{
+    const std::initializer_list<std::pair<ShortcutKey, QString>> bound {
         {keys.undo(), ViewerCommand::undo},
         {keys.redo(), ViewerCommand::redo},
         {keys.redoAlt(), ViewerCommand::redo},
@@ -209,14 +207,15 @@ bool ViewerActions::handleKey(int key, bool ctrl, bool shift)
     }
     // 9. Tools, only without modifiers; each names itself in a toast.
     if (!ctrl && !shift) {
-        const std::initializer_list<std::tuple<ShortcutKey, QString, QString>> tools{
+        const std::initializer_list<std::tuple<ShortcutKey, QString, QString>> tools {
             {keys.selectTool(), ViewerCommand::toolSelect, QStringLiteral("Select Tool (V)")},
-            {keys.balloonTool(), ViewerCommand::toolBalloon, QStringLiteral("Add Balloon Tool (B)")},
+            {keys.balloonTool(), ViewerCommand::toolBalloon,
+                QStringLiteral("Add Balloon Tool (B)")},
             {keys.scanTool(), ViewerCommand::toolScan, QStringLiteral("Scan Region AI Tool (R)")},
             {keys.arrowTool(), ViewerCommand::toolArrow, QStringLiteral("Arrow Tool (A)")},
             {keys.textTool(), ViewerCommand::toolText, QStringLiteral("Text Annotation Tool (T)")},
             {keys.highlightTool(), ViewerCommand::toolHighlight,
-             QStringLiteral("Highlight Tool (H)")},
+                QStringLiteral("Highlight Tool (H)")},
         };
         for (const auto &[binding, command, toast] : tools) {
             if (matches(binding)) {

@@ -105,7 +105,7 @@ public:
     // shortcuts table whose key the action takes ("export_pdf" for Print); fixedKeys are
     // built-in keys that no binding changes. Returns the action, owned by the registry.
     QAction *add(const QString &id, const QString &text, const QString &icon, Handler handler,
-                 const QString &binding = {}, const QList<QKeySequence> &fixedKeys = {});
+        const QString &binding = {}, const QList<QKeySequence> &fixedKeys = {});
     // The action of a command, or nullptr when there is none.
     QAction *action(const QString &id) const;
     bool contains(const QString &id) const { return m_entries.contains(id); }

@@ -27,13 +27,16 @@ ViewerAnnotationLayer::ViewerAnnotationLayer(ViewerSession &session,
     m_overlay->setStyle(Providers::annotationStyleProvider());
     const QPointer<QWidget> context(guardContext);
     m_overlay->setCallbacks({
-        .onAdd = [this, context](const DrawingAnnotation &annotation) {
-            guarded(context, operationFailedTitle(),
-                [&] { m_annotations.addAnnotation(annotation); });
-        },
-        .onDelete = [this, context](const QString &id) {
-            guarded(context, operationFailedTitle(), [&] { m_annotations.deleteAnnotation(id); });
-        },
+        .onAdd =
+            [this, context](const DrawingAnnotation &annotation) {
+                guarded(context, operationFailedTitle(),
+                    [&] { m_annotations.addAnnotation(annotation); });
+            },
+        .onDelete =
+            [this, context](const QString &id) {
+                guarded(
+                    context, operationFailedTitle(), [&] { m_annotations.deleteAnnotation(id); });
+            },
     });
 
     connect(&annotations, &AnnotationsNotifier::changed, this, [this] {

@@ -84,11 +84,12 @@ void ViewerAppBar::buildScanChip()
     chipRow->addWidget(chipText);
     chipIcon(QStringLiteral("close"));
     m_scanChip->setFixedWidth(chipRow->sizeHint().width());
-    m_scanChip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none;"
-                                             " border-radius: 13px; }"
-                                             "QPushButton:hover { background: %2; }")
-                                  .arg(cssColor(QColor::fromRgba(continuousScanColor)),
-                                       cssColor(QColor::fromRgba(continuousScanColor).lighter(115))));
+    m_scanChip->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: none;"
+                       " border-radius: 13px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(cssColor(QColor::fromRgba(continuousScanColor)),
+                cssColor(QColor::fromRgba(continuousScanColor).lighter(115))));
     m_scanChip->setVisible(false);
     connect(m_scanChip, &QPushButton::clicked, this, &ViewerAppBar::continuousScanExitRequested);
     m_titleBar->addTitleWidget(m_scanChip);
@@ -103,20 +104,20 @@ void ViewerAppBar::buildButtons()
         return b;
     };
     button(ViewerCommand::turnCcw, QStringLiteral("rotate_90_degrees_ccw"),
-           QStringLiteral("rotateCcwButton"));
+        QStringLiteral("rotateCcwButton"));
     button(ViewerCommand::turnCw, QStringLiteral("rotate_90_degrees_cw"),
-           QStringLiteral("rotateCwButton"));
-    m_minimapButton = button(ViewerCommand::toggleMinimap, QStringLiteral("map"),
-                             QStringLiteral("minimapButton"));
+        QStringLiteral("rotateCwButton"));
+    m_minimapButton = button(
+        ViewerCommand::toggleMinimap, QStringLiteral("map"), QStringLiteral("minimapButton"));
     button(ViewerCommand::zoomOut, QStringLiteral("zoom_out"), QStringLiteral("zoomOutButton"));
     button(ViewerCommand::zoomIn, QStringLiteral("zoom_in"), QStringLiteral("zoomInButton"));
     button(ViewerCommand::fit, QStringLiteral("fit_screen"), QStringLiteral("fitButton"));
     button(ViewerCommand::revisionHistory, QStringLiteral("history"),
-           QStringLiteral("revisionHistoryButton"));
+        QStringLiteral("revisionHistoryButton"));
     m_panelButton = button(ViewerCommand::togglePanel, QStringLiteral("chevron_right"),
-                           QStringLiteral("togglePanelButton"));
+        QStringLiteral("togglePanelButton"));
     m_recognitionButton = button(ViewerCommand::toggleRecognition, QStringLiteral("auto_awesome"),
-                                 QStringLiteral("recognitionButton"));
+        QStringLiteral("recognitionButton"));
     m_menuButton = appBarButton(QStringLiteral("more_vert"), QStringLiteral("menuButton"));
     m_menuButton->setToolTip(QStringLiteral("More actions"));
     // Named for assistive technology, which reads neither a tool tip nor an icon, and announced
@@ -139,7 +140,7 @@ void ViewerAppBar::buildMenu()
 {
     // Built once from the registry; the recognition entries and their dividers only hide
     // while recognition is off, and the theme only recolours the icons.
-    const QStringList entries{
+    const QStringList entries {
         ViewerCommand::exportPdf,
         ViewerCommand::exportExcel,
         ViewerCommand::exportAs9102,
@@ -171,7 +172,7 @@ void ViewerAppBar::buildMenu()
         m_menu->addAction(action);
         if (divider && (id == ViewerCommand::autoBalloon || id == ViewerCommand::apiKeys)) {
             connect(action, &QAction::visibleChanged, divider,
-                    [divider, action] { divider->setVisible(action->isVisible()); });
+                [divider, action] { divider->setVisible(action->isVisible()); });
             divider->setVisible(action->isVisible());
         }
         divider = nullptr;
@@ -206,8 +207,8 @@ void ViewerAppBar::setMinimapShown(bool shown)
 
 void ViewerAppBar::setRightPanelShown(bool shown)
 {
-    m_panelButton->setIcon(shown ? QStringLiteral("chevron_right")
-                                 : QStringLiteral("chevron_left"));
+    m_panelButton->setIcon(
+        shown ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"));
 }
 
 void ViewerAppBar::applyTheme()

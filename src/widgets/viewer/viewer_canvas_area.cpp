@@ -28,20 +28,41 @@ void ViewerCanvasArea::adopt(QPointer<QWidget> &slot, QWidget *widget)
     // collapse) are placed again at once.
     widget->installEventFilter(this);
     for (QWidget *layer : {m_view.data(), m_hint.data(), m_navigator.data(), m_bulkBar.data(),
-                           m_minimap.data(), m_showTable.data(), m_cover.data()}) {
+             m_minimap.data(), m_showTable.data(), m_cover.data()}) {
         if (layer)
             layer->raise();
     }
     relayout();
 }
 
-void ViewerCanvasArea::setView(QWidget *view) { adopt(m_view, view); }
-void ViewerCanvasArea::setHint(QWidget *hint) { adopt(m_hint, hint); }
-void ViewerCanvasArea::setNavigator(QWidget *navigator) { adopt(m_navigator, navigator); }
-void ViewerCanvasArea::setBulkBar(QWidget *bulkBar) { adopt(m_bulkBar, bulkBar); }
-void ViewerCanvasArea::setMinimap(QWidget *minimap) { adopt(m_minimap, minimap); }
-void ViewerCanvasArea::setShowTableButton(QWidget *button) { adopt(m_showTable, button); }
-void ViewerCanvasArea::setCover(QWidget *cover) { adopt(m_cover, cover); }
+void ViewerCanvasArea::setView(QWidget *view)
+{
+    adopt(m_view, view);
+}
+void ViewerCanvasArea::setHint(QWidget *hint)
+{
+    adopt(m_hint, hint);
+}
+void ViewerCanvasArea::setNavigator(QWidget *navigator)
+{
+    adopt(m_navigator, navigator);
+}
+void ViewerCanvasArea::setBulkBar(QWidget *bulkBar)
+{
+    adopt(m_bulkBar, bulkBar);
+}
+void ViewerCanvasArea::setMinimap(QWidget *minimap)
+{
+    adopt(m_minimap, minimap);
+}
+void ViewerCanvasArea::setShowTableButton(QWidget *button)
+{
+    adopt(m_showTable, button);
+}
+void ViewerCanvasArea::setCover(QWidget *cover)
+{
+    adopt(m_cover, cover);
+}
 
 bool ViewerCanvasArea::shown(const QWidget *widget)
 {
@@ -63,8 +84,8 @@ void ViewerCanvasArea::relayout()
     const bool navigator = shown(m_navigator);
     if (navigator) {
         const QSize size = m_navigator->sizeHint();
-        m_navigator->setGeometry((w - size.width()) / 2, h - edgeMargin - size.height(),
-                                 size.width(), size.height());
+        m_navigator->setGeometry(
+            (w - size.width()) / 2, h - edgeMargin - size.height(), size.width(), size.height());
     }
     if (shown(m_bulkBar)) {
         const QSize size = m_bulkBar->sizeHint();
@@ -74,13 +95,13 @@ void ViewerCanvasArea::relayout()
     }
     if (shown(m_minimap)) {
         const int height = m_minimap->sizeHint().height();
-        m_minimap->setGeometry(w - minimapMargin - minimapWidth, minimapMargin, minimapWidth,
-                               height);
+        m_minimap->setGeometry(
+            w - minimapMargin - minimapWidth, minimapMargin, minimapWidth, height);
     }
     if (shown(m_showTable)) {
         const QSize size = m_showTable->sizeHint();
         m_showTable->setGeometry(w - edgeMargin - size.width(), h - edgeMargin - size.height(),
-                                 size.width(), size.height());
+            size.width(), size.height());
     }
 }
 
@@ -91,7 +112,7 @@ int ViewerCanvasArea::floatingBottomBand() const
     const bool navigator = shown(m_navigator);
     if (shown(m_bulkBar)) {
         return (navigator ? bulkBarAboveNavigator : edgeMargin) + m_bulkBar->sizeHint().height()
-               + gap;
+            + gap;
     }
     if (navigator)
         return edgeMargin + m_navigator->sizeHint().height() + gap;

@@ -31,8 +31,7 @@
 namespace markora {
 
 ViewerCanvasPane::ViewerCanvasPane(ViewerSession &session, AnnotationsNotifier &annotations,
-                                   CanvasInteractionController &controller,
-                                   ViewerEditCommands &commands, QWidget *host)
+    CanvasInteractionController &controller, ViewerEditCommands &commands, QWidget *host)
     : QObject(host)
     , m_session(session)
     , m_commands(commands)
@@ -65,8 +64,8 @@ AnnotationOverlay *ViewerCanvasPane::annotationOverlay() const
     return m_annotationLayer->overlay();
 }
 
-void ViewerCanvasPane::buildPage(AnnotationsNotifier &annotations,
-                                 CanvasInteractionController &controller)
+void ViewerCanvasPane::buildPage(
+    AnnotationsNotifier &annotations, CanvasInteractionController &controller)
 {
     TransformationController *transform = &controller.transformationController();
     if (!m_session.hasDrawingFile()) {
@@ -90,8 +89,8 @@ void ViewerCanvasPane::buildPage(AnnotationsNotifier &annotations,
     m_layers = new CanvasLayerStack;
     m_layers->addLayer(m_page);
     m_layers->addLayer(m_overlay);
-    m_annotationLayer = new ViewerAnnotationLayer(m_session, annotations, *m_layers, transform,
-                                                  m_host, this);
+    m_annotationLayer
+        = new ViewerAnnotationLayer(m_session, annotations, *m_layers, transform, m_host, this);
     m_wrapper = new CanvasInteractionWrapper(controller, false, m_layers);
     m_wrapper->setObjectName(QStringLiteral("canvasWrapper"));
     m_area->setView(m_wrapper);
@@ -101,7 +100,7 @@ void ViewerCanvasPane::buildControls()
 {
     m_hint = new ToolHint;
     connect(m_hint, &ToolHint::lockToggled, this,
-            [this] { m_session.setContinuousScan(!m_session.isContinuousScan()); });
+        [this] { m_session.setContinuousScan(!m_session.isContinuousScan()); });
     m_area->setHint(m_hint);
 
     m_navigator = new PageNavigator;
@@ -115,22 +114,22 @@ void ViewerCanvasPane::buildControls()
     BalloonsNotifier &list = m_session.balloons();
     const auto bulk = [this](auto change) {
         return [this, change](auto value) {
-            guarded(m_host, operationFailedTitle(),
-                    [&] { change(m_session.multiSelection(), value); });
+            guarded(
+                m_host, operationFailedTitle(), [&] { change(m_session.multiSelection(), value); });
         };
     };
     connect(m_bulkBar, &BulkActionBar::shapeChosen, this,
-            bulk([&list](const QStringList &ids, BalloonShape v) { list.bulkUpdateShape(ids, v); }));
+        bulk([&list](const QStringList &ids, BalloonShape v) { list.bulkUpdateShape(ids, v); }));
     connect(m_bulkBar, &BulkActionBar::colorChosen, this,
-            bulk([&list](const QStringList &ids, QRgb v) { list.bulkUpdateColor(ids, v); }));
+        bulk([&list](const QStringList &ids, QRgb v) { list.bulkUpdateColor(ids, v); }));
     connect(m_bulkBar, &BulkActionBar::scaleChosen, this,
-            bulk([&list](const QStringList &ids, double v) { list.bulkUpdateScale(ids, v); }));
+        bulk([&list](const QStringList &ids, double v) { list.bulkUpdateScale(ids, v); }));
     connect(m_bulkBar, &BulkActionBar::opacityChosen, this,
-            bulk([&list](const QStringList &ids, double v) { list.bulkUpdateOpacity(ids, v); }));
+        bulk([&list](const QStringList &ids, double v) { list.bulkUpdateOpacity(ids, v); }));
     connect(m_bulkBar, &BulkActionBar::deleteRequested, this,
-            [this] { m_commands.deleteWithToast(m_session.multiSelection()); });
+        [this] { m_commands.deleteWithToast(m_session.multiSelection()); });
     connect(m_bulkBar, &BulkActionBar::clearRequested, this,
-            [this] { m_session.setMultiSelection({}); });
+        [this] { m_session.setMultiSelection({}); });
     m_area->setBulkBar(m_bulkBar);
 
     m_minimap = new PdfMinimap;
@@ -141,8 +140,8 @@ void ViewerCanvasPane::buildControls()
     connect(m_minimap, &PdfMinimap::closeRequested, this, &ViewerCanvasPane::minimapCloseRequested);
     m_area->setMinimap(m_minimap);
 
-    m_showTableButton = new IconButton(QStringLiteral("table_chart"),
-                                       QStringLiteral("Show inspection table"));
+    m_showTableButton
+        = new IconButton(QStringLiteral("table_chart"), QStringLiteral("Show inspection table"));
     m_showTableButton->setObjectName(QStringLiteral("showTableButton"));
     m_showTableButton->setFocusPolicy(Qt::NoFocus);
     m_showTableButton->setVisible(false);
@@ -176,27 +175,24 @@ void ViewerCanvasPane::wireOverlay()
         else if (session.tool() == ToolMode::select)
             session.clearSelection();
     };
-    callbacks.onSelect = [&session](const Balloon &balloon) {
-        session.selectBalloonAndFocus(balloon);
-    };
-    callbacks.onToggleSelect = [&session](const Balloon &balloon) {
-        session.toggleInMultiSelection(balloon.id);
-    };
+    callbacks.onSelect
+        = [&session](const Balloon &balloon) { session.selectBalloonAndFocus(balloon); };
+    callbacks.onToggleSelect
+        = [&session](const Balloon &balloon) { session.toggleInMultiSelection(balloon.id); };
     callbacks.onMove = [host, &session](const QString &id, QPointF point) {
         guarded(host, operationFailedTitle(),
-                [&] { session.balloons().moveBalloon(id, point.x(), point.y()); });
+            [&] { session.balloons().moveBalloon(id, point.x(), point.y()); });
     };
     callbacks.onMoveNormalized = [host, &session](const QString &id, QPointF point) {
         guarded(host, operationFailedTitle(),
-                [&] { session.balloons().moveBalloonNormalized(id, point.x(), point.y()); });
+            [&] { session.balloons().moveBalloonNormalized(id, point.x(), point.y()); });
     };
     callbacks.onMarqueeSelect = [host, &session](const QStringList &ids) {
         session.setMultiSelection(ids);
         if (!ids.isEmpty()) {
             AppToast::golden(host,
-                             ViewerEditCommands::countedBalloons(ids.size(),
-                                                                 QStringLiteral(" Selected")),
-                             QStringLiteral("Use action bar to edit properties or Del to delete"));
+                ViewerEditCommands::countedBalloons(ids.size(), QStringLiteral(" Selected")),
+                QStringLiteral("Use action bar to edit properties or Del to delete"));
         }
     };
     if (session.isRecognitionEnabled()) {
@@ -218,11 +214,11 @@ void ViewerCanvasPane::wireOverlay()
         if (session.tool() == ToolMode::pan) {
             session.setTool(ToolMode::select);
             AppToast::info(host, QStringLiteral("Select Mode"),
-                           QStringLiteral("Double-tap canvas anytime to pan freely."));
+                QStringLiteral("Double-tap canvas anytime to pan freely."));
         } else {
             session.setTool(ToolMode::pan);
             AppToast::golden(host, QStringLiteral("Canvas Control (Pan Mode)"),
-                             QStringLiteral("Drag canvas freely with current zoom. Double-tap to exit."));
+                QStringLiteral("Drag canvas freely with current zoom. Double-tap to exit."));
         }
     };
     callbacks.onDragEnd = [&session] { session.balloons().finishDrag(); };
@@ -314,13 +310,13 @@ bool ViewerCanvasPane::eventFilter(QObject *watched, QEvent *event)
             && DrawingCanvas::locateFileButtonRect().contains(
                 canvas->widgetToCanvas(mouse->position()))) {
             QMouseEvent forwarded(type, mouse->position(), mouse->scenePosition(),
-                                  mouse->globalPosition(), mouse->button(), mouse->buttons(),
-                                  mouse->modifiers());
+                mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
             QCoreApplication::sendEvent(canvas, &forwarded);
             m_overlay->setCursor(Qt::PointingHandCursor);
             return true;
         }
-        if (canvas && type == QEvent::MouseMove && canvas->errorText() == DrawingCanvas::missingMarker())
+        if (canvas && type == QEvent::MouseMove
+            && canvas->errorText() == DrawingCanvas::missingMarker())
             m_overlay->unsetCursor();
     }
     return QObject::eventFilter(watched, event);

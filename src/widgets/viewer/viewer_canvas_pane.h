@@ -43,8 +43,7 @@ public:
 
     // `host` is the screen: the parent of the pane and the context of its failure toasts.
     ViewerCanvasPane(ViewerSession &session, AnnotationsNotifier &annotations,
-                     CanvasInteractionController &controller, ViewerEditCommands &commands,
-                     QWidget *host);
+        CanvasInteractionController &controller, ViewerEditCommands &commands, QWidget *host);
 
     ViewerCanvasArea *area() const { return m_area; }
     CanvasLayer *page() const { return m_page; }

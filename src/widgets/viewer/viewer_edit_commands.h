@@ -28,8 +28,8 @@ class ViewerEditCommands final : public QObject
 
 public:
     // host: the viewer screen, parent of the dialogs and of the toasts.
-    ViewerEditCommands(ViewerActions &actions, ViewerSession &session, AppContext context,
-                       QWidget *host);
+    ViewerEditCommands(
+        ViewerActions &actions, ViewerSession &session, AppContext context, QWidget *host);
 
     // The info toast of an entry that is not built yet.
     static void comingSoon(QWidget *host);

@@ -25,8 +25,8 @@
 
 namespace markora {
 
-ViewerExportController::ViewerExportController(ViewerActions &actions, Sources sources,
-                                               QWidget *host)
+ViewerExportController::ViewerExportController(
+    ViewerActions &actions, Sources sources, QWidget *host)
     : QObject(host)
     , m_sources(std::move(sources))
 {
@@ -53,11 +53,11 @@ ViewerExportController::ViewerExportController(ViewerActions &actions, Sources s
         for (const Drawing &drawing : m_sources.projectDrawings()) {
             const bool isOpen = drawing.id == open.id;
             listed = listed || isOpen;
-            sheets << ReportSheet{drawing, isOpen ? m_sources.session.balloonList()
-                                                  : m_sources.balloonsOf(drawing.id)};
+            sheets << ReportSheet {drawing,
+                isOpen ? m_sources.session.balloonList() : m_sources.balloonsOf(drawing.id)};
         }
         if (!listed)
-            sheets.prepend(ReportSheet{open, m_sources.session.balloonList()});
+            sheets.prepend(ReportSheet {open, m_sources.session.balloonList()});
         return sheets;
     };
     m_exporter = new ViewerExporter(host, m_sources.session.drawing(), std::move(hooks));
@@ -67,9 +67,9 @@ ViewerExportController::ViewerExportController(ViewerActions &actions, Sources s
         actions.setHandler(ViewerCommand::exportProjectWide,
             [this, scope] { m_exporter->setProjectWide(scope->isChecked()); });
     }
-    for (const QString &id : {ViewerCommand::exportPdf, ViewerCommand::exportExcel,
-             ViewerCommand::exportAs9102, ViewerCommand::exportCsv, ViewerCommand::exportNcr,
-             ViewerCommand::print}) {
+    for (const QString &id :
+        {ViewerCommand::exportPdf, ViewerCommand::exportExcel, ViewerCommand::exportAs9102,
+            ViewerCommand::exportCsv, ViewerCommand::exportNcr, ViewerCommand::print}) {
         actions.setHandler(id, [this, id] { m_exporter->run(id); });
     }
 }
@@ -119,8 +119,8 @@ QCoro::Task<std::optional<QByteArray>> ViewerExportController::captureDrawing()
                 const QByteArray bytes = file.readAll();
                 try {
                     QImage image = shown.isNull()
-                                       ? PdfPageRenderer::render(bytes, index, DrawingCanvas::renderDpi)
-                                       : shown;
+                        ? PdfPageRenderer::render(bytes, index, DrawingCanvas::renderDpi)
+                        : shown;
                     if (!image.isNull() && wanted(image) > 1.05) {
                         const QImage sharp = PdfPageRenderer::render(
                             bytes, index, DrawingCanvas::renderDpi * wanted(image));

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <optional>

@@ -8,8 +8,8 @@
 
 namespace markora {
 
-ViewerIconButton::ViewerIconButton(const QString &icon, const QString &tooltip, int size,
-                                   QWidget *parent)
+ViewerIconButton::ViewerIconButton(
+    const QString &icon, const QString &tooltip, int size, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_size(size)
@@ -109,8 +109,8 @@ void ViewerIconButton::paintEvent(QPaintEvent *)
     QColor color = m_fill.isValid() ? m_iconColor : (m_active ? m_accent : m_iconColor);
     if (!isEnabled())
         color.setAlphaF(0.28f);
-    const QRectF iconRect((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize,
-                          m_iconSize);
+    const QRectF iconRect(
+        (width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize, m_iconSize);
     if (m_shape)
         BalloonShapeStyle::paintOutline(p, *m_shape, iconRect.adjusted(1, 1, -1, -1), color);
     else

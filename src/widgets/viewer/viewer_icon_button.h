@@ -20,8 +20,8 @@ class ViewerIconButton final : public QAbstractButton
     Q_DISABLE_COPY_MOVE(ViewerIconButton)
 
 public:
-    ViewerIconButton(const QString &icon, const QString &tooltip, int size,
-                     QWidget *parent = nullptr);
+    ViewerIconButton(
+        const QString &icon, const QString &tooltip, int size, QWidget *parent = nullptr);
 
     void setIconName(const QString &icon);
     QString iconName() const { return m_icon; }

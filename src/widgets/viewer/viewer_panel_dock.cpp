@@ -19,8 +19,7 @@
 namespace markora {
 
 ViewerPanelDock::ViewerPanelDock(ViewerSession &session, ViewerActions &actions,
-                                 ViewerEditCommands &commands, TableNotifier &table,
-                                 QWidget *host)
+    ViewerEditCommands &commands, TableNotifier &table, QWidget *host)
     : QObject(host)
     , m_session(session)
     , m_actions(actions)
@@ -30,9 +29,9 @@ ViewerPanelDock::ViewerPanelDock(ViewerSession &session, ViewerActions &actions,
     buildBottomPanel(table);
 
     connect(&session, &ViewerSession::balloonsChanged, this,
-            [this] { m_bottomPanel->setBalloons(m_session.balloonList()); });
+        [this] { m_bottomPanel->setBalloons(m_session.balloonList()); });
     connect(&session, &ViewerSession::selectionChanged, this,
-            [this] { m_rightPanel->setBalloonSelected(m_session.selectedBalloon().has_value()); });
+        [this] { m_rightPanel->setBalloonSelected(m_session.selectedBalloon().has_value()); });
     connect(&session, &ViewerSession::layersChanged, this, &ViewerPanelDock::showLayers);
     m_bottomPanel->setBalloons(m_session.balloonList());
     m_rightPanel->setBalloonSelected(m_session.selectedBalloon().has_value());
@@ -44,25 +43,25 @@ void ViewerPanelDock::buildRightPanel(QWidget *host)
     m_layerPanel = new LayerPanel(m_session.viewer());
     m_layerPanel->setObjectName(QStringLiteral("layerPanel"));
     connect(m_layerPanel, &LayerPanel::layerToggled, this,
-            [this](LayerType layer) { m_session.viewer().toggleLayer(layer); });
+        [this](LayerType layer) { m_session.viewer().toggleLayer(layer); });
     connect(m_layerPanel, &LayerPanel::leaderLinesToggled, this,
-            [this] { m_session.viewer().toggleLeaderLines(); });
+        [this] { m_session.viewer().toggleLeaderLines(); });
     connect(m_layerPanel, &LayerPanel::resultColoursToggled, this,
-            [this] { m_session.viewer().toggleResultColours(); });
+        [this] { m_session.viewer().toggleResultColours(); });
     connect(m_layerPanel, &LayerPanel::minimapToggled, this,
-            [this] { m_actions.trigger(ViewerCommand::toggleMinimap); });
+        [this] { m_actions.trigger(ViewerCommand::toggleMinimap); });
     m_rightPanel = new ViewerRightPanel(m_layerPanel);
     auto *sidePanels = new ViewerSidePanels(m_session, host, this);
     m_rightPanel->setShapePanel(sidePanels->shapePanel());
     m_rightPanel->setPositionPanel(sidePanels->positionPanel());
     connect(m_rightPanel, &ViewerRightPanel::tileTapped, this, &ViewerPanelDock::toggleSidePanel);
     connect(m_rightPanel, &ViewerRightPanel::sideWidthDragged, this, [this](double delta) {
-        m_sideWidth = std::clamp(int(std::lround(m_sideWidth - delta)), minSidePanelWidth,
-                                 maxSidePanelWidth);
+        m_sideWidth = std::clamp(
+            int(std::lround(m_sideWidth - delta)), minSidePanelWidth, maxSidePanelWidth);
         m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
     });
-    connect(m_rightPanel, &ViewerRightPanel::sideWidthDragFinished, this,
-            &ViewerPanelDock::resized);
+    connect(
+        m_rightPanel, &ViewerRightPanel::sideWidthDragFinished, this, &ViewerPanelDock::resized);
     connect(m_rightPanel, &ViewerRightPanel::sideHandleDoubleClicked, this, [this] {
         m_sideWidth = m_sideWidth > 280 ? defaultSidePanelWidth : 360;
         m_rightPanel->setSidePanel(m_sidePanel, m_sideWidth);
@@ -73,18 +72,19 @@ void ViewerPanelDock::buildRightPanel(QWidget *host)
     // The properties panel shows the selected balloon as the list holds it now.
     auto *properties = new BalloonPropertiesPanel;
     properties->setCallbacks({
-        .onDelete = [this] {
-            if (const std::optional<Balloon> selected = m_session.selectedBalloon())
-                m_commands.deleteWithToast({selected->id});
-        },
-        .onInspection = [this](const InspectionData &record, const QString &runKey) {
-            m_session.balloons().updateInspection(record, runKey);
-        },
+        .onDelete =
+            [this] {
+                if (const std::optional<Balloon> selected = m_session.selectedBalloon())
+                    m_commands.deleteWithToast({selected->id});
+            },
+        .onInspection
+        = [this](const InspectionData &record,
+              const QString &runKey) { m_session.balloons().updateInspection(record, runKey); },
         .onUndo = [this] { m_session.undo(); },
         .onRedo = [this] { m_session.redo(); },
     });
     connect(&m_session, &ViewerSession::selectionChanged, properties,
-            [this, properties] { properties->setBalloon(m_session.selectedBalloon()); });
+        [this, properties] { properties->setBalloon(m_session.selectedBalloon()); });
     properties->setBalloon(m_session.selectedBalloon());
     m_rightPanel->setPropertiesPanel(properties);
 }
@@ -96,15 +96,14 @@ void ViewerPanelDock::buildBottomPanel(TableNotifier &table)
     m_bottomPanel = new ViewerBottomPanel;
     // The height the user last gave the table, for every drawing and the next run.
     bool stored = false;
-    const int remembered
-        = Preferences::instance().value(bottomPanelHeightKey()).toInt(&stored);
+    const int remembered = Preferences::instance().value(bottomPanelHeightKey()).toInt(&stored);
     if (stored)
         m_bottomHeight = std::clamp(remembered, minBottomPanelHeight, maxBottomPanelHeight);
     m_bottomPanel->setFixedHeight(m_bottomHeight);
     connect(m_bottomHandle, &PanelResizeHandle::dragged, this, [this](double delta) {
         // The handle sits above the panel: pulling it up makes the panel taller.
-        m_bottomHeight = std::clamp(int(std::lround(m_bottomHeight - delta)),
-                                    minBottomPanelHeight, maxBottomPanelHeight);
+        m_bottomHeight = std::clamp(
+            int(std::lround(m_bottomHeight - delta)), minBottomPanelHeight, maxBottomPanelHeight);
         m_bottomPanel->setFixedHeight(m_bottomHeight);
     });
     connect(m_bottomHandle, &PanelResizeHandle::dragFinished, this, [this] {
@@ -112,7 +111,7 @@ void ViewerPanelDock::buildBottomPanel(TableNotifier &table)
         Q_EMIT resized();
     });
     connect(m_bottomPanel, &ViewerBottomPanel::closeRequested, this,
-            &ViewerPanelDock::bottomPanelCloseRequested);
+        &ViewerPanelDock::bottomPanelCloseRequested);
 
     // The table edits the drawing's balloon list itself; its deletions go through the session,
     // so a deleted balloon is no longer selected, and a row tap locates the balloon.

@@ -39,7 +39,7 @@ public:
 
     // `host` is the screen: the parent and the context of failure toasts.
     ViewerPanelDock(ViewerSession &session, ViewerActions &actions, ViewerEditCommands &commands,
-                    TableNotifier &table, QWidget *host);
+        TableNotifier &table, QWidget *host);
 
     ViewerRightPanel *rightPanel() const { return m_rightPanel; }
     LayerPanel *layerPanel() const { return m_layerPanel; }

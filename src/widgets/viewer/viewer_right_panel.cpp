@@ -26,10 +26,10 @@ ViewerRightPanel::ViewerRightPanel(QWidget *layers, QWidget *parent)
     m_handle->setObjectName(QStringLiteral("sidePanelHandle"));
     m_handle->setVisible(false);
     connect(m_handle, &PanelResizeHandle::dragged, this, &ViewerRightPanel::sideWidthDragged);
-    connect(m_handle, &PanelResizeHandle::dragFinished, this,
-            &ViewerRightPanel::sideWidthDragFinished);
+    connect(
+        m_handle, &PanelResizeHandle::dragFinished, this, &ViewerRightPanel::sideWidthDragFinished);
     connect(m_handle, &PanelResizeHandle::doubleClicked, this,
-            &ViewerRightPanel::sideHandleDoubleClicked);
+        &ViewerRightPanel::sideHandleDoubleClicked);
     row->addWidget(m_handle);
 
     m_slot = new QWidget;
@@ -41,7 +41,7 @@ ViewerRightPanel::ViewerRightPanel(QWidget *layers, QWidget *parent)
     // The shape and position panels take these places once they exist; the first page is
     // what shows without a selected balloon.
     for (const QString &name : {QStringLiteral("noBalloonSlot"), QStringLiteral("shapePanelSlot"),
-                                QStringLiteral("positionPanelSlot")}) {
+             QStringLiteral("positionPanelSlot")}) {
         auto *page = new QWidget;
         page->setObjectName(name);
         m_slotStack->addWidget(page);
@@ -57,7 +57,8 @@ ViewerRightPanel::ViewerRightPanel(QWidget *layers, QWidget *parent)
     tiles->setSpacing(6);
     m_shapeTile = new ViewerIconButton(QStringLiteral("category"), QStringLiteral("Shape"), 32);
     m_shapeTile->setObjectName(QStringLiteral("shapeTile"));
-    m_positionTile = new ViewerIconButton(QStringLiteral("open_with"), QStringLiteral("Position"), 32);
+    m_positionTile
+        = new ViewerIconButton(QStringLiteral("open_with"), QStringLiteral("Position"), 32);
     m_positionTile->setObjectName(QStringLiteral("positionTile"));
     for (ViewerIconButton *tile : {m_shapeTile, m_positionTile}) {
         tile->setAccent(QColor::fromRgba(openTileAccent));
@@ -67,9 +68,9 @@ ViewerRightPanel::ViewerRightPanel(QWidget *layers, QWidget *parent)
     }
     tiles->addStretch(1);
     connect(m_shapeTile, &ViewerIconButton::clicked, this,
-            [this] { Q_EMIT tileTapped(SidePanel::shape); });
+        [this] { Q_EMIT tileTapped(SidePanel::shape); });
     connect(m_positionTile, &ViewerIconButton::clicked, this,
-            [this] { Q_EMIT tileTapped(SidePanel::position); });
+        [this] { Q_EMIT tileTapped(SidePanel::position); });
     row->addWidget(m_strip);
 
     m_column = new QWidget;
@@ -103,7 +104,7 @@ ViewerRightPanel::ViewerRightPanel(QWidget *layers, QWidget *parent)
     m_slide->setDuration(slideMs);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_slide, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { m_slot->setFixedWidth(value.toInt()); });
+        [this](const QVariant &value) { m_slot->setFixedWidth(value.toInt()); });
     connect(m_slide, &QVariantAnimation::finished, this, &ViewerRightPanel::sidePanelSettled);
 
     connect(&ActiveTheme::instance(), &ActiveTheme::changed, this, &ViewerRightPanel::applyTheme);

@@ -6,7 +6,6 @@
 #include "widgets/viewer/position_panel.h"
 #include "widgets/viewer/shape_color_panel.h"
 
-
 namespace markora {
 
 ViewerSidePanels::ViewerSidePanels(ViewerSession &session, QWidget *guardContext, QObject *parent)

@@ -13,9 +13,9 @@ namespace markora {
 
 namespace {
 
-constexpr std::array<inspection::SummaryCard, 4> kCards {
-    inspection::SummaryCard::total, inspection::SummaryCard::critical,
-    inspection::SummaryCard::major, inspection::SummaryCard::pass};
+constexpr std::array<inspection::SummaryCard, 4> kCards {inspection::SummaryCard::total,
+    inspection::SummaryCard::critical, inspection::SummaryCard::major,
+    inspection::SummaryCard::pass};
 
 } // namespace
 
@@ -58,8 +58,8 @@ ViewerSummary::ViewerSummary(QWidget *parent)
 void ViewerSummary::setBalloons(const QList<Balloon> &balloons)
 {
     const inspection::SummaryCounters counters = inspection::summaryCounters(balloons);
-    const std::array<int, 4> counts {counters.total, counters.critical, counters.major,
-                                     counters.pass};
+    const std::array<int, 4> counts {
+        counters.total, counters.critical, counters.major, counters.pass};
     if (counts == m_counts)
         return;
     m_counts = counts;
@@ -76,14 +76,16 @@ void ViewerSummary::applyTheme()
         tint.setAlphaF(theme.isDark ? 0.10f : 0.07f);
         QColor edge = colour;
         edge.setAlphaF(0.35f);
-        m_cards[i]->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3;"
-                                                 " border-radius: 12px; }")
-                                      .arg(m_cards[i]->objectName(), cssColor(tint),
-                                           cssColor(edge)));
-        m_values[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                       .arg(cssColor(colour)));
-        m_labels[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                       .arg(cssColor(QColor(0x9E, 0x9E, 0x9E))));
+        m_cards[i]->setStyleSheet(
+            QStringLiteral("#%1 { background: %2; border: 1px solid %3;"
+                           " border-radius: 12px; }")
+                .arg(m_cards[i]->objectName(), cssColor(tint), cssColor(edge)));
+        m_values[i]->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; border: none;")
+                .arg(cssColor(colour)));
+        m_labels[i]->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; border: none;")
+                .arg(cssColor(QColor(0x9E, 0x9E, 0x9E))));
     }
 }
 
