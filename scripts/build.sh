@@ -13,6 +13,8 @@ fi
 launcher=()
 # A compiler cache, when the machine has one, lets several checkouts share their objects.
 if command -v ccache >/dev/null; then
+    # Precompiled headers are cacheable when the cache ignores their time stamps.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 if [ ! -f "$build/build.ninja" ]; then

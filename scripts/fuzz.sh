@@ -32,23 +32,39 @@ done
 cmake --build "$build" --target "${targets[@]}"
 
 mkdir -p "$build/findings"
-failed=0
-for name in "${targets[@]}"; do
-    short=${name#fuzz_}
-    corpus="$build/corpus/$short"
+# One fuzzer per core runs at a time; each writes its verdict to findings/<name>.failed.
+run_one() {
+    local name=$1 short=${1#fuzz_}
+    local corpus="$build/corpus/$short"
     mkdir -p "$corpus"
     # The checked-in seeds are read, never written: new inputs go to the build's own corpus.
-    seeds=()
+    local seeds=()
     [ -d "$root/fuzz/corpus/$short" ] && seeds+=("$root/fuzz/corpus/$short")
-    dict=()
+    local dict=()
     case "$short" in
     dimension_parser | gdt_detector | detected_feature) dict=(-dict="$root/fuzz/callouts.dict") ;;
     ocr_answer) dict=(-dict="$root/fuzz/ocr_answer.dict") ;;
     esac
-    echo "fuzz: $name for ${seconds} s"
     if ! QT_QPA_PLATFORM=offscreen "$build/fuzz/$name" -max_total_time="$seconds" -seed="$seed" \
         -artifact_prefix="$build/findings/$short-" -print_final_stats=0 "${dict[@]}" \
         "$corpus" "${seeds[@]}" >"$build/findings/$short.log" 2>&1; then
+        touch "$build/findings/$short.failed"
+    fi
+}
+jobs_at_once="${MARKORA_FUZZ_JOBS:-$(nproc)}"
+rm -f "$build"/findings/*.failed
+for name in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do
+        wait -n || true
+    done
+    echo "fuzz: $name for ${seconds} s"
+    run_one "$name" &
+done
+wait
+failed=0
+for name in "${targets[@]}"; do
+    short=${name#fuzz_}
+    if [ -f "$build/findings/$short.failed" ]; then
         echo "fuzz: $name FAILED (log: $build/findings/$short.log)"
         tail -n 40 "$build/findings/$short.log"
         failed=1
