@@ -10,6 +10,7 @@ class QWidget;
 
 namespace markora {
 
+class AiBalloonService;
 class AppThemePresetNotifier;
 class BackupFlow;
 class Navigator;
@@ -27,6 +28,8 @@ struct AppContext
     std::function<void(QWidget *parent, const VersionCheckResult &result)> openUpdateDialog;
     // Backup and restore of all data (restoreFrom takes the archive's path).
     BackupFlow *backupFlow = nullptr;
+    // The recognition client the drawing viewer asks; the application's own when null.
+    AiBalloonService *recognition = nullptr;
 };
 
 } // namespace markora

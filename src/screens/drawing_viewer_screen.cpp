@@ -67,7 +67,8 @@ DrawingViewerScreen::DrawingViewerScreen(
     };
     AnnotationsNotifier &annotations = providers.annotationsProvider(m_session->drawing().id);
     m_canvas = new ViewerCanvasPane(*m_session, annotations, *m_controller, *m_commands, this);
-    m_recognition = new ViewerRecognitionController(*m_session, *m_actions, *m_canvas, this);
+    m_recognition = new ViewerRecognitionController(
+        *m_session, *m_actions, *m_canvas, this, m_context.recognition);
     addViewCommands();
     m_export = new ViewerExportController(*m_actions,
         {.session = *m_session,

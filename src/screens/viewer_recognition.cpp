@@ -148,6 +148,7 @@ ViewerRecognition::ViewerRecognition(QWidget *screen, Host host)
     : QObject(screen)
     , m_screen(screen)
     , m_host(std::move(host))
+    , m_service(m_host.recognition ? *m_host.recognition : AiBalloonService::instance())
 {
 }
 
@@ -212,8 +213,7 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
             AppToast::error(m_screen, u"Drawing File Not Found"_s, drawing.name);
             co_return 0;
         }
-        QCoro::Task<QByteArray> rendering
-            = AiBalloonService::instance().ensureImageBytes(file.bytes, page);
+        QCoro::Task<QByteArray> rendering = m_service.ensureImageBytes(file.bytes, page);
         const QByteArray image = co_await std::move(rendering);
         if (!self || cancel->isCancelled())
             co_return 0;
@@ -235,9 +235,8 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
                 features.reset();
         }
         if (!features) {
-            QCoro::Task<QList<DetectedFeature>> detecting
-                = AiBalloonService::instance().detectFeaturesInRegion(
-                    m_host.quarterTurns(), image, size, imageRect, cancel);
+            QCoro::Task<QList<DetectedFeature>> detecting = m_service.detectFeaturesInRegion(
+                m_host.quarterTurns(), image, size, imageRect, cancel);
             features = co_await std::move(detecting);
             // A region seldom holds the notes that give the unit; a text layer may.
             if (pdf && self && !cancel->isCancelled())
@@ -396,7 +395,7 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(
     const QString runKey = u"gdt-scan:"_s + QString::number(++scans);
     try {
         QCoro::Task<AiBalloonService::Crop> cutting
-            = AiBalloonService::instance().prepareCropImage(std::move(pageImage), imageRect);
+            = m_service.prepareCropImage(std::move(pageImage), imageRect);
         const AiBalloonService::Crop crop = co_await std::move(cutting);
         for (const Placed &pair : std::as_const(pairs)) {
             if (!self)
@@ -407,8 +406,7 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(
             bool failed = false;
             try {
                 QCoro::Task<std::optional<QString>> asking
-                    = AiBalloonService::instance().identifyGdtForFeature(
-                        crop.bytes, pair.feature, crop.actualRect);
+                    = m_service.identifyGdtForFeature(crop.bytes, pair.feature, crop.actualRect);
                 name = co_await std::move(asking);
             } catch (const std::exception &e) {
                 qCInfo(lcRecognition) << "symbol identification failed, retrying:" << e.what();
@@ -420,7 +418,7 @@ QCoro::Task<> ViewerRecognition::detectGdtInBackground(
                     co_return;
                 try {
                     QCoro::Task<std::optional<QString>> askingAgain
-                        = AiBalloonService::instance().identifyGdtForFeature(
+                        = m_service.identifyGdtForFeature(
                             crop.bytes, pair.feature, crop.actualRect);
                     name = co_await std::move(askingAgain);
                 } catch (const std::exception &e) {
@@ -507,7 +505,7 @@ QCoro::Task<> ViewerRecognition::onAiRectSelected(
             co_return;
         const QRectF imageRect = PageFit {size}.canvasToImage(canvasRect);
         QCoro::Task<std::optional<DetectedFeature>> asking
-            = AiBalloonService::instance().detectFeatureInRect(image, imageRect);
+            = m_service.detectFeatureInRect(image, imageRect);
         const std::optional<DetectedFeature> feature = co_await std::move(asking);
         if (!self || !m_screen || !feature) {
             finished();

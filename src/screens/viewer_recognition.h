@@ -20,6 +20,7 @@
 
 namespace markora {
 
+class AiBalloonService;
 class BalloonsNotifier;
 class RecognitionCancel;
 class ScanProgressDialog;
@@ -48,6 +49,8 @@ public:
         std::function<bool()> continuousScan;
         std::function<void(ToolMode)> setTool;
         std::function<void(const Balloon &)> selectBalloon;
+        // The recognition client the flows ask; the application's own when null.
+        AiBalloonService *recognition = nullptr;
     };
 
     // Canvas ↔ page image mapping for a page image of `imageSize` pixels fitted into the
@@ -104,6 +107,7 @@ private:
 
     QPointer<QWidget> m_screen;
     Host m_host;
+    AiBalloonService &m_service;
     std::chrono::milliseconds m_retryDelay {3000};
     bool m_scanning = false;
 };

@@ -15,9 +15,10 @@
 
 namespace markora {
 
-ViewerRecognitionController::ViewerRecognitionController(
-    ViewerSession &session, ViewerActions &actions, ViewerCanvasPane &canvas, QWidget *host)
+ViewerRecognitionController::ViewerRecognitionController(ViewerSession &session,
+    ViewerActions &actions, ViewerCanvasPane &canvas, QWidget *host, AiBalloonService *recognition)
     : QObject(host)
+    , m_service(recognition ? *recognition : AiBalloonService::instance())
     , m_session(session)
     , m_canvas(canvas)
     , m_host(host)
@@ -32,6 +33,7 @@ ViewerRecognitionController::ViewerRecognitionController(
     recognitionHost.setTool = [&session](ToolMode tool) { session.setTool(tool); };
     recognitionHost.selectBalloon
         = [&session](const Balloon &balloon) { session.selectBalloon(balloon); };
+    recognitionHost.recognition = &m_service;
     m_recognition = new ViewerRecognition(host, std::move(recognitionHost));
 
     canvas.setRegionScanHandler([this](QRectF rect) { m_recognition->runAiRegionScan(rect); });
@@ -57,15 +59,20 @@ void ViewerRecognitionController::openKeyDialog()
     auto *dialog = new ApiKeyDialog(m_host);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The key decides the tool hint; reread it whichever way the dialog closed.
-    connect(dialog, &QDialog::finished, this, [canvas = QPointer<ViewerCanvasPane>(&m_canvas)] {
-        [](QPointer<ViewerCanvasPane> canvas) -> QCoro::Task<> {
-            QCoro::Task<KeyStorageService::Keys> loading = KeyStorageService::instance().loadKeys();
-            const KeyStorageService::Keys keys = co_await std::move(loading);
-            AiBalloonService::instance().setApiKey(keys.paddle);
-            if (canvas)
-                canvas->showTool();
-        }(canvas);
-    });
+    connect(dialog, &QDialog::finished, this,
+        [self = QPointer<ViewerRecognitionController>(this),
+            canvas = QPointer<ViewerCanvasPane>(&m_canvas)] {
+            [](QPointer<ViewerRecognitionController> self,
+                QPointer<ViewerCanvasPane> canvas) -> QCoro::Task<> {
+                QCoro::Task<KeyStorageService::Keys> loading
+                    = KeyStorageService::instance().loadKeys();
+                const KeyStorageService::Keys keys = co_await std::move(loading);
+                if (self)
+                    self->m_service.setApiKey(keys.paddle);
+                if (canvas)
+                    canvas->showTool();
+            }(self, canvas);
+        });
     dialog->open();
 }
 

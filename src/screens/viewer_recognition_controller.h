@@ -6,6 +6,7 @@ class QWidget;
 
 namespace markora {
 
+class AiBalloonService;
 class ViewerActions;
 class ViewerCanvasPane;
 class ViewerRecognition;
@@ -20,9 +21,10 @@ class ViewerRecognitionController final : public QObject
     Q_DISABLE_COPY_MOVE(ViewerRecognitionController)
 
 public:
-    // `host` is the screen: the parent, and the owner of the dialogs and toasts.
-    ViewerRecognitionController(
-        ViewerSession &session, ViewerActions &actions, ViewerCanvasPane &canvas, QWidget *host);
+    // `host` is the screen: the parent, and the owner of the dialogs and toasts. `recognition`
+    // is the client the flows ask, the application's own when null.
+    ViewerRecognitionController(ViewerSession &session, ViewerActions &actions,
+        ViewerCanvasPane &canvas, QWidget *host, AiBalloonService *recognition = nullptr);
 
     ViewerRecognition *recognition() const { return m_recognition; }
 
@@ -32,6 +34,7 @@ public:
 private:
     void openKeyDialog();
 
+    AiBalloonService &m_service;
     ViewerSession &m_session;
     ViewerCanvasPane &m_canvas;
     QWidget *m_host = nullptr;

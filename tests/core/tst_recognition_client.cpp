@@ -1,6 +1,7 @@
 // The recognition client against a real HTTP service on 127.0.0.1 that answers from recorded
 // OCR and chat answers, plus the image work it relies on and the key store.
 #include "common/error.h"
+#include "common/manual_timeline.h"
 #include "common/preferences.h"
 #include "services/key_storage_service.h"
 #include "services/recognition/ai_balloon_service.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -49,6 +51,13 @@ QByteArray png(int width, int height)
 QSize pixelSize(const QByteArray &bytes)
 {
     return QImage::fromData(bytes).size();
+}
+
+// A service that keeps silent is given up at the request's time limit. The limit runs on the
+// timeline: once the request has arrived, the test moves time on instead of waiting for it.
+void giveUpOnSilence(ManualTimeline &timeline, std::chrono::milliseconds limit)
+{
+    QTimer::singleShot(0, [&timeline, limit] { timeline.advance(limit.count()); });
 }
 
 void useAddresses(const QStringList &addresses)
@@ -337,10 +346,13 @@ void TestRecognitionClient::addressFallback_data()
 void TestRecognitionClient::addressFallback()
 {
     QFETCH(QString, failure);
-    AiBalloonService::instance().setTimeLimits({300ms, 300ms, 300ms});
+    ManualTimeline timeline;
+    AiBalloonService::instance().setTimeLimits({30s, 30s, 30s});
     RecognitionTestServer first([&](const RecordedRequest &) {
-        return failure == u"timeout"_s ? ScriptedAnswer {200, {}, true}
-                                       : ScriptedAnswer {500, "down"};
+        if (failure != u"timeout"_s)
+            return ScriptedAnswer {500, "down"};
+        giveUpOnSilence(timeline, 30s);
+        return ScriptedAnswer {200, {}, true};
     });
     const QByteArray answer = ocrAnswer({{u"Ø12.5"_s, 40, 40, 160, 80},
         {u"25.00"_s, 40, 200, 260, 240}, {u"R3"_s, 300, 400, 360, 440}});
@@ -362,11 +374,13 @@ void TestRecognitionClient::addressFallback()
 void TestRecognitionClient::failureTexts()
 {
     AiBalloonService &service = AiBalloonService::instance();
-    service.setTimeLimits({300ms, 300ms, 300ms});
+    ManualTimeline timeline;
+    service.setTimeLimits({30s, 30s, 30s});
     RecognitionTestServer busy([](const RecordedRequest &) {
         return ScriptedAnswer {503, "busy"};
     });
-    RecognitionTestServer silent([](const RecordedRequest &) {
+    RecognitionTestServer silent([&](const RecordedRequest &) {
+        giveUpOnSilence(timeline, 30s);
         return ScriptedAnswer {200, {}, true};
     });
     const QByteArray crop = png(600, 400);

@@ -169,6 +169,8 @@ private:
     QList<ToolMode> m_tools;
     QStringList m_selected;
     MemorySecretStore *m_secrets = nullptr;
+    // The flow's own recognition client, so a test can give it a fake engine.
+    std::unique_ptr<AiBalloonService> m_service;
 };
 
 void TestViewerRecognition::initTestCase()
@@ -190,7 +192,8 @@ void TestViewerRecognition::init()
     m_screen->show();
     m_server = std::make_unique<RecognitionTestServer>();
     Preferences::instance().setValue(AiBalloonService::addressesKey(), m_server->address());
-    AiBalloonService::instance().setTimeLimits({2000ms, 2000ms, 2000ms});
+    m_service = std::make_unique<AiBalloonService>();
+    m_service->setTimeLimits({2000ms, 2000ms, 2000ms});
     m_page = 0;
     m_continuous = false;
     m_tools.clear();
@@ -207,7 +210,7 @@ void TestViewerRecognition::cleanup()
     m_balloons.reset();
     m_store.reset();
     m_server.reset();
-    AiBalloonService::instance().setBuiltInTransport(nullptr);
+    m_service.reset();
     Preferences::instance().remove(AiBalloonService::addressesKey());
 }
 
@@ -227,6 +230,7 @@ void TestViewerRecognition::makeFlow(const QString &filePath)
     host.continuousScan = [this] { return m_continuous; };
     host.setTool = [this](ToolMode tool) { m_tools.append(tool); };
     host.selectBalloon = [this](const Balloon &b) { m_selected.append(b.id); };
+    host.recognition = m_service.get();
     m_flow = new ViewerRecognition(m_screen.get(), std::move(host));
     m_flow->setRetryDelay(10ms);
 }
@@ -457,7 +461,7 @@ void TestViewerRecognition::onlyToleranceLikeFeaturesAreIdentified()
 void TestViewerRecognition::cancelPlacesNothing()
 {
     m_server->setScript([](const RecordedRequest &) { return ScriptedAnswer {200, {}, true}; });
-    AiBalloonService::instance().setTimeLimits({60000ms, 60000ms, 60000ms});
+    m_service->setTimeLimits({60000ms, 60000ms, 60000ms});
     QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
     auto scan = startScan(QRectF(0.3, 0.3, 0.2, 0.2));
     auto *progress = visible<ScanProgressDialog>(*m_screen);
@@ -485,7 +489,7 @@ void TestViewerRecognition::scanShowsPassesAndReadingNote()
             {u"stoppedAfterSeconds"_s, 20}});
     const auto transport
         = std::make_shared<SteppingTransport>(QJsonDocument(answer).toJson(QJsonDocument::Compact));
-    AiBalloonService::instance().setBuiltInTransport(transport);
+    m_service->setBuiltInTransport(transport);
     m_drawing.pageCount = 5;
     m_page = 1;
     QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
@@ -495,7 +499,6 @@ void TestViewerRecognition::scanShowsPassesAndReadingNote()
     QTRY_COMPARE(progress->status(), u"Page 2 of 5 · reading turned text"_s);
     transport->release();
     AiResultDialog *review = waitForReview();
-    AiBalloonService::instance().setBuiltInTransport(nullptr);
     QCOMPARE(review->items().size(), 3);
     QCOMPARE(labelText(review, u"readingNotes"_s), u"Reading stopped after 20 s: 3 passes of 5"_s);
     QTest::mouseClick(review->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);

@@ -42,7 +42,10 @@ public:
         std::chrono::milliseconds symbol {30000};
     };
 
+    // The application's client. Tests and tools may make their own, with transports of their
+    // choosing, and hand it to a flow.
     static AiBalloonService &instance();
+    AiBalloonService();
     ~AiBalloonService();
 
     static QString scanPath() { return QStringLiteral("/api/ai-scan"); }
@@ -114,8 +117,6 @@ public:
     static std::optional<QString> readSymbolAnswer(const QString &answer);
 
 private:
-    AiBalloonService();
-
     struct Exchange
     {
         std::optional<TransportReply> accepted; // the first 200 answer

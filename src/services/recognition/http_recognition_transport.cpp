@@ -1,6 +1,7 @@
 #include "services/recognition/http_recognition_transport.h"
 
 #include "common/logging.h"
+#include "common/timeline.h"
 #include "services/recognition/recognition_cancel.h"
 
 #include <QHostAddress>
@@ -8,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopeGuard>
-#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -91,15 +91,18 @@ QCoro::Task<TransportReply> HttpRecognitionTransport::postJson(
     QNetworkReply *reply = m_network->post(request, body);
     const auto release = qScopeGuard([reply] { reply->deleteLater(); });
 
-    // The limit covers the whole exchange, not just a quiet connection.
+    // The limit covers the whole exchange, not just a quiet connection. It runs on the
+    // timeline, so a test drives it without waiting; it does nothing once the reply is gone or
+    // has finished.
     auto timedOut = std::make_shared<bool>(false);
-    auto *limit = new QTimer(reply);
-    limit->setSingleShot(true);
-    QObject::connect(limit, &QTimer::timeout, reply, [timedOut, reply] {
-        *timedOut = true;
-        reply->abort();
-    });
-    limit->start(timeLimit);
+    auto finished = std::make_shared<bool>(false);
+    Timeline::current().singleShot(
+        static_cast<int>(timeLimit.count()), Qt::PreciseTimer, reply, [timedOut, finished, reply] {
+            if (*finished)
+                return;
+            *timedOut = true;
+            reply->abort();
+        });
     if (cancel) {
         QObject::connect(cancel, &RecognitionCancel::cancelled, reply, &QNetworkReply::abort);
         if (cancel->isCancelled())
@@ -107,7 +110,7 @@ QCoro::Task<TransportReply> HttpRecognitionTransport::postJson(
     }
 
     co_await reply;
-    limit->stop();
+    *finished = true;
     if (cancel)
         QObject::disconnect(cancel, nullptr, reply, nullptr);
 
