@@ -1,5 +1,6 @@
 // Benchmarks of the page canvas. Run with -median 21 for medians.
-//   renderPage   one drawing page rendered at 150 dpi, as the background worker does it
+//   renderPage   one drawing page rendered at 150 dpi, as the background worker does it, with
+//                the document kept from the last render and opened afresh
 //   panFrame     a 1920 x 1080 frame of the page and 300 balloons while the view pans
 //   zoomFrame    the same while the view zooms (the page drawn quickly until it rests)
 //   dragStep     a pointer move on a dragged balloon → the repainted frame, 300 balloons
@@ -8,14 +9,13 @@
 #include "controllers/canvas_interaction_controller.h"
 #include "controllers/transformation_controller.h"
 #include "models/drawing.h"
+#include "services/drawings/page_renderer.h"
 #include "services/inspection/inspection_colors.h"
 #include "widgets/canvas/annotation_overlay.h"
 #include "widgets/canvas/balloon_overlay.h"
 #include "widgets/canvas/canvas_layer_stack.h"
 #include "widgets/canvas/drawing_canvas.h"
-#include "widgets/canvas/pdf_page_renderer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
@@ -183,20 +183,29 @@ private Q_SLOTS:
 void BenchCanvas::renderPage_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("nist_ftc_10 (Letter)") << u"/nist/nist_ftc_10_asme1_rb.pdf"_s;
-    QTest::newRow("nist_ftc_07 (Letter, dense)") << u"/nist/nist_ftc_07_asme1_rd.pdf"_s;
-    QTest::newRow("aufspannung (A4)") << u"/edocr2/aufspannung.pdf"_s;
+    QTest::addColumn<bool>("kept");
+    const QList<std::pair<const char *, QString>> files {
+        {"nist_ftc_10 (Letter)", u"/nist/nist_ftc_10_asme1_rb.pdf"_s},
+        {"nist_ftc_07 (Letter, dense)", u"/nist/nist_ftc_07_asme1_rd.pdf"_s},
+        {"aufspannung (A4)", u"/edocr2/aufspannung.pdf"_s},
+    };
+    // Opened each time is what every render cost before documents were kept.
+    for (const auto &[name, file] : files) {
+        QTest::addRow("%s, kept document", name) << file << true;
+        QTest::addRow("%s, opened each time", name) << file << false;
+    }
 }
 
 void BenchCanvas::renderPage()
 {
     QFETCH(QString, file);
-    QFile f(drawingsDir + file);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    QFETCH(bool, kept);
+    const QString path = drawingsDir + file;
+    const auto reuse = kept ? PageRenderer::Reuse::keep : PageRenderer::Reuse::once;
     QBENCHMARK
     {
-        const QImage page = PdfPageRenderer::render(bytes, 0, DrawingCanvas::renderDpi);
+        const QImage page
+            = PageRenderer::instance().open(path, reuse).render(0, DrawingCanvas::renderDpi);
         QVERIFY(!page.isNull());
     }
 }

@@ -10,9 +10,9 @@
 #include "providers/projects_notifier.h"
 #include "providers/providers.h"
 #include "screens/project_detail_screen.h"
+#include "services/drawings/page_renderer.h"
 #include "services/thumbnails/page_thumbnail_cache.h"
 #include "widgets/canvas/demo_drawing_canvas.h"
-#include "widgets/canvas/pdf_page_renderer.h"
 #include "widgets/project_detail/drawing_grid_view.h"
 
 #include <QApplication>
@@ -242,7 +242,7 @@ void BenchProjectDetail::renderOneThumbnail()
     // the page at 72 dpi (encoding and the disk write are not counted).
     QBENCHMARK
     {
-        const QImage image = PdfPageRenderer::render(bytes, page, PageThumbnailCache::kDpi);
+        const QImage image = PageRenderer::instance().render(bytes, page, PageThumbnailCache::kDpi);
         if (image.isNull())
             QFAIL("nothing rendered");
     }

@@ -18,6 +18,7 @@
 #include "providers/selected_project_notifier.h"
 #include "providers/viewer_session.h"
 #include "screens/drawing_viewer_screen.h"
+#include "services/drawings/page_renderer.h"
 #include "services/export/csv_report_writer.h"
 #include "services/export/export_service.h"
 #include "services/export/ncr_report_writer.h"
@@ -27,7 +28,6 @@
 #include "theme/active_theme.h"
 #include "theme/app_theme.h"
 #include "widgets/app_fonts.h"
-#include "widgets/canvas/pdf_page_renderer.h"
 #include "widgets/export/drawing_capture.h"
 #include "widgets/export/pdf_export_dialog.h"
 #include "widgets/export/report_saver.h"
@@ -261,7 +261,7 @@ int main(int argc, char *argv[])
         QStringLiteral(MARKORA_SHARED_DIR) + u"/fixtures/drawings/nist/nist_ftc_10_asme1_rb.pdf"_s);
     if (drawing.open(QIODevice::ReadOnly)) {
         DrawingCapture::Inputs turned;
-        turned.page = PdfPageRenderer::render(drawing.readAll(), 0, 150);
+        turned.page = PageRenderer::instance().render(drawing.readAll(), 0, 150);
         turned.balloons = balloons.mid(0, 30);
         turned.quarterTurns = 1;
         write(u"capture-turned.png"_s, DrawingCapture::encodePng(DrawingCapture::render(turned)));

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "common/logging.h"
+#include "services/drawings/page_renderer.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QUuid>
-
-#include <poppler-qt6.h>
 
 using namespace Qt::StringLiterals;
 
@@ -108,11 +107,13 @@ QString DrawingImporter::copyFileName(const QString &pickedFileName, qint64 msec
 
 int DrawingImporter::countPdfPages(const QString &path)
 {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked())
+    try {
+        const int pages
+            = PageRenderer::instance().open(path, PageRenderer::Reuse::once).pageCount();
+        return pages > 0 ? pages : 1;
+    } catch (const Error &) {
         return 1;
-    const int pages = document->numPages();
-    return pages > 0 ? pages : 1;
+    }
 }
 
 int DrawingImporter::checkedPageCount(const QString &path, DrawingType type)
@@ -122,21 +123,25 @@ int DrawingImporter::checkedPageCount(const QString &path, DrawingType type)
         throw Error(u"The file is empty: "_s + info.fileName());
 
     if (type == DrawingType::pdf) {
-        const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-        if (!document)
-            throw Error(
-                u"The PDF could not be read; it is damaged or not a PDF: "_s + info.fileName());
-        if (document->isLocked())
-            throw Error(u"The PDF is protected by a password. Save a copy without the password "
-                        "and import that: "_s
-                + info.fileName());
-        const int pages = document->numPages();
+        // The picked file is copied before anything shows it: its own document is not kept.
+        const PageRenderer::Document document = [&] {
+            try {
+                return PageRenderer::instance().open(path, PageRenderer::Reuse::once);
+            } catch (const PageRenderer::OpenError &e) {
+                if (e.problem() == PageRenderer::Problem::locked)
+                    throw Error(u"The PDF is protected by a password. Save a copy without the "
+                                "password and import that: "_s
+                        + info.fileName());
+                throw Error(
+                    u"The PDF could not be read; it is damaged or not a PDF: "_s + info.fileName());
+            }
+        }();
+        const int pages = document.pageCount();
         if (pages <= 0)
             throw Error(u"The PDF has no pages: "_s + info.fileName());
         // A damaged file often loads and then fails on its first page; a small render proves
         // the page can be drawn without costing the time of a full one.
-        const std::unique_ptr<Poppler::Page> first(document->page(0));
-        if (!first || first->renderToImage(12, 12).isNull())
+        if (document.render(0, 12).isNull())
             throw Error(u"The first page of the PDF could not be drawn; the file is damaged: "_s
                 + info.fileName());
         return pages;

@@ -1,7 +1,9 @@
 #include "services/export/report_sheet.h"
 
+#include "common/error.h"
 #include "common/logging.h"
 #include "controllers/canvas_geometry.h"
+#include "services/drawings/page_renderer.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -9,10 +11,9 @@
 #include <QMutex>
 #include <QPainter>
 
-#include <poppler-qt6.h>
-
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace markora {
 
@@ -40,16 +41,14 @@ ReportBalloonPainter &registeredPainter()
 
 struct ReportSheetRenderer::Source
 {
-    std::unique_ptr<Poppler::Document> pdf;
+    std::optional<PageRenderer::Document> pdf;
     QImage image;
     bool opened = false;
 
     QSizeF pageSize(int index) const
     {
-        if (pdf) {
-            const std::unique_ptr<Poppler::Page> page = pdf->page(index);
-            return page ? page->pageSizeF() : QSizeF();
-        }
+        if (pdf)
+            return pdf->pageSize(index);
         return index == 0 && !image.isNull() ? QSizeF(image.size()) : QSizeF();
     }
 };
@@ -98,14 +97,10 @@ ReportSheetRenderer::Source *ReportSheetRenderer::source(const Drawing &drawing)
     if (drawing.filePath.isEmpty() || !QFileInfo::exists(drawing.filePath))
         return &s;
     if (drawing.type == DrawingType::pdf) {
-        s.pdf = Poppler::Document::load(drawing.filePath);
-        if (s.pdf && s.pdf->isLocked())
-            s.pdf.reset();
-        if (s.pdf) {
-            // Vector output: the page's paths and text are replayed onto the report.
-            s.pdf->setRenderBackend(Poppler::Document::QPainterBackend);
-            s.pdf->setRenderHint(Poppler::Document::Antialiasing);
-            s.pdf->setRenderHint(Poppler::Document::TextAntialiasing);
+        try {
+            s.pdf = PageRenderer::instance().open(drawing.filePath);
+        } catch (const Error &e) {
+            qCDebug(lcRender) << "report:" << e.message();
         }
     } else {
         QImageReader reader(drawing.filePath);
@@ -152,19 +147,10 @@ QRectF ReportSheetRenderer::paint(QPainter &painter, const PicturedPage &sheet,
         painter.save();
         painter.setClipRect(placed);
         if (s->pdf) {
-            const std::unique_ptr<Poppler::Page> page = s->pdf->page(sheet.pageIndex);
-            // The vector output replaces the painter's world transform, so the page is
-            // placed through the viewport and sized through the resolution instead.
-            const QRect viewport = painter.viewport();
-            const QRect window = painter.window();
-            const QPoint offset = placed.topLeft().toPoint();
-            painter.setViewport(viewport.translated(offset));
-            painter.setWindow(viewport);
-            const double dpi = 72.0 * placed.width() / pageSize.width();
-            if (page && !page->renderToPainter(&painter, dpi, dpi))
+            // Vector output: the page's paths and text are replayed onto the report.
+            const double dpi = PageRenderer::dpiForWidth(pageSize, placed.width());
+            if (!s->pdf->paint(painter, sheet.pageIndex, placed.topLeft().toPoint(), dpi))
                 qCWarning(lcRender) << "report: page" << sheet.pageIndex + 1 << "not drawn";
-            painter.setViewport(viewport);
-            painter.setWindow(window);
         } else {
             // Line work keeps its edges: the image goes in as it is, compressed without loss.
             painter.setRenderHint(QPainter::LosslessImageRendering);

@@ -30,7 +30,7 @@ using ReportBalloonPainter = std::function<void(QPainter &, const QList<Balloon>
 // Pictures drawing pages for the reports: a PDF page goes through the rasteriser's vector
 // output straight onto the report's painter (lines stay lines, text stays text), an image
 // page is placed at its own resolution without lossy compression, and the balloons are drawn
-// on top where the canvas shows them. Keeps each drawing file open while it paints its pages;
+// on top where the canvas shows them. Keeps each drawing open while it paints its pages;
 // use one renderer per thread.
 class ReportSheetRenderer final
 {

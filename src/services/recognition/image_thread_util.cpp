@@ -1,7 +1,8 @@
 #include "services/recognition/image_thread_util.h"
 
+#include "common/error.h"
 #include "common/logging.h"
-#include "common/page_raster_budget.h"
+#include "services/drawings/page_renderer.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -10,8 +11,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
-
-#include <poppler-qt6.h>
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
@@ -278,20 +277,12 @@ QCoro::Task<QByteArray> ImageThreadUtil::extractSymbolCellCrop(SymbolCropParams 
 
 QImage ImageThreadUtil::renderPdfPage(const QByteArray &pdfBytes, int pageIndex, int dpi)
 {
-    // Each call opens its own document: a Poppler document is not shared between threads.
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdfBytes);
-    if (!document || document->isLocked())
+    try {
+        return PageRenderer::instance().render(pdfBytes, pageIndex, dpi);
+    } catch (const Error &e) {
+        qCDebug(lcRecognition) << "page" << pageIndex << "not rendered:" << e.message();
         return {};
-    // Without antialiasing strokes thicken and small text misreads («Ø6» as «Ø8»).
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    if (pageIndex < 0 || pageIndex >= document->numPages())
-        return {};
-    const std::unique_ptr<Poppler::Page> page = document->page(pageIndex);
-    if (!page)
-        return {};
-    const double at = budgetedDpi(page->pageSizeF(), dpi);
-    return page->renderToImage(at, at);
+    }
 }
 
 QCoro::Task<QImage> ImageThreadUtil::renderPdfPageInWorker(

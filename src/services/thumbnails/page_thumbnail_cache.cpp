@@ -1,7 +1,8 @@
 #include "services/thumbnails/page_thumbnail_cache.h"
 
+#include "common/error.h"
 #include "common/logging.h"
-#include "common/page_raster_budget.h"
+#include "services/drawings/page_renderer.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -14,8 +15,6 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtConcurrent/qtconcurrenttask.h>
-
-#include <poppler-qt6.h>
 
 using namespace Qt::StringLiterals;
 
@@ -127,19 +126,12 @@ PageThumbnailCache::Page PageThumbnailCache::loadOrRender(const QString &filePat
         }
     }
 
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(filePath);
-    if (!document || document->isLocked())
+    Page page;
+    try {
+        page.image = PageRenderer::instance().render(filePath, pageIndex, kDpi);
+    } catch (const Error &) {
         return {};
-    // Without these hairlines thicken and small figures blur into each other.
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    if (pageIndex < 0 || pageIndex >= document->numPages())
-        return {};
-    const std::unique_ptr<Poppler::Page> pdfPage = document->page(pageIndex);
-    if (!pdfPage)
-        return {};
-    const double dpi = budgetedDpi(pdfPage->pageSizeF(), kDpi);
-    Page page {{}, pdfPage->renderToImage(dpi, dpi), {}, {}};
+    }
     if (page.image.isNull())
         return {};
     renders->fetch_add(1);

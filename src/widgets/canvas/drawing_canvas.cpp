@@ -4,14 +4,13 @@
 #include "common/logging.h"
 #include "common/page_raster_budget.h"
 #include "controllers/canvas_geometry.h"
+#include "services/drawings/page_renderer.h"
 #include "theme/active_theme.h"
 #include "widgets/app_fonts.h"
 #include "widgets/canvas/page_raster_cache.h"
-#include "widgets/canvas/pdf_page_renderer.h"
 #include "widgets/material_icon.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -132,11 +131,7 @@ void DrawingCanvas::load()
             QElapsedTimer clock;
             clock.start();
             try {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-                const QByteArray bytes = file.readAll();
-                QImage image = PdfPageRenderer::render(bytes, page, renderDpi);
+                QImage image = PageRenderer::instance().render(path, page, renderDpi);
                 if (!image.isNull())
                     result.image = forDrawing(std::move(image));
             } catch (const Error &e) {

@@ -1,11 +1,10 @@
 #include "widgets/export/pdf_preview_generator.h"
 
 #include "common/error.h"
+#include "services/drawings/page_renderer.h"
 #include "services/export/report_fonts.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <poppler-qt6.h>
 
 namespace markora {
 
@@ -28,19 +27,20 @@ QList<QImage> PdfPreviewGenerator::renderPages(
     const QByteArray &pdf, int pageWidthPx, const std::function<bool()> &cancelled)
 {
     QList<QImage> pages;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->isLocked())
-        throw Error(QStringLiteral("The generated PDF cannot be read"));
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    for (int i = 0; i < document->numPages(); ++i) {
+    // Every revision is a new report: keeping it open would only push drawings out.
+    const PageRenderer::Document document = [&pdf] {
+        try {
+            return PageRenderer::instance().open(pdf, PageRenderer::Reuse::once);
+        } catch (const Error &) {
+            throw Error(QStringLiteral("The generated PDF cannot be read"));
+        }
+    }();
+    for (int i = 0; i < document.pageCount(); ++i) {
         if (cancelled && cancelled())
             break;
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page)
+        if (!document.pageSize(i).isValid())
             continue;
-        const double dpi = 72.0 * pageWidthPx / std::max(1.0, page->pageSizeF().width());
-        pages.append(page->renderToImage(dpi, dpi));
+        pages.append(document.renderToWidth(i, pageWidthPx));
     }
     return pages;
 }

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/worker_result.h"
+#include "services/drawings/page_renderer.h"
 #include "widgets/app_toast.h"
 
 #include <QFile>
@@ -15,8 +16,6 @@
 
 #include <QCoroFuture>
 
-#include <poppler-qt6.h>
-
 #include <atomic>
 #include <memory>
 
@@ -24,22 +23,24 @@ namespace markora {
 
 namespace {
 
-std::unique_ptr<Poppler::Document> open(const QByteArray &pdf)
+// A written report is printed once; keeping it open would only push drawings out.
+PageRenderer::Document open(const QByteArray &pdf)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->isLocked())
+    try {
+        return PageRenderer::instance().open(pdf, PageRenderer::Reuse::once);
+    } catch (const Error &) {
         throw Error(QStringLiteral("The report cannot be read for printing"));
-    return document;
+    }
 }
 
 } // namespace
 
 void PdfPrinter::matchPaper(QPrinter &printer, const QByteArray &pdf)
 {
-    const std::unique_ptr<Poppler::Document> document = open(pdf);
-    if (document->numPages() == 0)
+    const PageRenderer::Document document = open(pdf);
+    if (document.pageCount() == 0)
         return;
-    const QSizeF size = document->page(0)->pageSizeF();
+    const QSizeF size = document.pageSize(0);
     const bool landscape = size.width() > size.height();
     const QSizeF portrait = landscape ? size.transposed() : size;
     printer.setPageSize(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
@@ -48,15 +49,12 @@ void PdfPrinter::matchPaper(QPrinter &printer, const QByteArray &pdf)
 
 bool PdfPrinter::printPages(QPrinter &printer, const QByteArray &pdf, const Progress &progress)
 {
-    const std::unique_ptr<Poppler::Document> document = open(pdf);
-    const int pageCount = document->numPages();
+    const PageRenderer::Document document = open(pdf);
+    const int pageCount = document.pageCount();
     if (pageCount == 0)
         throw Error(QStringLiteral("The report has no pages to print"));
     // Vector output: the pages are replayed onto the printer, which rasterises (or, for a
     // plotter or a PDF printer, keeps the vectors) at its own resolution.
-    document->setRenderBackend(Poppler::Document::QPainterBackend);
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
     QPainter painter;
     if (!painter.begin(&printer))
         throw Error(QStringLiteral("The printer cannot be started"));
@@ -64,10 +62,9 @@ bool PdfPrinter::printPages(QPrinter &printer, const QByteArray &pdf, const Prog
     // compression.
     painter.setRenderHint(QPainter::LosslessImageRendering);
     const QRect area = painter.viewport();
-    const QRect window = painter.window();
     for (int i = 0; i < pageCount; ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page) {
+        const QSizeF points = document.pageSize(i);
+        if (!points.isValid()) {
             painter.end();
             throw Error(QStringLiteral("Page %1 of the report cannot be read").arg(i + 1));
         }
@@ -75,9 +72,7 @@ bool PdfPrinter::printPages(QPrinter &printer, const QByteArray &pdf, const Prog
             painter.end();
             throw Error(QStringLiteral("The printer refused page %1").arg(i + 1));
         }
-        // Fitted into the printable area and centred; the vector output is placed through
-        // the viewport and sized through the resolution (it sets its own world transform).
-        const QSizeF points = page->pageSizeF();
+        // Fitted into the printable area and centred.
         const double scale
             = std::min(area.width() / points.width(), area.height() / points.height());
         const QSize fitted = (points * scale).toSize();
@@ -85,11 +80,7 @@ bool PdfPrinter::printPages(QPrinter &printer, const QByteArray &pdf, const Prog
             area.y() + (area.height() - fitted.height()) / 2);
         painter.save();
         painter.setClipRect(QRect(offset, fitted));
-        painter.setViewport(area.translated(offset - area.topLeft()));
-        painter.setWindow(area.translated(-area.topLeft()));
-        const bool drawn = page->renderToPainter(&painter, 72.0 * scale, 72.0 * scale);
-        painter.setViewport(area);
-        painter.setWindow(window);
+        const bool drawn = document.paint(painter, i, offset, 72.0 * scale);
         painter.restore();
         if (!drawn) {
             printer.abort();
@@ -130,7 +121,7 @@ QCoro::Task<bool> PdfPrinter::printPdf(QWidget *parent, QByteArray pdf, QString 
         if (dialog.exec() != QDialog::Accepted)
             co_return false;
     }
-    const int pageCount = open(pdf)->numPages();
+    const int pageCount = open(pdf).pageCount();
     QPointer<QWidget> host(parent);
     QPointer<QProgressDialog> progress(
         new QProgressDialog(QStringLiteral("Sending the pages to the printer..."),

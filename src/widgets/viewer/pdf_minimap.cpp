@@ -2,12 +2,11 @@
 
 #include "controllers/canvas_geometry.h"
 #include "controllers/transformation_controller.h"
+#include "services/drawings/page_renderer.h"
 #include "widgets/app_fonts.h"
-#include "widgets/canvas/pdf_page_renderer.h"
 #include "widgets/material_icon.h"
 #include "widgets/viewer/viewer_icon_button.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -235,12 +234,7 @@ PdfMinimap::Thumbnail PdfMinimap::loadThumbnail(
         return result;
     try {
         if (source.type == DrawingType::pdf) {
-            QFile file(source.path);
-            if (!file.open(QIODevice::ReadOnly))
-                return result;
-            // Renders with a document of its own: the rasteriser's documents are not shared
-            // between threads.
-            result.image = PdfPageRenderer::render(file.readAll(), source.page, thumbnailDpi);
+            result.image = PageRenderer::instance().render(source.path, source.page, thumbnailDpi);
         } else {
             QImageReader reader(source.path);
             reader.setAutoTransform(true);

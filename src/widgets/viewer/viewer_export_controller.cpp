@@ -6,16 +6,15 @@
 #include "providers/annotations_notifier.h"
 #include "providers/selected_project_notifier.h"
 #include "providers/viewer_session.h"
+#include "services/drawings/page_renderer.h"
 #include "services/inspection/inspection_colors.h"
 #include "widgets/canvas/annotation_painter.h"
 #include "widgets/canvas/drawing_canvas.h"
-#include "widgets/canvas/pdf_page_renderer.h"
 #include "widgets/export/drawing_capture.h"
 #include "widgets/export/viewer_exporter.h"
 #include "widgets/viewer/viewer_actions.h"
 
 #include <QAction>
-#include <QFile>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -113,17 +112,13 @@ QCoro::Task<std::optional<QByteArray>> ViewerExportController::captureDrawing()
             const QImage shown = page;
             // Awaited by name: the compiler destroys temporaries of a co_await expression twice.
             const QFuture<QImage> render = QtConcurrent::run([path, index, shown, wanted] {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    return shown;
-                const QByteArray bytes = file.readAll();
                 try {
-                    QImage image = shown.isNull()
-                        ? PdfPageRenderer::render(bytes, index, DrawingCanvas::renderDpi)
-                        : shown;
+                    const PageRenderer::Document document = PageRenderer::instance().open(path);
+                    QImage image
+                        = shown.isNull() ? document.render(index, DrawingCanvas::renderDpi) : shown;
                     if (!image.isNull() && wanted(image) > 1.05) {
-                        const QImage sharp = PdfPageRenderer::render(
-                            bytes, index, DrawingCanvas::renderDpi * wanted(image));
+                        const QImage sharp
+                            = document.render(index, DrawingCanvas::renderDpi * wanted(image));
                         if (!sharp.isNull())
                             image = sharp;
                     }
