@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,7 +21,7 @@ class BackupService;
 // progress in percent on a toast, the outcome as a toast or dialog. A restore ends as one
 // step of the application: the old screens and state holders are dropped before the
 // unpacked files move into place, and fresh ones are built on the restored store.
-class BackupFlow final : public QObject
+class MARKORA_APP_EXPORT BackupFlow final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BackupFlow)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "main/app_context.h"
 
 #include <QWidget>
@@ -20,7 +22,7 @@ class Providers;
 
 // The application object: owns the shared state holders and the screen stack, draws the whole
 // interface in the chosen theme preset, and is the overlay layer toasts appear in.
-class MarkoraApp final : public QWidget
+class MARKORA_APP_EXPORT MarkoraApp final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MarkoraApp)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +16,7 @@ enum class Transition {
 
 // The stack of screens. The top screen fills the navigator; pushing shows a new screen over
 // the current one, popping returns to the one below and deletes the popped screen.
-class Navigator final : public QWidget
+class MARKORA_APP_EXPORT Navigator final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Navigator)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <optional>
 
 namespace markora {
@@ -8,6 +10,6 @@ namespace markora {
 std::optional<double> platformTextScaleFactor();
 
 // The factor the interface applies: the platform's clamped to 0.8 … 1.2, 1.0 when it has none.
-double clampedTextScale(std::optional<double> platformFactor);
+MARKORA_APP_EXPORT double clampedTextScale(std::optional<double> platformFactor);
 
 } // namespace markora

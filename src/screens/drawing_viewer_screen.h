@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "main/app_context.h"
 #include "models/balloon.h"
 #include "models/drawing.h"
@@ -54,7 +56,7 @@ class ViewerSession;
 //   setRegionScanHandler          what a region dragged in the scan tool does
 //   setRegionBalloonHandler       what follows a box balloon placed while recognition is on
 //   fitToScreen / zoomOntoBalloon the view operations (the table's locate action)
-class DrawingViewerScreen final : public QWidget
+class MARKORA_APP_EXPORT DrawingViewerScreen final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrawingViewerScreen)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "main/app_context.h"
 #include "services/update/version_check_result.h"
 #include "widgets/update/app_update_dialog.h"
@@ -14,7 +16,7 @@ namespace markora {
 
 // Replaces the whole application when the installed version may no longer run. It has no way
 // back: the only ways on are the store and the in-app update.
-class ForceUpdateScreen final : public QWidget
+class MARKORA_APP_EXPORT ForceUpdateScreen final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ForceUpdateScreen)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "main/app_context.h"
 #include "models/drawing.h"
 #include "models/project.h"
@@ -28,7 +30,7 @@ class TitleBar;
 // One project: its status banner and its drawings as cards. Imports drawings (a copy of the
 // picked file goes into the project's documents folder), deletes them, chooses what each card
 // shows, and opens a drawing, or the built-in demo drawing, in the viewer.
-class ProjectDetailScreen final : public QWidget
+class MARKORA_APP_EXPORT ProjectDetailScreen final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectDetailScreen)

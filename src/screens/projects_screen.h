@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "main/app_context.h"
 #include "models/project.h"
 #include "services/update/version_check_result.h"
@@ -24,7 +26,7 @@ class TitleBar;
 
 // The root screen after the splash: every project as a card with search and status filters,
 // project creation, and the application-wide commands (notifications, theme, settings).
-class ProjectsScreen final : public QWidget
+class MARKORA_APP_EXPORT ProjectsScreen final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectsScreen)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "main/app_context.h"
 #include "services/update/version_check_result.h"
 
@@ -18,7 +20,7 @@ class GridBackground;
 // runs once, a 2 s pulse and a 1800 ms scan). It leaves once 3800 ms have passed and the update
 // check has answered, for the projects screen or, when the update is forced, the force-update
 // screen.
-class SplashScreen final : public QWidget
+class MARKORA_APP_EXPORT SplashScreen final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SplashScreen)

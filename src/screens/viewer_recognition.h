@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 #include "models/detected_feature.h"
 #include "models/drawing.h"
@@ -33,7 +35,7 @@ class ScanProgressDialog;
 //
 // It belongs to the viewer screen (its parent) and learns everything else through Host. Every
 // flow stops quietly once the screen has gone: each await is followed by a check.
-class ViewerRecognition final : public QObject
+class MARKORA_APP_EXPORT ViewerRecognition final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ViewerRecognition)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QFont>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace markora {
 
 // The typefaces embedded in the application: Inter for the interface, Roboto for reports,
 // Material Icons for icons. Registered once per process.
-class AppFonts final
+class MARKORA_APP_EXPORT AppFonts final
 {
 public:
     static void registerEmbedded();

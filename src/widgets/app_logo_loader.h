@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
@@ -9,7 +11,7 @@ namespace markora {
 
 // The animated busy indicator: a logo mark drawn in code with a sweeping beam, a scan line,
 // corner brackets and a faint grid, pulsing on three clocks, and an optional message pill.
-class AppLogoLoader final : public QWidget
+class MARKORA_APP_EXPORT AppLogoLoader final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppLogoLoader)

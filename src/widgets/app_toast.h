@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -17,7 +19,7 @@ namespace markora {
 enum class ToastType { golden, success, error, info };
 
 // Colours and default icon of a toast type.
-struct ToastStyle
+struct MARKORA_APP_EXPORT ToastStyle
 {
     QColor gradientStart, gradientMiddle, gradientEnd;
     QColor icon;
@@ -39,7 +41,7 @@ struct ToastAction
 
 // The short message card that drops in at the top of the window and leaves by itself. At most
 // one is shown: a process-wide slot holds the current one.
-class AppToast final
+class MARKORA_APP_EXPORT AppToast final
 {
 public:
     static constexpr int kGoldenDurationMs = 2200;
@@ -68,7 +70,7 @@ public:
     static QWidget *findOverlayLayer(QWidget *context);
 };
 
-class ToastCard final : public QWidget
+class MARKORA_APP_EXPORT ToastCard final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ToastCard)

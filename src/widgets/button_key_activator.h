@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QObject>
 
 namespace markora {
@@ -7,7 +9,7 @@ namespace markora {
 // Makes Enter press the focused button, as Space does. Qt leaves Enter to dialogs' default
 // buttons only, so outside dialogs a button reached with Tab could not be pressed with Enter.
 // Installed once on the application object.
-class ButtonKeyActivator final : public QObject
+class MARKORA_APP_EXPORT ButtonKeyActivator final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ButtonKeyActivator)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QAbstractScrollArea>
 #include <QSizeF>
 #include <QString>
@@ -15,7 +17,7 @@ namespace markora {
 // a visible focus between cards, Enter or Space opens the focused card, the Menu key or
 // Shift+F10 opens its menu and Delete asks to delete it; each card is an item of the view's
 // accessibility tree.
-class CardGridView : public QAbstractScrollArea
+class MARKORA_APP_EXPORT CardGridView : public QAbstractScrollArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardGridView)

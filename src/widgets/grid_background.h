@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QTimer>
@@ -14,7 +16,7 @@ struct AppTheme;
 // The animated engineering drawing behind the splash, projects and project detail screens:
 // a grid with crosses, a turbine and three meshing gears turning once per 40 s, and drifting
 // bubbles. The static grid is cached; each frame repaints only what moves.
-class GridBackground final : public QWidget
+class MARKORA_APP_EXPORT GridBackground final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GridBackground)

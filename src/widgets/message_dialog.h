@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -12,7 +14,7 @@ namespace markora {
 // The small dialogs of the application: a coloured icon and a title, a text, and one or two
 // buttons. Used for confirmations ("Delete Project", "Restore Backup") and notices ("Up to
 // Date", "Restore Complete").
-class MessageDialog final : public QDialog
+class MARKORA_APP_EXPORT MessageDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MessageDialog)

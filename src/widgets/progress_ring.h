@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
@@ -9,7 +11,7 @@
 namespace markora {
 
 // A small spinning ring for work in progress (inside a button, in a title bar).
-class ProgressRing final : public QWidget
+class MARKORA_APP_EXPORT ProgressRing final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProgressRing)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QMargins>
 #include <QObject>
 #include <QRect>
@@ -15,7 +17,7 @@ namespace markora {
 // screen), whatever size it asks for: on a 1366 × 768 laptop a dialog made for a large
 // monitor opens smaller instead of hiding its buttons below the task bar. What cannot shrink
 // with the window scrolls inside it (`scrolling`).
-class ScreenFit final : public QObject
+class MARKORA_APP_EXPORT ScreenFit final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScreenFit)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "theme/app_theme_preset.h"
 
 #include <QAbstractButton>
@@ -38,7 +40,7 @@ private:
 
 // "Theme Studio": a grid of the nine presets; choosing one recolours the application behind
 // the dialog, which stays open until "Done".
-class ThemePickerDialog final : public QDialog
+class MARKORA_APP_EXPORT ThemePickerDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ThemePickerDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QColor>
 #include <QString>
 #include <QToolButton>
@@ -14,7 +16,7 @@ namespace markora {
 
 // A round icon button in the look of the title bars: a Material icon, a tooltip, an optional
 // glowing dot for "something new".
-class IconButton final : public QToolButton
+class MARKORA_APP_EXPORT IconButton final : public QToolButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(IconButton)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/drawing_annotation.h"
 #include "providers/annotation_style.h"
 #include "providers/creation_stamp.h"
@@ -24,7 +26,7 @@ namespace markora {
 // layers below (without taking them away) and offers to delete the annotation tapped. It
 // changes no data: it reports through its callbacks, which the viewer connects to the
 // annotation list.
-class AnnotationOverlay final : public CanvasLayer
+class MARKORA_APP_EXPORT AnnotationOverlay final : public CanvasLayer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AnnotationOverlay)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/drawing_annotation.h"
 #include "models/enums.h"
 
@@ -22,7 +24,7 @@ namespace markora {
 // dashed rectangles, then the preview of a drag in progress. It keeps nothing between paints
 // unless handed a glow cache, and draws on any painter (the view, report pictures, printed
 // pages).
-class AnnotationPainter final
+class MARKORA_APP_EXPORT AnnotationPainter final
 {
 public:
     static constexpr QRgb previewColor = 0xFFFF0000;

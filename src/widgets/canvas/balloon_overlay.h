@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 #include "providers/viewer_state.h"
 #include "widgets/canvas/balloon_sprite_cache.h"
@@ -24,7 +26,7 @@ namespace markora {
 // select, and switch between the select and pan tools by double click. It changes no data:
 // it reports each action through its callbacks, which the viewer connects to the state
 // holders. While an annotation tool is active it only paints.
-class BalloonOverlay final : public CanvasLayer
+class MARKORA_APP_EXPORT BalloonOverlay final : public CanvasLayer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BalloonOverlay)

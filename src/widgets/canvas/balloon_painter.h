@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "controllers/canvas_geometry.h"
 #include "models/balloon.h"
 
@@ -22,7 +24,7 @@ class BalloonSpriteCache;
 // balloon's shape and number, its selection marks, its leader line and, for a balloon that
 // marks a region, the region. It keeps nothing between paints; a layer that repaints often
 // hands it a sprite cache of its own.
-class BalloonPainter final
+class MARKORA_APP_EXPORT BalloonPainter final
 {
 public:
     static constexpr QRgb selectionColor = 0xFF0284C7;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPoint>
@@ -13,7 +15,7 @@ namespace markora {
 // with hundreds of balloons costs little more than copying them: anti-aliased strokes are the
 // expensive part of painting a balloon, and a pan or a drag does not change how one looks.
 // Owned by the layer that paints the balloons; the painter itself keeps nothing.
-class BalloonSpriteCache final
+class MARKORA_APP_EXPORT BalloonSpriteCache final
 {
 public:
     // Everything that decides how a piece of a balloon looks, relative to its reference point.

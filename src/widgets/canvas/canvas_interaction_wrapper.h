@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +14,7 @@ class CanvasInteractionController;
 // pointer moves over the whole view area pan it while the middle button is held, or the
 // primary button in the pan tool or with Space held. It sees the moves whichever layer takes
 // the gesture, so a balloon drag and a Space pan never fight over the pointer.
-class CanvasInteractionWrapper final : public QWidget
+class MARKORA_APP_EXPORT CanvasInteractionWrapper final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CanvasInteractionWrapper)

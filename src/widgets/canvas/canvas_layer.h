@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "controllers/transformation_controller.h"
 
 #include <QPointF>
@@ -13,7 +15,7 @@ namespace markora {
 // the shared view transform, so that the page, the balloons and the annotations stay aligned
 // whatever the zoom, pan and turn. Without a transformation controller the canvas maps 1:1
 // onto the widget.
-class CanvasLayer : public QWidget
+class MARKORA_APP_EXPORT CanvasLayer : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CanvasLayer)

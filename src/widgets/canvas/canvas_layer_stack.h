@@ -1,12 +1,14 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QWidget>
 
 namespace markora {
 
 // The page view's layers on top of one another, each filling the whole area; layers added
 // later lie on top.
-class CanvasLayerStack final : public QWidget
+class MARKORA_APP_EXPORT CanvasLayerStack final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CanvasLayerStack)

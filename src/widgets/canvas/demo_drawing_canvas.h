@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "widgets/canvas/canvas_layer.h"
 
 class QPainter;
@@ -8,7 +10,7 @@ namespace markora {
 
 // The sample page of the demo drawing: a bracket with its dimensions, callouts and title
 // block, drawn in vector so it stays sharp at every zoom.
-class DemoDrawingCanvas final : public CanvasLayer
+class MARKORA_APP_EXPORT DemoDrawingCanvas final : public CanvasLayer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DemoDrawingCanvas)

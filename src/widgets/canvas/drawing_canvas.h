@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/drawing.h"
 #include "widgets/canvas/canvas_layer.h"
 
@@ -19,7 +21,7 @@ class PageRasterCache;
 // wrong instead when the file is gone ("Locate File" calls the relink action) or cannot be
 // read. The loading callback gets true when a load starts and false when it ends, whatever
 // the outcome.
-class DrawingCanvas final : public CanvasLayer
+class MARKORA_APP_EXPORT DrawingCanvas final : public CanvasLayer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrawingCanvas)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 
 #include <QByteArray>
@@ -17,7 +19,7 @@ namespace markora {
 // balloons and annotations, turned like the view, at pixel ratio 2 and independent of zoom
 // and pan. Painted directly from the layers' inputs rather than grabbed from the screen, so
 // there is never a selection mark, a tool preview or the minimap in it. Safe on any thread.
-class DrawingCapture final
+class MARKORA_APP_EXPORT DrawingCapture final
 {
 public:
     static constexpr double pixelRatio = 2.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 #include "models/drawing.h"
 #include "models/project.h"
@@ -35,7 +37,7 @@ class ProgressRing;
 // "PDF Export & Print Studio": page size, orientation, content and inspector on the left, the
 // live preview of the generated pages on the right, and the pre-export check, print and save
 // in the bottom bar. Every choice regenerates the preview in a background worker.
-class PdfExportDialog final : public QDialog
+class MARKORA_APP_EXPORT PdfExportDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PdfExportDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,7 @@ namespace markora {
 // Hands a PDF to the system's printers: the print dialog, then every page replayed as vector
 // output (paths, text and images as they are, never re-encoded as JPEG) at the printer's own
 // resolution, in a worker, with progress and a way to cancel.
-class PdfPrinter final
+class MARKORA_APP_EXPORT PdfPrinter final
 {
 public:
     // Called after each page with the pages done and the page count; returns false to

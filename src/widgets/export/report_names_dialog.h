@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -9,7 +11,7 @@ namespace markora {
 // Asks, before the first export, for the two names every report prints: the issuing
 // organisation and the inspector. Nothing is made up when the user skips: the reports then
 // print the fields empty, and the names can be given later in the settings.
-class ReportNamesDialog final : public QDialog
+class MARKORA_APP_EXPORT ReportNamesDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReportNamesDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/project.h"
 #include "services/export/report_file_name.h"
 #include "widgets/message_dialog.h"
@@ -19,7 +21,7 @@ namespace markora {
 // "Save As" for the reports: the platform's save dialog with a suggested name in the folder
 // used last, a question before an existing file is replaced, the write, and the toast that
 // offers to open the file or show it in its folder.
-class ReportSaver final
+class MARKORA_APP_EXPORT ReportSaver final
 {
 public:
     // Asks where to save; returns the chosen path or empty when the inspector cancels.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 #include "models/drawing.h"
 #include "models/project.h"
@@ -24,7 +26,7 @@ class PdfExportDialog;
 // The export entries of the drawing viewer: the Excel report, the AS9102 form, the CSV file,
 // the non-conformance report, and the PDF studio for "Export PDF" and "Print". Each runs as
 // an asynchronous flow that reports through toasts; any error ends in "Operation Failed".
-class ViewerExporter final : public QObject
+class MARKORA_APP_EXPORT ViewerExporter final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ViewerExporter)

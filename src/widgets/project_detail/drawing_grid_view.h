@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/drawing.h"
 
 #include "widgets/card_grid_view.h"
@@ -21,7 +23,7 @@ class ThumbnailChoices;
 // than 700, one card under the other otherwise. Cards are painted, not built from widgets,
 // and their thumbnails load in background workers, so a project with many drawings draws its
 // first frame at once and fills the pictures in as they arrive.
-class DrawingGridView final : public CardGridView
+class MARKORA_APP_EXPORT DrawingGridView final : public CardGridView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrawingGridView)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/first_article.h"
 
 #include <QDialog>
@@ -17,7 +19,7 @@ namespace markora {
 // the AS9102 forms print besides the drawings and balloons — the part's serial and report
 // numbers, the order, the kind and scope of the inspection, and the materials, special
 // processes and functional tests of the product accountability form.
-class FirstArticleSheet final : public QDialog
+class MARKORA_APP_EXPORT FirstArticleSheet final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FirstArticleSheet)

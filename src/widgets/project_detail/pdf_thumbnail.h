@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QRectF>
@@ -15,7 +17,7 @@ namespace markora {
 // there, a grey broken-image icon when the file cannot be read or the page rendered. Pages
 // come from the shared PageThumbnailCache; loading starts when the widget is first painted,
 // so a long strip of pages only renders what is scrolled into view.
-class PdfThumbnail final : public QWidget
+class MARKORA_APP_EXPORT PdfThumbnail final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PdfThumbnail)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/project.h"
 
 #include <QScrollArea>
@@ -13,7 +15,7 @@ class StatusPillButton;
 // The strip under the title bar of a project: its status (a pill that opens the status menu),
 // customer, creation date and notes, in one row that scrolls sideways when the window is
 // narrow.
-class ProjectBanner final : public QScrollArea
+class MARKORA_APP_EXPORT ProjectBanner final : public QScrollArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectBanner)

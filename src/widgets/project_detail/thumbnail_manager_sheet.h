@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/drawing.h"
 
 #include <QDialog>
@@ -15,7 +17,7 @@ class ThumbnailChoices;
 // The bottom sheet behind "Set Thumbnails": one icon for every PDF drawing of the project at
 // once, or a page for each drawing on its own. Every tap is stored at once through the
 // project's ThumbnailChoices, and the sheet redraws its marks from them.
-class ThumbnailManagerSheet final : public QDialog
+class MARKORA_APP_EXPORT ThumbnailManagerSheet final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ThumbnailManagerSheet)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -12,7 +14,7 @@ class PageTile;
 
 // Asks which page of a PDF its card shows: a strip of all pages, the current one marked.
 // Tapping a page answers it; "Cancel" answers nothing.
-class ThumbnailPagePicker final : public QDialog
+class MARKORA_APP_EXPORT ThumbnailPagePicker final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ThumbnailPagePicker)

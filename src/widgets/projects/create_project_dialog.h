@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/project.h"
 
 #include <QDialog>
@@ -14,7 +16,7 @@ class QPushButton;
 namespace markora {
 
 // "New Project": name (required), part number, revision, customer and status.
-class CreateProjectDialog final : public QDialog
+class MARKORA_APP_EXPORT CreateProjectDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CreateProjectDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "services/update/version_check_result.h"
 
 #include <QWidget>
@@ -22,7 +24,7 @@ struct NotificationsContent
 
 // The panel that drops in from the top of the window over a dimmed backdrop: the available
 // update, the server's announcement, and a link to check for updates.
-class NotificationsPanel final : public QWidget
+class MARKORA_APP_EXPORT NotificationsPanel final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NotificationsPanel)

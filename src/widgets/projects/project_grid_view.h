@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/project.h"
 
 #include "widgets/card_grid_view.h"
@@ -11,7 +13,7 @@
 namespace markora {
 
 // The grid of project cards; only the visible rows are drawn, each card from a cached picture.
-class ProjectGridView final : public CardGridView
+class MARKORA_APP_EXPORT ProjectGridView final : public CardGridView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectGridView)

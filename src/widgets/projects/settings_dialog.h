@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -11,7 +13,7 @@ class AppThemePresetNotifier;
 // "Settings": a column of tiles — Theme Studio, Create Backup, Restore Backup, Check for
 // Updates — and the recognition service addresses. Choosing a tile closes the dialog and
 // reports which one was chosen; the addresses are kept however it closes.
-class SettingsDialog final : public QDialog
+class MARKORA_APP_EXPORT SettingsDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/enums.h"
 
 #include <QAbstractButton>
@@ -40,7 +42,7 @@ private:
 };
 
 // The horizontally scrolling row of status filters: "All" and one chip per status.
-class StatusFilterBar final : public QScrollArea
+class MARKORA_APP_EXPORT StatusFilterBar final : public QScrollArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusFilterBar)

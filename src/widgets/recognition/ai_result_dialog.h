@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/detected_feature.h"
 
 #include <QDialog>
@@ -22,7 +24,7 @@ class ProposalPreview;
 // Given the page, it shows where the current item sits on it, and the view follows the
 // current item. It opens beside the drawing rather than over its middle, and the keyboard
 // walks the list: Up and Down move, Space keeps or drops, Delete removes, F2 edits.
-class AiResultDialog final : public QDialog
+class MARKORA_APP_EXPORT AiResultDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AiResultDialog)

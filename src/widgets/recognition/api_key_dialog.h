@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 
 #include <QCoroTask>
@@ -13,7 +15,7 @@ namespace markora {
 class ProgressRing;
 
 // "API Key Configuration": stores the recognition key and hands it to the client.
-class ApiKeyDialog final : public QDialog
+class MARKORA_APP_EXPORT ApiKeyDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ApiKeyDialog)

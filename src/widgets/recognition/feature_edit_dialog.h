@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/detected_feature.h"
 
 #include <QDialog>
@@ -10,7 +12,7 @@ class QLineEdit;
 namespace markora {
 
 // Changes one recognised feature's texts and criticality before it becomes a balloon.
-class FeatureEditDialog final : public QDialog
+class MARKORA_APP_EXPORT FeatureEditDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FeatureEditDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -7,7 +9,7 @@ class QLineEdit;
 namespace markora {
 
 // "Full Page Scan": asks for the number the new balloons start from.
-class FullPageScanDialog final : public QDialog
+class MARKORA_APP_EXPORT FullPageScanDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FullPageScanDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -10,7 +12,7 @@ namespace markora {
 // The page a scan read, around the proposal under review: its box highlighted, the other
 // proposals outlined (dashed when dropped), the view centred on it and zoomed so that the
 // callout and its leader's neighbourhood can be read. Boxes are fractions of the page image.
-class ProposalPreview final : public QWidget
+class MARKORA_APP_EXPORT ProposalPreview final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProposalPreview)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,7 +15,7 @@ class AppLogoLoader;
 // page and the engine's pass under way ("Page 2 of 5 · reading turned text") over a bar of the
 // page's passes. It does not close on Escape or from the window's close button; its "Cancel"
 // gives up the scan.
-class ScanProgressDialog final : public QDialog
+class MARKORA_APP_EXPORT ScanProgressDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScanProgressDialog)

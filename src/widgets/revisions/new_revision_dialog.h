@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/revision_entry.h"
 
 #include <QDate>
@@ -14,7 +16,7 @@ class QLineEdit;
 namespace markora {
 
 // "New Revision": rev, author, description and date of one revision history entry.
-class NewRevisionDialog final : public QDialog
+class MARKORA_APP_EXPORT NewRevisionDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NewRevisionDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/drawing.h"
 
 #include <QColor>
@@ -20,7 +22,7 @@ class ProgressRing;
 // A drawing's revision history as a timeline, newest first. Entries are added and removed on a
 // working copy; nothing is stored until "Save", which hands the changed drawing to the save
 // action. "Cancel" drops every change.
-class RevisionHistoryDialog final : public QDialog
+class MARKORA_APP_EXPORT RevisionHistoryDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RevisionHistoryDialog)

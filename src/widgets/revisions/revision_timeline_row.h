@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/revision_entry.h"
 
 #include <QColor>
@@ -9,7 +11,7 @@ namespace markora {
 
 // One entry of the revision timeline: a coloured dot with the rev in it, joined to the next
 // entry by a line, then description, author and date, and a delete button.
-class RevisionTimelineRow final : public QWidget
+class MARKORA_APP_EXPORT RevisionTimelineRow final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RevisionTimelineRow)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "services/update/installer_download.h"
 #include "services/update/version_check_result.h"
 
@@ -22,7 +24,7 @@ enum class UpdateStage { ready, downloading, readyToInstall, error };
 
 // Offers a newer version: shows the release notes, downloads the installer with a progress
 // bar and starts it. A forced dialog (the force-update screen's) cannot be dismissed.
-class AppUpdateDialog final : public QDialog
+class MARKORA_APP_EXPORT AppUpdateDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppUpdateDialog)

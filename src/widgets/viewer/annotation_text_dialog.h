@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace markora {
 
 // "Add text annotation": asks for the text of a new text annotation. "Add", or Enter in the
 // field, accepts with the field's text; "Cancel", Escape or closing gives nothing.
-class AnnotationTextDialog final : public QDialog
+class MARKORA_APP_EXPORT AnnotationTextDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AnnotationTextDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/enums.h"
 
 #include <QRgb>
@@ -16,7 +18,7 @@ namespace markora {
 // The size and opacity controls keep their values while the strip stays shown and start again
 // at 1.0 and 100 % each time it is shown anew. Its size hint is the width of all controls;
 // given less, it scrolls sideways.
-class BulkActionBar final : public QWidget
+class MARKORA_APP_EXPORT BulkActionBar final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BulkActionBar)

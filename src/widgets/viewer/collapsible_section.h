@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +13,7 @@ namespace markora {
 // A titled part of a side panel: a header with an icon, a title in capitals, an optional
 // control at the right and a chevron; tapping the header or the chevron shows or hides the
 // body, sliding over 200 ms. Every section starts open.
-class CollapsibleSection final : public QWidget
+class MARKORA_APP_EXPORT CollapsibleSection final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CollapsibleSection)

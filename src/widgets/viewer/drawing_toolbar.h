@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "providers/viewer_state.h"
 
 #include <QPointer>
@@ -25,7 +27,7 @@ enum class RecognitionChoice { scanRegion, fullPage };
 // the recognition menu (only while recognition is switched on), undo and redo, and the
 // placement colour. It keeps no state of its own: the viewer passes in what it shows and
 // receives the user's choices through the signals.
-class DrawingToolbar final : public QWidget
+class MARKORA_APP_EXPORT DrawingToolbar final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrawingToolbar)

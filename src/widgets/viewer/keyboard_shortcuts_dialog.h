@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -15,7 +17,7 @@ class ShortcutsNotifier;
 // Clicking a badge records a new combination for that action (one action at a time); "Reset
 // defaults" brings back the default table. Changes go to the shortcuts state holder at once,
 // so the viewer uses them at the next key press.
-class KeyboardShortcutsDialog final : public QDialog
+class MARKORA_APP_EXPORT KeyboardShortcutsDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KeyboardShortcutsDialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "providers/viewer_state.h"
 
 #include <QWidget>
@@ -17,7 +19,7 @@ class ViewerNotifier;
 // The "Layers" tab of the viewer's right panel: the layer switches, the leader-line switch,
 // the minimap switch and the placement shape. The switches show what the viewer passes in
 // and report taps; the shape cards follow the viewer state and set the shape themselves.
-class LayerPanel final : public QWidget
+class MARKORA_APP_EXPORT LayerPanel final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LayerPanel)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -9,7 +11,7 @@ namespace markora {
 // One switch row of the layers panel: an icon in the row's colour while on (grey while off),
 // a title and a switch. The whole row is the hit area. It shows the state it is given and
 // only reports clicks, so it never disagrees with the state it stands for.
-class LayerSwitchRow final : public QAbstractButton
+class MARKORA_APP_EXPORT LayerSwitchRow final : public QAbstractButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LayerSwitchRow)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ namespace markora {
 // text field and a plus button. The buttons report the shown value − 2 and + 2 (whatever the
 // box's unit); submitting the field reports its text as an integer, and text that is not one
 // is ignored. The field follows the value when it changes from outside.
-class NumberBox final : public QWidget
+class MARKORA_APP_EXPORT NumberBox final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NumberBox)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -10,7 +12,7 @@ class ViewerIconButton;
 
 // The pill at the bottom of the canvas that steps through the pages of a drawing with several
 // pages. Pages are numbered from 0 in code and from 1 on screen.
-class PageNavigator final : public QWidget
+class MARKORA_APP_EXPORT PageNavigator final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PageNavigator)

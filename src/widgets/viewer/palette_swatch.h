@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QAbstractButton>
 #include <QRgb>
 
@@ -7,7 +9,7 @@ namespace markora {
 
 // One round colour swatch of the placement palette. The current colour is ringed in white
 // with a check mark.
-class PaletteSwatch final : public QAbstractButton
+class MARKORA_APP_EXPORT PaletteSwatch final : public QAbstractButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PaletteSwatch)

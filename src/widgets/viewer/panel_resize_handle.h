@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QPointF>
 #include <QWidget>
 
@@ -8,7 +10,7 @@ namespace markora {
 // The thin strip between two panels of the viewer that resizes them: it reports how far the
 // pointer moved while pressed (in pixels, along its own axis), the end of a drag and double
 // clicks. The owner clamps and applies the size, so the handle keeps no size of its own.
-class PanelResizeHandle final : public QWidget
+class MARKORA_APP_EXPORT PanelResizeHandle final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PanelResizeHandle)

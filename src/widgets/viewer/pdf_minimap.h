@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 #include "models/drawing.h"
 
@@ -26,7 +28,7 @@ class ViewerIconButton;
 // The thumbnail is made off the interface thread (a PDF page at 50 dpi, or the image file
 // scaled down) when the minimap is first shown and again whenever the page or the file
 // changes; without one the map shows a plain grid.
-class PdfMinimap final : public QWidget
+class MARKORA_APP_EXPORT PdfMinimap final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PdfMinimap)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 
 #include <QWidget>
@@ -20,7 +22,7 @@ class NumberBox;
 // aspect lock, its position with a nudge pad, its leader offset and its rotation. Lengths are
 // canvas units shown as integers. Every change builds a changed copy of the balloon and
 // reports it; the viewer stores it and hands the panel the new version.
-class PositionPanel final : public QWidget
+class MARKORA_APP_EXPORT PositionPanel final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PositionPanel)

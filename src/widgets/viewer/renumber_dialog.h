@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace markora {
 
 // "Renumber Balloons": asks for the number the balloons of the current page start from. The
 // viewer does the renumbering when the dialog is accepted.
-class RenumberDialog final : public QDialog
+class MARKORA_APP_EXPORT RenumberDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RenumberDialog)

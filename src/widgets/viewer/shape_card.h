@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/enums.h"
 
 #include <QAbstractButton>
@@ -9,7 +11,7 @@ namespace markora {
 
 // One card of the layers panel's shape grid: the shape, its name and what it is used for.
 // The card of the placement shape is highlighted with a check mark.
-class ShapeCard final : public QAbstractButton
+class MARKORA_APP_EXPORT ShapeCard final : public QAbstractButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShapeCard)

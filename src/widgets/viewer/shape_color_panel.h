@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 
 #include <QWidget>
@@ -21,7 +23,7 @@ class SliderGesture;
 // scale and the alpha of its colour. Every change builds a changed copy of the balloon and
 // reports it; the viewer stores it and hands the panel the new version. The sliders report
 // every movement and mark each gesture, so that the viewer can make one undo step of it.
-class ShapeColorPanel final : public QWidget
+class MARKORA_APP_EXPORT ShapeColorPanel final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShapeColorPanel)

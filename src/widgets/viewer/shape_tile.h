@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/enums.h"
 
 #include <QAbstractButton>
@@ -8,7 +10,7 @@ namespace markora {
 
 // A tile of the shape panel: the shape's outline as the canvas draws it over its name in lower
 // case; the balloon's own shape is highlighted.
-class ShapeTile final : public QAbstractButton
+class MARKORA_APP_EXPORT ShapeTile final : public QAbstractButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShapeTile)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QRgb>
 #include <QString>
 
@@ -12,7 +14,7 @@ struct AppTheme;
 
 // The look shared by the shape and position panels: small outlined buttons that light up in
 // the accent while they stand for the current value, the sliders, captions and values.
-class SidePanelStyle final
+class MARKORA_APP_EXPORT SidePanelStyle final
 {
 public:
     static constexpr QRgb accent = 0xFF0284C7;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -89,7 +91,7 @@ inline const QString toolHighlight = QStringLiteral("tool_highlight");
 // Every handler runs inside the shared failure guard: a failure ends in the error toast
 // "Operation Failed" over the guard's widget. An unknown or disabled command cannot be
 // triggered.
-class ViewerActions final : public QObject
+class MARKORA_APP_EXPORT ViewerActions final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ViewerActions)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 
 #include <QList>
@@ -15,7 +17,7 @@ class ViewerSummary;
 
 // The panel under the viewer's canvas: the tabs "Inspection Table" and "Summary" with a close
 // button. The table's place holds an empty slot until the inspection table exists.
-class ViewerBottomPanel final : public QWidget
+class MARKORA_APP_EXPORT ViewerBottomPanel final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ViewerBottomPanel)

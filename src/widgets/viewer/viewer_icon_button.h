@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/enums.h"
 
 #include <QAbstractButton>
@@ -14,7 +16,7 @@ namespace markora {
 // bar, minimap). An active button is tinted in its accent: a faint fill, a border and the icon
 // in the accent colour. A disabled button is greyed and ignores clicks. The icon is a Material
 // icon by name, or a balloon shape drawn as the canvas draws it.
-class ViewerIconButton final : public QAbstractButton
+class MARKORA_APP_EXPORT ViewerIconButton final : public QAbstractButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ViewerIconButton)

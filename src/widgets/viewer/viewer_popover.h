@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +12,7 @@ namespace markora {
 // that closes it does not reach what lies beneath, so closing never also triggers a control.
 // The popover lives inside the window (not as a separate popup window), so it follows the
 // window and shows up in grabs of it.
-class ViewerPopover final : public QWidget
+class MARKORA_APP_EXPORT ViewerPopover final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ViewerPopover)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/app_export.h"
+
 #include "models/balloon.h"
 
 #include <QList>
@@ -13,7 +15,7 @@ namespace markora {
 
 // The "Summary" tab of the viewer's bottom panel: four cards counting the drawing's balloons
 // (total, critical, major, passed) by the shared inspection rules.
-class ViewerSummary final : public QWidget
+class MARKORA_APP_EXPORT ViewerSummary final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ViewerSummary)
