@@ -1,7 +1,8 @@
 // Accuracy of a full-page scan on the shared drawings: for each drawing, the callouts an
 // inspector would balloon (bench/recognition_accuracy/<drawing>.txt) against the features a
 // full-page scan finds, read from the text layer where the page has one and by OCR
-// otherwise (route "text"), by OCR of the page rendered at 200 dpi (route "ocr", as an
+// otherwise (route "text"; route "boxes" reads it through the public word-box reader where
+// the build also has the glyph reader), by OCR of the page rendered at 200 dpi (route "ocr", as an
 // imported raster would be read), or by OCR of that rendering made to look scanned (route
 // "scan": turned 0.4°, grey speckled paper, saved as a photo). Prints recall and precision
 // of the nominal value read right, per drawing and overall, and the time per page; then the
@@ -16,6 +17,7 @@
 #include "services/recognition/ocr_answer_parser.h"
 #include "services/recognition/pdf_region_extractor.h"
 #include "services/recognition/tesseract_engine.h"
+#include "services/recognition/text_layer_reader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -140,7 +142,7 @@ struct Tally
     int withLimits = 0; // callouts claimed with the nominal right that write limits
     int limitsRight = 0;
     int pages = 0;
-    qint64 ms = 0;
+    double ms = 0;
 };
 
 QMap<QString, Tally> &tallies()
@@ -207,7 +209,10 @@ private Q_SLOTS:
         const QStringList files {u"edocr2/aufspannung.pdf"_s, u"edocr2/elevator_bottom.pdf"_s,
             u"nist/nist_ftc_06_asme1_rd.pdf"_s, u"nist/nist_ftc_07_asme1_rd.pdf"_s,
             u"nist/nist_ftc_10_asme1_rb.pdf"_s};
-        for (const QString &route : {u"text"_s, u"ocr"_s, u"scan"_s}) {
+        QStringList routes {u"text"_s, u"ocr"_s, u"scan"_s};
+        if (TextLayerReader::available().size() > 1)
+            routes.insert(1, u"boxes"_s);
+        for (const QString &route : std::as_const(routes)) {
             for (const QString &file : files) {
                 const QString tag = QFileInfo(file).completeBaseName() + u'/' + route;
                 QTest::newRow(qPrintable(tag)) << file << route;
@@ -239,6 +244,12 @@ private Q_SLOTS:
         document->setRenderHint(Poppler::Document::Antialiasing);
         document->setRenderHint(Poppler::Document::TextAntialiasing);
 
+        const QList<const TextLayerReader *> readers = TextLayerReader::available();
+        const TextLayerReader &reader
+            = route == u"boxes"_s ? *readers.constLast() : *readers.constFirst();
+        const PdfRegionExtractor extractor(reader);
+        const bool textRoute = route == u"text"_s || route == u"boxes"_s;
+
         QList<DetectedFeature> found;
         QStringList routes;
         QElapsedTimer clock;
@@ -246,9 +257,8 @@ private Q_SLOTS:
         {
             for (int p = 0; p < document->numPages(); ++p) {
                 std::optional<QList<DetectedFeature>> features;
-                if (route == u"text"_s)
-                    features = PdfRegionExtractor::instance().extractFeatures(
-                        path, p, QRectF(0, 0, 1, 1));
+                if (textRoute)
+                    features = extractor.extractFeatures(path, p, QRectF(0, 0, 1, 1));
                 routes.append(features ? u"text"_s : u"ocr"_s);
                 if (!features) {
                     std::unique_ptr<Poppler::Page> page = document->page(p);
@@ -257,8 +267,8 @@ private Q_SLOTS:
                 found += *features;
             }
         }
-        const qint64 ms = clock.elapsed();
-        measured.insert(tag, double(ms) / document->numPages());
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        measured.insert(tag, ms / document->numPages());
         QTest::setBenchmarkResult(measured.value(tag), QTest::WalltimeMilliseconds);
 
         // Each expected callout is claimed by at most one feature; features that read an
@@ -331,12 +341,13 @@ private Q_SLOTS:
                 units.append(*f.unit);
         }
         const int pages = document->numPages();
-        qInfo("%-24s %-4s pages %d (%s)  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
-              "precision %5.1f %%  %7.0f ms/page",
+        qInfo("%-24s %-5s pages %d (%s)  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
+              "precision %5.1f %%  %7.1f ms/page  %s",
             qPrintable(drawing), qPrintable(route), pages, qPrintable(routes.join(u',')), total,
             counted, right, 100.0 * right / std::max(1, total),
-            100.0 * right / std::max(1, counted), double(ms) / pages);
-        qInfo("%-24s %-4s with limits: right %3d  recall %5.1f %%  precision %5.1f %%  "
+            100.0 * right / std::max(1, counted), ms / pages,
+            textRoute ? qPrintable(u"read as "_s + reader.name()) : "");
+        qInfo("%-24s %-5s with limits: right %3d  recall %5.1f %%  precision %5.1f %%  "
               "limits right %d of %d  unit %s",
             qPrintable(drawing), qPrintable(route), rightWithLimits,
             100.0 * rightWithLimits / std::max(1, total),
@@ -355,6 +366,7 @@ private Q_SLOTS:
         const QString kind = route == u"scan"_s ? u"OCR scanned"_s
             : route == u"ocr"_s                 ? u"OCR raster"_s
             : routes.contains(u"ocr"_s)         ? u"OCR stroked"_s
+            : route == u"boxes"_s               ? u"word boxes"_s
                                                 : u"text layer"_s;
         Tally &t = tallies()[kind];
         t.expected += total;
@@ -372,10 +384,10 @@ private Q_SLOTS:
         for (auto it = tallies().cbegin(); it != tallies().cend(); ++it) {
             const Tally &t = it.value();
             qInfo("overall %-10s pages %2d  callouts %3d  found %3d  right %3d  recall %5.1f %%  "
-                  "precision %5.1f %%  %7.0f ms/page",
+                  "precision %5.1f %%  %7.1f ms/page",
                 qPrintable(it.key()), t.pages, t.expected, t.found, t.right,
                 100.0 * t.right / std::max(1, t.expected), 100.0 * t.right / std::max(1, t.found),
-                double(t.ms) / std::max(1, t.pages));
+                t.ms / std::max(1, t.pages));
             qInfo("overall %-10s with limits: recall %5.1f %%  precision %5.1f %%  "
                   "limits right %d of %d",
                 qPrintable(it.key()), 100.0 * t.rightWithLimits / std::max(1, t.expected),

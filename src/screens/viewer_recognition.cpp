@@ -73,6 +73,16 @@ QCoro::Task<FileRead> readFile(QString path)
     co_return co_await work;
 }
 
+// Reading a page's text layer takes from a few to over a hundred milliseconds on large
+// sheets. The worker holds copies of what it reads, so a scan whose screen closes meanwhile
+// only drops the result.
+QCoro::Task<PdfRegionExtractor::Reading> readTextLayer(QString path, int page, QRectF region)
+{
+    QFuture<PdfRegionExtractor::Reading> work = QtConcurrent::run(
+        [path, page, region] { return PdfRegionExtractor::instance().read(path, page, region); });
+    co_return co_await work;
+}
+
 QCoro::Task<QSizeF> measure(QByteArray image)
 {
     QCoro::Task<QSizeF> measuring = ImageThreadUtil::getImageSize(image);
@@ -228,9 +238,15 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
 
         // A text layer, where one can be read, beats any picture of it.
         std::optional<QList<DetectedFeature>> features;
+        std::optional<QString> pageUnit;
         if (pdf) {
-            features
-                = PdfRegionExtractor::instance().extractFeatures(drawing.filePath, page, imageRect);
+            QCoro::Task<PdfRegionExtractor::Reading> readingText
+                = readTextLayer(drawing.filePath, page, imageRect);
+            PdfRegionExtractor::Reading text = co_await std::move(readingText);
+            if (!self || cancel->isCancelled())
+                co_return 0;
+            features = std::move(text.features);
+            pageUnit = std::move(text.unit);
             if (features && features->isEmpty())
                 features.reset();
         }
@@ -239,9 +255,8 @@ QCoro::Task<int> ViewerRecognition::regionScan(QRectF canvasRect)
                 m_host.quarterTurns(), image, size, imageRect, cancel);
             features = co_await std::move(detecting);
             // A region seldom holds the notes that give the unit; a text layer may.
-            if (pdf && self && !cancel->isCancelled())
-                DrawingUnits::label(
-                    *features, PdfRegionExtractor::instance().pageUnit(drawing.filePath, page));
+            if (pdf)
+                DrawingUnits::label(*features, pageUnit);
         }
         if (!self || cancel->isCancelled())
             co_return 0;

@@ -29,6 +29,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -138,6 +141,7 @@ private Q_SLOTS:
     void removedFeaturePlacesOneFewer();
     void fullPageScanStartsAtTheChosenNumber();
     void scanReadsThePageOnView();
+    void scanReadsTheTextLayer();
     void onlyToleranceLikeFeaturesAreIdentified();
     void cancelPlacesNothing();
     void scanShowsPassesAndReadingNote();
@@ -428,6 +432,36 @@ void TestViewerRecognition::scanReadsThePageOnView()
     const QByteArray sent = m_server->requests().first().image();
     QCOMPARE(sent, cropOf(2));
     QVERIFY(sent != cropOf(0));
+}
+
+// A PDF with a text layer is read from it, in a worker: no picture goes to the engine, and
+// the review shows the callout as the text layer writes it.
+void TestViewerRecognition::scanReadsTheTextLayer()
+{
+    const QString path = m_dir->filePath(u"vector.pdf"_s);
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QSizeF(200, 150), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(254);
+        QPainter p(&writer);
+        QFont font(u"DejaVu Sans"_s);
+        font.setPixelSize(40);
+        p.setFont(font);
+        p.drawText(QPointF(800, 700), u"25.40 ±0.05"_s);
+    }
+    makeFlow(path);
+    m_server->setScript([](const RecordedRequest &) { return ScriptedAnswer {500, "x"}; });
+    QSignalSpy finished(m_flow.data(), &ViewerRecognition::regionScanFinished);
+    auto scan = startScan(QRectF(0, 0, 1, 1));
+    AiResultDialog *review = waitForReview();
+    QCOMPARE(review->items().size(), 1);
+    QCOMPARE(review->items().first().nominalValue, std::optional(u"25.40"_s));
+    QCOMPARE(review->items().first().tolerancePlus, std::optional(u"+0.05"_s));
+    QVERIFY(m_server->requests().isEmpty());
+    review->reject();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(m_balloons->state().isEmpty());
 }
 
 void TestViewerRecognition::onlyToleranceLikeFeaturesAreIdentified()

@@ -3,18 +3,10 @@
 #include "common/logging.h"
 #include "services/recognition/drawing_units.h"
 #include "services/recognition/ocr_answer_parser.h"
+#include "services/recognition/text_layer_reader.h"
 
 #include <QHash>
 #include <QRegularExpression>
-
-#include <QFile>
-
-#include <GfxFont.h>
-#include <GfxState.h>
-#include <GlobalParams.h>
-#include <OutputDev.h>
-#include <PDFDoc.h>
-#include <goo/GooString.h>
 
 #include <algorithm>
 #include <array>
@@ -31,52 +23,12 @@ namespace markora {
 
 namespace {
 
-// One word of the text layer: a run of glyphs that follow each other along one baseline.
-// Positions come from the glyphs themselves (origin, advance, font matrix), so text at any
-// angle, slanted or sheared as 3D views draw it, is read as exactly as level text.
-struct Piece
-{
-    QString text;
-    QPointF start; // origin of the first glyph, page points, y down
-    QPointF end; // origin of the last glyph plus its advance
-    QPointF right; // unit vector of the reading direction
-    QPointF up; // unit vector from the baseline towards the tops of the glyphs
-    double size = 0; // height of the glyph box: ascent plus descent
-    double angle = 0; // of `right`, radians
-
-    std::array<QPointF, 4> corners() const
-    {
-        const QPointF top = up * (kAscent * size / (kAscent + kDescent));
-        const QPointF foot = -up * (kDescent * size / (kAscent + kDescent));
-        return {start + top, end + top, end + foot, start + foot};
-    }
-    QRectF box() const
-    {
-        const std::array<QPointF, 4> c = corners();
-        double x0 = c[0].x(), x1 = x0, y0 = c[0].y(), y1 = y0;
-        for (const QPointF &p : c) {
-            x0 = std::min(x0, p.x());
-            x1 = std::max(x1, p.x());
-            y0 = std::min(y0, p.y());
-            y1 = std::max(y1, p.y());
-        }
-        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
-    }
-
-    static constexpr double kAscent = 0.75;
-    static constexpr double kDescent = 0.2;
-};
+// One word of the text layer, as the reader gives it.
+using Piece = TextRun;
 
 double dot(const QPointF &a, const QPointF &b)
 {
     return a.x() * b.x() + a.y() * b.y();
-}
-
-// Difference of two reading directions, 0..π.
-double angleBetween(double a, double b)
-{
-    const double d = std::fmod(std::abs(a - b), 2 * std::numbers::pi);
-    return d > std::numbers::pi ? 2 * std::numbers::pi - d : d;
 }
 
 // Coordinates in the frame of text read along `right`: `along` grows in reading order,
@@ -113,105 +65,6 @@ Frame frameOf(const Piece &piece)
     return {piece.right, piece.up};
 }
 
-// Directions closer than this are one direction: the font matrices of one text differ in
-// their last digits.
-constexpr double kSameDirection = 4.0 * std::numbers::pi / 180;
-
-// CAD programs write the signs of hole callouts and frames with a symbol font whose letters
-// stand for the signs ("x" is the depth sign); their text layer holds the letters.
-QString fromSymbolFont(const QString &text)
-{
-    static const QHash<QChar, QChar> signs {{u'a', u'\u2220'}, {u'b', u'\u22A5'}, {u'c', u'\u23E5'},
-        {u'd', u'\u2313'}, {u'e', u'\u25CB'}, {u'f', u'\u2225'}, {u'g', u'\u232D'},
-        {u'h', u'\u2197'}, {u'i', u'\u232F'}, {u'j', u'\u2295'}, {u'k', u'\u2312'},
-        {u'l', u'\u24C1'}, {u'm', u'\u24C2'}, {u'n', u'\u00D8'}, {u'p', u'\u24C5'},
-        {u'r', u'\u25CE'}, {u's', u'\u24C8'}, {u't', u'\u2330'}, {u'u', u'\u23E4'},
-        {u'v', u'\u2334'}, {u'w', u'\u2335'}, {u'x', u'\u21A7'}};
-    QString out = text;
-    for (QChar &c : out)
-        c = signs.value(c, c);
-    return out;
-}
-
-bool isSymbolFont(const GfxState &state)
-{
-    const std::shared_ptr<GfxFont> &font = state.getFont();
-    if (!font || !font->getName())
-        return false;
-    return QString::fromStdString(*font->getName()).contains(u"GDT"_s, Qt::CaseInsensitive);
-}
-
-// Collects the glyphs a page draws, in the order it draws them, as runs along one baseline.
-class GlyphRuns : public OutputDev
-{
-public:
-    QList<Piece> runs;
-    QSizeF pageSize;
-
-    bool upsideDown() override { return true; }
-    bool useDrawChar() override { return true; }
-    bool interpretType3Chars() override { return false; }
-    bool needNonText() override { return false; }
-
-    void startPage(int, GfxState *state, XRef *) override
-    {
-        pageSize = QSizeF(state->getPageWidth(), state->getPageHeight());
-    }
-
-    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX,
-        double originY, CharCode, int, const Unicode *u, int uLen) override
-    {
-        // Invisible text counts: some exports draw their annotations as strokes and lay the
-        // same text invisibly over them.
-        if (uLen <= 0)
-            return;
-        double ox = 0, oy = 0, ax = 0, ay = 0;
-        state->transform(x - originX, y - originY, &ox, &oy);
-        state->transformDelta(dx, dy, &ax, &ay);
-        double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
-        state->getFontTransMat(&m0, &m1, &m2, &m3);
-        const double width = std::hypot(m0, m1);
-        const double height = std::hypot(m2, m3);
-        if (width < 1e-3 || height < 1e-3)
-            return;
-        QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(u), uLen);
-        if (isSymbolFont(*state))
-            text = fromSymbolFont(text);
-        const QPointF origin(ox, oy);
-        const QPointF advance(ax, ay);
-        if (text.trimmed().isEmpty()) {
-            m_open = false;
-            return;
-        }
-        // The glyph's own axes: its baseline runs along the font matrix's x axis; up is the
-        // part of its y axis square to the baseline (sheared text leans, it does not rise).
-        const QPointF right(m0 / width, m1 / width);
-        QPointF up(-right.y(), right.x());
-        if (dot(up, QPointF(m2, m3)) < 0)
-            up = -up;
-        const double size = (Piece::kAscent + Piece::kDescent) * std::abs(dot(QPointF(m2, m3), up));
-        const double angle = std::atan2(right.y(), right.x());
-        if (m_open && !runs.isEmpty()) {
-            Piece &run = runs.last();
-            const QPointF offset = origin - run.end;
-            const double along = dot(offset, run.right);
-            const double across = dot(offset, run.up);
-            if (angleBetween(angle, run.angle) < kSameDirection
-                && std::abs(size - run.size) < 0.15 * run.size && along > -0.3 * run.size
-                && along < 0.25 * run.size && std::abs(across) < 0.15 * run.size) {
-                run.text += text;
-                run.end = origin + advance;
-                return;
-            }
-        }
-        runs.append({text, origin, origin + advance, right, up, size, angle});
-        m_open = true;
-    }
-
-private:
-    bool m_open = false;
-};
-
 struct UnionFind
 {
     std::vector<int> parent;
@@ -241,7 +94,7 @@ bool belongTogether(const Piece &a, const Piece &b)
     const double gapAlong = std::max(fa.along0, fb.along0) - std::min(fa.along1, fb.along1);
     const double gapAcross = std::max(fa.across0, fb.across0) - std::min(fa.across1, fb.across1);
     // Words in different directions belong together only when they touch.
-    const bool crossed = angleBetween(a.angle, b.angle) > kSameDirection;
+    const bool crossed = TextRun::angleBetween(a.angle, b.angle) > TextRun::kSameDirection;
     // A datum letter sits a frame cell away from the tolerance before it.
     const auto isLetter = [](const Piece &p) { return p.text.size() == 1 && p.text[0].isUpper(); };
     const bool datum = isLetter(a) != isLetter(b);
@@ -308,7 +161,7 @@ QList<Composed> composeCallouts(const QList<Piece> &all, const QList<int> &membe
     for (int i : members) {
         qsizetype votes = 0;
         for (int j : members) {
-            if (angleBetween(all[i].angle, all[j].angle) < kSameDirection)
+            if (TextRun::angleBetween(all[i].angle, all[j].angle) < TextRun::kSameDirection)
                 votes += all[j].text.size();
         }
         if (votes > leaderVotes) {
@@ -542,24 +395,16 @@ std::optional<QString> withoutProse(const QString &text)
 
 PdfRegionExtractor &PdfRegionExtractor::instance()
 {
-    static PdfRegionExtractor extractor;
+    static PdfRegionExtractor extractor(TextLayerReader::preferred());
     return extractor;
 }
 
-namespace {
-
-// The glyph runs of a page's text layer; none when the file or the page cannot be read. A
-// document is never shared between threads: each call opens its own (about a millisecond).
-std::unique_ptr<GlyphRuns> pageGlyphs(const QString &pdfPath, int pageIndex)
+PdfRegionExtractor::PdfRegionExtractor(const TextLayerReader &reader)
+    : m_reader(reader)
 {
-    const GlobalParamsIniter libraryParams([](ErrorCategory, Goffset, const char *) {});
-    PDFDoc document(std::make_unique<GooString>(QFile::encodeName(pdfPath).toStdString()));
-    if (!document.isOk() || pageIndex < 0 || pageIndex >= document.getNumPages())
-        return nullptr;
-    auto glyphs = std::make_unique<GlyphRuns>();
-    document.displayPage(glyphs.get(), pageIndex + 1, 72, 72, 0, false, true, false);
-    return glyphs;
 }
+
+namespace {
 
 std::optional<QString> unitOfRuns(const QList<Piece> &runs)
 {
@@ -569,22 +414,10 @@ std::optional<QString> unitOfRuns(const QList<Piece> &runs)
     return DrawingUnits::pageUnit(texts);
 }
 
-} // namespace
-
-std::optional<QString> PdfRegionExtractor::pageUnit(const QString &pdfPath, int pageIndex) const
+std::optional<QList<DetectedFeature>> featuresOf(
+    const TextLayerPage &glyphs, const QRectF &region, const std::optional<QString> &unit)
 {
-    const std::unique_ptr<GlyphRuns> glyphs = pageGlyphs(pdfPath, pageIndex);
-    return glyphs ? unitOfRuns(glyphs->runs) : std::nullopt;
-}
-
-std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
-    const QString &pdfPath, int pageIndex, const QRectF &region) const
-{
-    const std::unique_ptr<GlyphRuns> read = pageGlyphs(pdfPath, pageIndex);
-    if (!read)
-        return std::nullopt;
-    const GlyphRuns &glyphs = *read;
-    const QSizeF pageSize = glyphs.pageSize;
+    const QSizeF pageSize = glyphs.size;
     if (pageSize.isEmpty())
         return std::nullopt;
 
@@ -671,8 +504,34 @@ std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
     if (features.size() == fromNotes)
         return std::nullopt;
     // The unit comes from the whole page: its notes and title block lie outside most regions.
-    DrawingUnits::label(features, unitOfRuns(glyphs.runs));
+    DrawingUnits::label(features, unit);
     return features;
+}
+
+} // namespace
+
+PdfRegionExtractor::Reading PdfRegionExtractor::read(
+    const QString &pdfPath, int pageIndex, const QRectF &region) const
+{
+    const std::optional<TextLayerPage> page = m_reader.readPage(pdfPath, pageIndex);
+    if (!page)
+        return {};
+    Reading reading;
+    reading.unit = unitOfRuns(page->runs);
+    reading.features = featuresOf(*page, region, reading.unit);
+    return reading;
+}
+
+std::optional<QString> PdfRegionExtractor::pageUnit(const QString &pdfPath, int pageIndex) const
+{
+    const std::optional<TextLayerPage> page = m_reader.readPage(pdfPath, pageIndex);
+    return page ? unitOfRuns(page->runs) : std::nullopt;
+}
+
+std::optional<QList<DetectedFeature>> PdfRegionExtractor::extractFeatures(
+    const QString &pdfPath, int pageIndex, const QRectF &region) const
+{
+    return read(pdfPath, pageIndex, region).features;
 }
 
 } // namespace markora
