@@ -551,6 +551,38 @@ private Q_SLOTS:
         QVERIFY2(withLimits(u"11.300"_s, u"11.200"_s), qPrintable(texts.join(u" | "_s)));
     }
 
+    // The depth sign, an arrow hanging from a bar by a stem, is read as a V: its glyph tells
+    // it from the letter, so the whole depth after it keeps its tolerance; a V as drawn stays.
+    void engineReadsDepthSignHangingFromBar()
+    {
+        QImage page = blankPage({1200, 400});
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(drawingFont());
+        painter.setPen(QPen(Qt::black, 3));
+        const QRectF depth = drawText(painter, u"10 ±0.2"_s, {330, 200}, 0);
+        // The sign as a drafting system draws it, a figure's height and a little narrower.
+        const QFontMetricsF metrics(drawingFont());
+        const double top = depth.center().y() - metrics.capHeight() / 2;
+        const double foot = top + metrics.capHeight();
+        const double right = depth.left() - 6, left = right - 0.7 * metrics.capHeight();
+        const double middle = (left + right) / 2;
+        painter.drawLine(QPointF(left, top), QPointF(right, top));
+        painter.drawLine(QPointF(middle, top), QPointF(middle, foot));
+        painter.drawLine(QPointF(left, foot - 0.45 * (foot - top)), QPointF(middle, foot));
+        painter.drawLine(QPointF(right, foot - 0.45 * (foot - top)), QPointF(middle, foot));
+        drawText(painter, u"V10 ±0.2"_s, {850, 200}, 0);
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        QStringList texts;
+        for (const OcrToken &t : tokens)
+            texts.append(t.text);
+        const QString all = texts.join(u" | "_s);
+        QVERIFY2(texts.contains(u"↧10 ±0.2"_s), qPrintable(all));
+        QVERIFY2(texts.contains(u"V10 ±0.2"_s), qPrintable(all));
+    }
+
     // Deviations stacked right of a size, in smaller figures, follow the size; a diameter
     // sign the engine reads as a figure is told by its glyph; two callouts on one row, far
     // apart, stay two characteristics.
