@@ -271,6 +271,10 @@ private Q_SLOTS:
         QTest::newRow("a 4 the engine did not doubt kept")
             << u"2X Ø.562 4.008"_s << u"2X Ø.562 4.008"_s << unknown;
         QTest::newRow("plus-minus read as pound") << u"CR.50 £4.02"_s << u"CR.50 ±.02"_s << unknown;
+        QTest::newRow("plus-minus read again as a pound after it")
+            << u"↧2 ±£0.15"_s << u"↧2 ±0.15"_s << unknown;
+        QTest::newRow("yen after a plus") << u"Ø6 +¥0.1 -0.2"_s << u"Ø6 +0.1 -0.2"_s << unknown;
+        QTest::newRow("pound apart from a sign kept") << u"£ 12.50"_s << u"£ 12.50"_s << unknown;
         QTest::newRow("second size kept") << u"12.5 4.25"_s << u"12.5 4.25"_s << unknown;
         QTest::newRow("brace around a tolerance") << u"/+0.10\\"_s << u"+0.10"_s << unknown;
         QTest::newRow("cell stroke before a tolerance")

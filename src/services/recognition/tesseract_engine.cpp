@@ -2176,6 +2176,11 @@ const QList<RepairRule> &rules()
                 const bool lowerFollows = lower.match(t.text, m.capturedEnd()).hasMatch();
                 return lowerFollows ? u" +"_s : u" ±"_s;
             }},
+        {u"pound or yen after a sign"_s,
+            u"£ and ¥ are in no callout: glued after a tolerance's sign, they are that sign's "
+            u"glyph read a second time"_s,
+            std::nullopt, QRegularExpression(u"(?<=[±+\\-])\\s?[£¥](?=[.,]?\\d)"_s),
+            always(QString())},
         {u"plus with a bar under it"_s,
             u"the glyph: a bar under the plus sign at the foot of the line is the plus-minus "
             u"sign's"_s,
