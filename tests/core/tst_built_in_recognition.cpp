@@ -528,7 +528,8 @@ private Q_SLOTS:
     }
 
     // A limit dimension, its upper limit over its lower one, is one characteristic with both
-    // limits and no tolerance of its own making.
+    // limits and no tolerance of its own making; a sign standing before both rows does not
+    // part them.
     void engineReadsLimitDimensions()
     {
         QImage page = blankPage({1000, 500});
@@ -539,13 +540,18 @@ private Q_SLOTS:
         drawText(painter, u"6.00"_s, {250, 238}, 0);
         drawText(painter, u"R11.30"_s, {700, 200}, 0);
         drawText(painter, u"R11.20"_s, {700, 238}, 0);
+        // One sign for both limits, standing between the rows before them.
+        const QRectF upper = drawText(painter, u"8.15"_s, {700, 380}, 0);
+        drawText(painter, u"8.05"_s, {700, 418}, 0);
+        const double r = QFontMetricsF(drawingFont()).horizontalAdvance(u"R"_s);
+        drawText(painter, u"R"_s, {upper.left() - r, 404}, 0);
         painter.end();
 
         const QList<DetectedFeature> features = featuresOnPage(page);
         QStringList texts;
         for (const DetectedFeature &f : features)
             texts.append(f.featureDescription.value_or(QString()));
-        QVERIFY2(features.size() == 2, qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(features.size() == 3, qPrintable(texts.join(u" | "_s)));
         const auto withLimits = [&features](const QString &upper, const QString &lower) {
             return std::any_of(features.begin(), features.end(), [&](const DetectedFeature &f) {
                 return f.upperLimit == upper && f.lowerLimit == lower;
@@ -553,6 +559,7 @@ private Q_SLOTS:
         };
         QVERIFY2(withLimits(u"6.150"_s, u"6.000"_s), qPrintable(texts.join(u" | "_s)));
         QVERIFY2(withLimits(u"11.300"_s, u"11.200"_s), qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(withLimits(u"8.150"_s, u"8.050"_s), qPrintable(texts.join(u" | "_s)));
     }
 
     // The depth sign, an arrow hanging from a bar by a stem, is read as a V: its glyph tells

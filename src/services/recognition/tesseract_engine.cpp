@@ -1337,21 +1337,40 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             if (&lower == &upper || lower.text.isEmpty())
                 continue;
             const QRectF lb = lower.box;
-            // From foot to foot, the stack is a line apart.
-            const double pitch = lb.bottom() - ub.bottom();
-            if (pitch < 0.7 * h || pitch > 1.9 * h || std::abs(lb.right() - ub.right()) > h
-                || std::abs(lb.height() - h) > 0.3 * h)
-                continue;
             const QRegularExpressionMatch b = lowerLimit.match(lower.text);
-            if (!b.hasMatch() || b.captured(3).size() != a.captured(3).size()
-                || (!b.captured(1).trimmed().isEmpty()
-                    && b.captured(1).trimmed()
-                        != a.captured(1).right(b.captured(1).trimmed().size())))
+            if (!b.hasMatch() || b.captured(3).size() != a.captured(3).size())
+                continue;
+            const QString upperSign = a.captured(1).trimmed();
+            const QString lowerSign = b.captured(1).trimmed();
+            // A sign written once for both limits ("R" before 11.30 over 11.20) stands between
+            // the rows, left of both; the engine reads it with the lower row, whose box it
+            // stretches up. Its place is the evidence: left of the upper row's figures and
+            // reaching above the lower row's.
+            const bool signForBoth = upperSign.isEmpty() && !lowerSign.isEmpty() && upper.size
+                && lower.size && lb.left() < upper.size->left() - 0.3 * h
+                && lb.top() < lower.size->top() - 0.25 * h;
+            if (!lowerSign.isEmpty() && !signForBoth
+                && lowerSign != upperSign.right(lowerSign.size()))
+                continue;
+            // The lower row as its figures stand, without a sign reaching out of it.
+            const QRectF row = signForBoth
+                ? QRectF(lb.left(), lower.size->top(), lb.width(), lower.size->height())
+                : lb;
+            // From foot to foot, the stack is a line apart.
+            const double pitch = row.bottom() - ub.bottom();
+            if (pitch < 0.7 * h || pitch > 1.9 * h || std::abs(row.right() - ub.right()) > h
+                || std::abs(row.height() - h) > 0.3 * h)
                 continue;
             const double hi = QString(a.captured(2)).replace(u',', u'.').toDouble();
             const double lo = QString(b.captured(2)).replace(u',', u'.').toDouble();
             if (hi <= lo || lo <= 0 || lo < 0.8 * hi)
                 continue;
+            if (signForBoth) {
+                upper.text.prepend(lowerSign);
+                if (!upper.evidence.isEmpty())
+                    upper.evidence = QList<TesseractEngine::CharacterEvidence>(lowerSign.size())
+                        + upper.evidence;
+            }
             upper.text += u'/' + b.captured(2);
             if (!upper.evidence.isEmpty())
                 upper.evidence
