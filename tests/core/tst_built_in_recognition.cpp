@@ -271,6 +271,10 @@ private Q_SLOTS:
         QTest::newRow("a 4 the engine did not doubt kept")
             << u"2X Ø.562 4.008"_s << u"2X Ø.562 4.008"_s << unknown;
         QTest::newRow("plus-minus read as pound") << u"CR.50 £4.02"_s << u"CR.50 ±.02"_s << unknown;
+        QTest::newRow("plus-minus read again as a pound after it")
+            << u"↧2 ±£0.15"_s << u"↧2 ±0.15"_s << unknown;
+        QTest::newRow("yen after a plus") << u"Ø6 +¥0.1 -0.2"_s << u"Ø6 +0.1 -0.2"_s << unknown;
+        QTest::newRow("pound apart from a sign kept") << u"£ 12.50"_s << u"£ 12.50"_s << unknown;
         QTest::newRow("second size kept") << u"12.5 4.25"_s << u"12.5 4.25"_s << unknown;
         QTest::newRow("brace around a tolerance") << u"/+0.10\\"_s << u"+0.10"_s << unknown;
         QTest::newRow("cell stroke before a tolerance")
@@ -524,7 +528,8 @@ private Q_SLOTS:
     }
 
     // A limit dimension, its upper limit over its lower one, is one characteristic with both
-    // limits and no tolerance of its own making.
+    // limits and no tolerance of its own making; a sign standing before both rows does not
+    // part them.
     void engineReadsLimitDimensions()
     {
         QImage page = blankPage({1000, 500});
@@ -535,13 +540,18 @@ private Q_SLOTS:
         drawText(painter, u"6.00"_s, {250, 238}, 0);
         drawText(painter, u"R11.30"_s, {700, 200}, 0);
         drawText(painter, u"R11.20"_s, {700, 238}, 0);
+        // One sign for both limits, standing between the rows before them.
+        const QRectF upper = drawText(painter, u"8.15"_s, {700, 380}, 0);
+        drawText(painter, u"8.05"_s, {700, 418}, 0);
+        const double r = QFontMetricsF(drawingFont()).horizontalAdvance(u"R"_s);
+        drawText(painter, u"R"_s, {upper.left() - r, 404}, 0);
         painter.end();
 
         const QList<DetectedFeature> features = featuresOnPage(page);
         QStringList texts;
         for (const DetectedFeature &f : features)
             texts.append(f.featureDescription.value_or(QString()));
-        QVERIFY2(features.size() == 2, qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(features.size() == 3, qPrintable(texts.join(u" | "_s)));
         const auto withLimits = [&features](const QString &upper, const QString &lower) {
             return std::any_of(features.begin(), features.end(), [&](const DetectedFeature &f) {
                 return f.upperLimit == upper && f.lowerLimit == lower;
@@ -549,6 +559,39 @@ private Q_SLOTS:
         };
         QVERIFY2(withLimits(u"6.150"_s, u"6.000"_s), qPrintable(texts.join(u" | "_s)));
         QVERIFY2(withLimits(u"11.300"_s, u"11.200"_s), qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(withLimits(u"8.150"_s, u"8.050"_s), qPrintable(texts.join(u" | "_s)));
+    }
+
+    // The depth sign, an arrow hanging from a bar by a stem, is read as a V: its glyph tells
+    // it from the letter, so the whole depth after it keeps its tolerance; a V as drawn stays.
+    void engineReadsDepthSignHangingFromBar()
+    {
+        QImage page = blankPage({1200, 400});
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(drawingFont());
+        painter.setPen(QPen(Qt::black, 3));
+        const QRectF depth = drawText(painter, u"10 ±0.2"_s, {330, 200}, 0);
+        // The sign as a drafting system draws it, a figure's height and a little narrower.
+        const QFontMetricsF metrics(drawingFont());
+        const double top = depth.center().y() - metrics.capHeight() / 2;
+        const double foot = top + metrics.capHeight();
+        const double right = depth.left() - 6, left = right - 0.7 * metrics.capHeight();
+        const double middle = (left + right) / 2;
+        painter.drawLine(QPointF(left, top), QPointF(right, top));
+        painter.drawLine(QPointF(middle, top), QPointF(middle, foot));
+        painter.drawLine(QPointF(left, foot - 0.45 * (foot - top)), QPointF(middle, foot));
+        painter.drawLine(QPointF(right, foot - 0.45 * (foot - top)), QPointF(middle, foot));
+        drawText(painter, u"V10 ±0.2"_s, {850, 200}, 0);
+        painter.end();
+
+        const QList<OcrToken> tokens = TesseractEngine::recognize(png(page));
+        QStringList texts;
+        for (const OcrToken &t : tokens)
+            texts.append(t.text);
+        const QString all = texts.join(u" | "_s);
+        QVERIFY2(texts.contains(u"↧10 ±0.2"_s), qPrintable(all));
+        QVERIFY2(texts.contains(u"V10 ±0.2"_s), qPrintable(all));
     }
 
     // Deviations stacked right of a size, in smaller figures, follow the size; a diameter

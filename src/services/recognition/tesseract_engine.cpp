@@ -535,6 +535,59 @@ bool endsInBar(const QImage &glyph, bool detached)
     return blank >= 1 && y > ink.top() + ink.height() / 3;
 }
 
+// Whether a glyph read as a V is the depth sign: an arrow hanging from a level bar by a stem
+// down its middle. The bar spans most of the glyph's width in its top rows and the stem
+// inks the middle columns from the bar to the arrow's point; a V is open between its arms
+// there, and inks its middle only near its point.
+bool hangsFromBar(const QImage &glyph)
+{
+    const int w = glyph.width(), h = glyph.height();
+    if (w < 6 || h < 10)
+        return false;
+    int darkest = 255, paper = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            darkest = std::min<int>(darkest, glyph.constScanLine(y)[x]);
+            paper = std::max<int>(paper, glyph.constScanLine(y)[x]);
+        }
+    }
+    if (paper - darkest < 60)
+        return false;
+    const int threshold = (paper + darkest) / 2;
+    const auto isInk = [&](int x, int y) { return glyph.constScanLine(y)[x] < threshold; };
+    QRect ink;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (isInk(x, y))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    if (ink.height() < 10 || ink.width() < 5)
+        return false;
+    bool bar = false;
+    for (int y = ink.top(); y <= ink.top() + ink.height() / 4 && !bar; ++y) {
+        int run = 0, longest = 0;
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            run = isInk(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        bar = longest * 100 >= ink.width() * 65;
+    }
+    if (!bar)
+        return false;
+    // Rows through the glyph's middle columns that hold ink: the stem's, all the way down.
+    const int from = ink.center().x() - std::max(1, ink.width() / 6);
+    const int to = ink.center().x() + std::max(1, ink.width() / 6);
+    int inked = 0;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        bool any = false;
+        for (int x = from; x <= to && !any; ++x)
+            any = isInk(x, y);
+        inked += any ? 1 : 0;
+    }
+    return inked * 100 >= ink.height() * 90;
+}
+
 // Feature control frames: a row of cells between two long level lines of the same length,
 // parted by full-height strokes. Read whole, the engine takes the cell strokes for
 // characters ("[@[Z015/E/A/B/"); each cell is read alone instead, the symbol cell by the
@@ -1024,13 +1077,14 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
                     && (bottom - top + 1) * 100 <= fh * 35
                     && bottom >= figure.bottom() - fh * 15 / 100 && x < figure.left() + fh / 3;
             }
-            // A figure or sign the engine reads where the plus-minus sign stands.
+            // A figure or sign the engine reads where the plus-minus sign or the depth sign stands.
             for (qsizetype i = 0; i < current.text.size(); ++i) {
                 if (!QStringView(u"4*tV").contains(current.text[i]) || boxes[i].isEmpty())
                     continue;
-                current.evidence[i].barBelow = endsInBar(
-                    clean.copy(boxes[i].adjusted(-1, -1, 1, 1).intersected(clean.rect())),
-                    current.text[i] != u'V');
+                const QImage glyph
+                    = clean.copy(boxes[i].adjusted(-1, -1, 1, 1).intersected(clean.rect()));
+                current.evidence[i].barBelow = endsInBar(glyph, current.text[i] != u'V')
+                    || (current.text[i] == u'V' && hangsFromBar(glyph));
             }
             // A speck as small as a point, at the foot of the figure it stands before.
             for (qsizetype i = 0; i + 1 < current.text.size(); ++i) {
@@ -1283,21 +1337,40 @@ QList<Reading> readLines(tesseract::TessBaseAPI &api, const QImage &image, const
             if (&lower == &upper || lower.text.isEmpty())
                 continue;
             const QRectF lb = lower.box;
-            // From foot to foot, the stack is a line apart.
-            const double pitch = lb.bottom() - ub.bottom();
-            if (pitch < 0.7 * h || pitch > 1.9 * h || std::abs(lb.right() - ub.right()) > h
-                || std::abs(lb.height() - h) > 0.3 * h)
-                continue;
             const QRegularExpressionMatch b = lowerLimit.match(lower.text);
-            if (!b.hasMatch() || b.captured(3).size() != a.captured(3).size()
-                || (!b.captured(1).trimmed().isEmpty()
-                    && b.captured(1).trimmed()
-                        != a.captured(1).right(b.captured(1).trimmed().size())))
+            if (!b.hasMatch() || b.captured(3).size() != a.captured(3).size())
+                continue;
+            const QString upperSign = a.captured(1).trimmed();
+            const QString lowerSign = b.captured(1).trimmed();
+            // A sign written once for both limits ("R" before 11.30 over 11.20) stands between
+            // the rows, left of both; the engine reads it with the lower row, whose box it
+            // stretches up. Its place is the evidence: left of the upper row's figures and
+            // reaching above the lower row's.
+            const bool signForBoth = upperSign.isEmpty() && !lowerSign.isEmpty() && upper.size
+                && lower.size && lb.left() < upper.size->left() - 0.3 * h
+                && lb.top() < lower.size->top() - 0.25 * h;
+            if (!lowerSign.isEmpty() && !signForBoth
+                && lowerSign != upperSign.right(lowerSign.size()))
+                continue;
+            // The lower row as its figures stand, without a sign reaching out of it.
+            const QRectF row = signForBoth
+                ? QRectF(lb.left(), lower.size->top(), lb.width(), lower.size->height())
+                : lb;
+            // From foot to foot, the stack is a line apart.
+            const double pitch = row.bottom() - ub.bottom();
+            if (pitch < 0.7 * h || pitch > 1.9 * h || std::abs(row.right() - ub.right()) > h
+                || std::abs(row.height() - h) > 0.3 * h)
                 continue;
             const double hi = QString(a.captured(2)).replace(u',', u'.').toDouble();
             const double lo = QString(b.captured(2)).replace(u',', u'.').toDouble();
             if (hi <= lo || lo <= 0 || lo < 0.8 * hi)
                 continue;
+            if (signForBoth) {
+                upper.text.prepend(lowerSign);
+                if (!upper.evidence.isEmpty())
+                    upper.evidence = QList<TesseractEngine::CharacterEvidence>(lowerSign.size())
+                        + upper.evidence;
+            }
             upper.text += u'/' + b.captured(2);
             if (!upper.evidence.isEmpty())
                 upper.evidence
@@ -2052,7 +2125,8 @@ const QList<RepairRule> &rules()
             always(u".\\1"_s)},
         {u"V for depth"_s,
             u"the depth sign, which the engine has no letter for, before a decimal size; before "
-            u"a whole one where the glyph ends in the sign's bar"_s,
+            u"a whole one where the glyph has the sign's bar (at its foot, or at its head with "
+            u"the arrow hanging from it by a stem)"_s,
             std::nullopt, QRegularExpression(u"(^|\\s)V\\s?(?=([.,]\\d|\\d+[.,]\\d)|\\d)"_s),
             [](const QRegularExpressionMatch &m, const Evidenced &t) -> std::optional<QString> {
                 const qsizetype at = m.capturedStart() + m.captured(1).size();
@@ -2121,6 +2195,11 @@ const QList<RepairRule> &rules()
                 const bool lowerFollows = lower.match(t.text, m.capturedEnd()).hasMatch();
                 return lowerFollows ? u" +"_s : u" ±"_s;
             }},
+        {u"pound or yen after a sign"_s,
+            u"£ and ¥ are in no callout: glued after a tolerance's sign, they are that sign's "
+            u"glyph read a second time"_s,
+            std::nullopt, QRegularExpression(u"(?<=[±+\\-])\\s?[£¥](?=[.,]?\\d)"_s),
+            always(QString())},
         {u"plus with a bar under it"_s,
             u"the glyph: a bar under the plus sign at the foot of the line is the plus-minus "
             u"sign's"_s,
