@@ -486,14 +486,13 @@ bool holdsDiameterHollows(const QImage &glyph, bool strokeOut)
     return false;
 }
 
-// Whether a glyph ends in a level bar across most of its width at its foot: the plus-minus
-// sign's, parted by paper from the strokes above it (`detached`; a 4 stands on its stem
-// alone), or the depth sign's, which its arrow touches (a V ends in a point).
-bool endsInBar(const QImage &glyph, bool detached)
+// The shade that parts ink from paper in a glyph's cut-out, halfway between its darkest and
+// its lightest pixel; none when the cut-out is too small to judge or holds no clear stroke.
+std::optional<int> inkThreshold(const QImage &glyph)
 {
     const int w = glyph.width(), h = glyph.height();
     if (w < 6 || h < 10)
-        return false;
+        return std::nullopt;
     int darkest = 255, paper = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -502,8 +501,20 @@ bool endsInBar(const QImage &glyph, bool detached)
         }
     }
     if (paper - darkest < 60)
+        return std::nullopt;
+    return (paper + darkest) / 2;
+}
+
+// Whether a glyph ends in a level bar across most of its width at its foot: the plus-minus
+// sign's, parted by paper from the strokes above it (`detached`; a 4 stands on its stem
+// alone), or the depth sign's, which its arrow touches (a V ends in a point).
+bool endsInBar(const QImage &glyph, bool detached)
+{
+    const int w = glyph.width(), h = glyph.height();
+    const std::optional<int> parting = inkThreshold(glyph);
+    if (!parting)
         return false;
-    const int threshold = (paper + darkest) / 2;
+    const int threshold = *parting;
     QList<int> inkPerRow(h, 0);
     QRect ink;
     for (int y = 0; y < h; ++y) {
@@ -542,18 +553,10 @@ bool endsInBar(const QImage &glyph, bool detached)
 bool hangsFromBar(const QImage &glyph)
 {
     const int w = glyph.width(), h = glyph.height();
-    if (w < 6 || h < 10)
+    const std::optional<int> parting = inkThreshold(glyph);
+    if (!parting)
         return false;
-    int darkest = 255, paper = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            darkest = std::min<int>(darkest, glyph.constScanLine(y)[x]);
-            paper = std::max<int>(paper, glyph.constScanLine(y)[x]);
-        }
-    }
-    if (paper - darkest < 60)
-        return false;
-    const int threshold = (paper + darkest) / 2;
+    const int threshold = *parting;
     const auto isInk = [&](int x, int y) { return glyph.constScanLine(y)[x] < threshold; };
     QRect ink;
     for (int y = 0; y < h; ++y) {
