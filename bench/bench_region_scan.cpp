@@ -11,6 +11,7 @@
 #include "providers/balloons_notifier.h"
 #include "providers/database_workspace_store.h"
 #include "screens/viewer_recognition.h"
+#include "tests/fixtures/visible_widget.h"
 #include "widgets/recognition/ai_result_dialog.h"
 #include "widgets/recognition/scan_progress_dialog.h"
 
@@ -34,15 +35,7 @@ namespace {
 
 const QString kDrawings = QStringLiteral(MARKORA_SHARED_DIR "/fixtures/drawings");
 
-template<typename T> T *visible(QWidget &root)
-{
-    const QList<T *> all = root.findChildren<T *>();
-    for (T *w : all) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
+using fixtures::visible;
 
 double median(QList<double> values)
 {

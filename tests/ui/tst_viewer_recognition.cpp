@@ -21,6 +21,7 @@
 #include "tests/core/recognition_test_server.h"
 #include "tests/core/recording_store.h"
 #include "tests/fixtures/pdf_fixture.h"
+#include "tests/fixtures/visible_widget.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -64,15 +65,7 @@ QByteArray pagePng(int width, int height)
     return ImageThreadUtil::encodePng(image);
 }
 
-template<typename T> T *visible(QWidget &root)
-{
-    const QList<T *> all = root.findChildren<T *>();
-    for (T *w : all) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
+using fixtures::visible;
 
 DetectedFeature feature(int number, const QString &text, const QString &criticality = u"minor"_s)
 {
